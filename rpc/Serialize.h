@@ -1,0 +1,27 @@
+// Wire encoding of a value tree: one PbMessage (see PbMessage.proto).
+//
+// A node becomes a message with its kind in `type` and its elements in the
+// one field of that kind (absent when there are none); a LIST holds one
+// nested message per child.
+#pragma once
+
+#include <string>
+
+#include "rpc/RecursiveAttribute.h"
+
+namespace Orvanta {
+namespace RPC {
+
+// REQUIRES: the tree holds no empty value (std::logic_error otherwise).
+std::string Serialize(const RecursiveAttribute& value);
+
+// Parses one PbMessage. Malformed input (truncated, a missing or unknown
+// `type` at any level, nesting deeper than 100 levels below the root)
+// throws std::runtime_error "Failed to deserialize message."; `out` is then
+// unchanged.
+void Deserialize(const std::string& bytes, RecursiveAttribute& out);
+void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out);
+RecursiveAttribute Deserialize(const std::string& bytes);
+
+}  // namespace RPC
+}  // namespace Orvanta
