@@ -23,5 +23,11 @@ void Deserialize(const std::string& bytes, RecursiveAttribute& out);
 void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out);
 RecursiveAttribute Deserialize(const std::string& bytes);
 
+namespace Detail {
+// The same encoding produced through the generated message class; tests
+// hold Serialize to it.
+std::string SerializeThroughMessage(const RecursiveAttribute& value);
+}  // namespace Detail
+
 }  // namespace RPC
 }  // namespace Orvanta

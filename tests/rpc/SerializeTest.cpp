@@ -1,1 +1,185 @@
+#include "rpc/Serialize.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <stdexcept>
+
+using Orvanta::RPC::Deserialize;
+using Orvanta::RPC::Pack;
+using Orvanta::RPC::RecursiveAttribute;
+using Orvanta::RPC::Serialize;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s.push_back(static_cast<char>(c));
+    return s;
+}
+
+std::string Hex(const std::string& s) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+RecursiveAttribute List(std::vector<RecursiveAttribute> v) { return RecursiveAttribute(std::move(v)); }
+
+struct Golden {
+    const char* name;
+    RecursiveAttribute value;
+    std::string bytes;
+};
+
+TEST(Serialize, GoldenBytes) {
+    const Golden cases[] = {
+        {"default", RecursiveAttribute(), Bytes({0x08, 0x02})},
+        {"empty list", List({}), Bytes({0x08, 0x01})},
+        {"empty string node", Pack(std::vector<std::string>{}), Bytes({0x08, 0x05})},
+        {"one empty string", Pack(std::string()), Bytes({0x08, 0x05, 0x32, 0x00})},
+        {"int32 1", Pack(1), Bytes({0x08, 0x02, 0x1A, 0x01, 0x01})},
+        {"int32 -1", Pack(-1),
+         Bytes({0x08, 0x02, 0x1A, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
+        {"int64 300", Pack(300LL), Bytes({0x08, 0x03, 0x22, 0x02, 0xAC, 0x02})},
+        {"double 1.0", Pack(1.0), Bytes({0x08, 0x04, 0x2A, 0x08, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+        {"string ab", Pack(std::string("ab")), Bytes({0x08, 0x05, 0x32, 0x02, 0x61, 0x62})},
+        {"list", List({Pack(1), Pack(std::string("x"))}),
+         Bytes({0x08, 0x01, 0x12, 0x05, 0x08, 0x02, 0x1A, 0x01, 0x01, 0x12, 0x05, 0x08, 0x05, 0x32, 0x01, 0x78})},
+    };
+    for (const Golden& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Hex(Serialize(c.value)), Hex(c.bytes));
+        EXPECT_EQ(Deserialize(c.bytes), c.value);
+    }
+}
+
+TEST(Serialize, ReadsProtobufVariantsOfTheSameTree) {
+    const Golden cases[] = {
+        // int64 elements unpacked, one key 0x20 each
+        {"unpacked int64", Pack(std::vector<long long>{1, 300}), Bytes({0x08, 0x03, 0x20, 0x01, 0x20, 0xAC, 0x02})},
+        // fields of another kind are ignored
+        {"int32 with strings", Pack(5), Bytes({0x08, 0x02, 0x1A, 0x01, 0x05, 0x32, 0x01, 0x61})},
+        // a repeated type field leaves the last one
+        {"type twice", Pack(std::vector<long long>{}), Bytes({0x08, 0x02, 0x08, 0x03})},
+        // unknown fields are skipped
+        {"unknown field", RecursiveAttribute(), Bytes({0x08, 0x02, 0x38, 0x07})},
+    };
+    for (const Golden& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Deserialize(c.bytes), c.value);
+    }
+}
+
+TEST(Serialize, MalformedInputFailsAndLeavesTargetUnchanged) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", std::string()},
+        {"nested list entry without type", Bytes({0x08, 0x01, 0x12, 0x00})},
+        {"type 0", Bytes({0x08, 0x00})},
+        {"type 6", Bytes({0x08, 0x06})},
+        {"truncated", Bytes({0x08, 0x05, 0x32, 0x05, 0x61})},
+        {"garbage", Bytes({0xFF, 0xFF, 0xFF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        RecursiveAttribute target = Pack(42);
+        try {
+            Deserialize(c.second, target);
+            FAIL() << "expected runtime_error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Failed to deserialize message.");
+        }
+        EXPECT_EQ(target, Pack(42));
+    }
+}
+
+RecursiveAttribute Nested(int levels) {
+    RecursiveAttribute v = Pack(1);
+    for (int i = 0; i < levels; ++i) v = List({v});
+    return v;
+}
+
+TEST(Serialize, NestingLimitIsOneHundredLevels) {
+    EXPECT_EQ(Deserialize(Serialize(Nested(100))), Nested(100));
+    EXPECT_THROW(Deserialize(Serialize(Nested(101))), std::runtime_error);
+}
+
+TEST(Serialize, RoundTripsEveryKind) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const RecursiveAttribute tree = List({
+        Pack(std::vector<int>{std::numeric_limits<int>::min(), -1, 0, 1, std::numeric_limits<int>::max()}),
+        Pack(std::vector<long long>{std::numeric_limits<long long>::min(), 0, std::numeric_limits<long long>::max()}),
+        Pack(std::vector<double>{-0.0, nan, std::numeric_limits<double>::infinity(), 1e-310}),
+        Pack(std::vector<std::string>{std::string("\0\xff\0", 3), "", std::string(1000, 'q')}),
+        List({List({}), RecursiveAttribute(), Pack(std::vector<unsigned char>{})}),
+    });
+    EXPECT_EQ(Deserialize(Serialize(tree)), tree);
+}
+
+TEST(Serialize, EmptyValueIsRefused) {
+    RecursiveAttribute source = Pack(1);
+    RecursiveAttribute taken = std::move(source);
+    EXPECT_THROW(Serialize(source), std::logic_error);  // NOLINT(bugprone-use-after-move)
+    EXPECT_THROW(Serialize(List({source})), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Random trees of every kind, bounded in depth and size.
+RecursiveAttribute RandomTree(std::mt19937_64& gen, int depth) {
+    const int kind = depth <= 0 ? 1 + int(gen() % 4) : int(gen() % 5);
+    const std::size_t n = gen() % 6;
+    switch (kind) {
+        case 0: {
+            std::vector<RecursiveAttribute> v;
+            for (std::size_t i = 0; i < n; ++i) v.push_back(RandomTree(gen, depth - 1));
+            return RecursiveAttribute(std::move(v));
+        }
+        case 1: {
+            std::vector<int> v;
+            for (std::size_t i = 0; i < n; ++i) v.push_back(static_cast<int>(gen() >> (gen() % 64)));
+            return RecursiveAttribute(std::move(v));
+        }
+        case 2: {
+            std::vector<long long> v;
+            for (std::size_t i = 0; i < n; ++i) v.push_back(static_cast<long long>(gen() >> (gen() % 64)));
+            return RecursiveAttribute(std::move(v));
+        }
+        case 3: {
+            std::vector<double> v;
+            for (std::size_t i = 0; i < n; ++i) {
+                uint64_t bits = gen();
+                double d;
+                std::memcpy(&d, &bits, 8);
+                v.push_back(d);
+            }
+            return RecursiveAttribute(std::move(v));
+        }
+        default: {
+            std::vector<std::string> v;
+            for (std::size_t i = 0; i < n; ++i) v.emplace_back(gen() % 200, static_cast<char>(gen()));
+            return RecursiveAttribute(std::move(v));
+        }
+    }
+}
+
+TEST(Serialize, MatchesTheGeneratedMessageEncoding) {
+    std::mt19937_64 gen(20261213);
+    for (int i = 0; i < 500; ++i) {
+        const RecursiveAttribute tree = RandomTree(gen, 4);
+        const std::string bytes = Serialize(tree);
+        ASSERT_EQ(Hex(bytes), Hex(Orvanta::RPC::Detail::SerializeThroughMessage(tree))) << "tree " << i;
+        ASSERT_EQ(Deserialize(bytes), tree) << "tree " << i;
+    }
+}
+
+}  // namespace
