@@ -196,7 +196,10 @@ void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out) {
     if (size > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("Failed to deserialize message.");
     google::protobuf::Arena arena;
     auto* msg = google::protobuf::Arena::CreateMessage<PbMessage>(&arena);
-    if (!msg->ParseFromArray(data, static_cast<int>(size))) throw std::runtime_error("Failed to deserialize message.");
+    // The partial parse plus the check of required fields fails like
+    // ParseFromArray, without protobuf logging to standard error.
+    if (!msg->ParsePartialFromArray(data, static_cast<int>(size)) || !msg->IsInitialized())
+        throw std::runtime_error("Failed to deserialize message.");
     out = Decompose(*msg);
 }
 
