@@ -1,0 +1,347 @@
+#include "rpc/Client.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+
+#include "rpc/Logger.h"
+
+namespace Orvanta {
+namespace RPC {
+
+using MessageProtocol::MessageClient;
+
+namespace Detail {
+
+Benchmark::~Benchmark() {
+    if (!reported_) report();
+}
+
+void Benchmark::report() const {
+    const auto now = std::chrono::system_clock::now();
+    ORVANTA_LOG(INFO) << "RPC: " << name_ << " "
+                      << static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count() /
+                                              1000)
+                      << " us";
+    reported_ = true;
+}
+
+}  // namespace Detail
+
+std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw) {
+    return Extract<std::pair<ResultCode, RecursiveAttribute>>(Deserialize(raw));
+}
+
+namespace {
+
+// The client's mapper slot. Shared with the tasks on the I/O thread, which
+// map the error of a request that finds the connection closed.
+class MapperSlot {
+public:
+    Client::ExceptionMapper get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mapper_;
+    }
+    Client::ExceptionMapper exchange(Client::ExceptionMapper mapper) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mapper_.swap(mapper);
+        return mapper;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Client::ExceptionMapper mapper_ = &Client::DefaultExceptionMapper;  // guarded by mutex_
+};
+
+// Inside a handler: the exception that the mapper makes of the current one.
+std::exception_ptr MapCurrent(const MapperSlot& slot) {
+    try {
+        Client::ExceptionMapper mapper = slot.get();
+        mapper();
+        throw;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+std::exception_ptr MappedConnectionError(const MapperSlot& slot, const std::string& host, int port) {
+    try {
+        throw Client::ConnectionError(host, port);
+    } catch (...) {
+        return MapCurrent(slot);
+    }
+}
+
+// The waiting end of one request. Fulfilled once; a slot dropped unfulfilled
+// (its task or callback destroyed at shutdown) fails with
+// Client::ConnectionError, so no caller waits forever. The promise is
+// released as soon as it is fulfilled, so the I/O thread keeps no share of a
+// reply (or of its exception) that the caller is already using.
+class ReplySlot {
+public:
+    ReplySlot(const std::string& host, int port) : host_(host), port_(port) {}
+    ReplySlot(const ReplySlot&) = delete;
+    ReplySlot& operator=(const ReplySlot&) = delete;
+    ~ReplySlot() {
+        if (!done_) promise_.set_exception(std::make_exception_ptr(Client::ConnectionError(host_, port_)));
+    }
+
+    std::future<std::string> future() { return promise_.get_future(); }
+    void setValue(std::string body) {
+        if (done_) return;
+        done_ = true;
+        std::promise<std::string> promise = std::move(promise_);
+        promise.set_value(std::move(body));
+    }
+    void setError(std::exception_ptr error) {
+        if (done_) return;
+        done_ = true;
+        std::promise<std::string> promise = std::move(promise_);
+        promise.set_exception(std::move(error));
+    }
+
+private:
+    std::promise<std::string> promise_;
+    bool done_ = false;  // touched by one thread at a time (hand-over through the event loop)
+    std::string host_;
+    int port_;
+};
+
+std::future<std::string> ReadyError(std::exception_ptr error) {
+    std::promise<std::string> promise;
+    promise.set_exception(std::move(error));
+    return promise.get_future();
+}
+
+}  // namespace
+
+struct Client::Impl {
+    Impl() : io(std::make_shared<boost::asio::io_context>()), work(boost::asio::make_work_guard(*io)) {}
+    ~Impl() { shutdown(); }
+
+    // Builds the request body and posts it to the I/O thread. With a null
+    // `slot` the reply and every failure are dropped.
+    void post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot);
+    void shutdown() noexcept;
+    bool ended() const { return shutDown.load(std::memory_order_acquire) || !connection->isOpen(); }
+
+    // Fixed before the I/O thread starts:
+    std::string host;
+    int port = 0;
+    std::set<std::string> commands;  // filled during construction, read-only after
+
+    const std::shared_ptr<MapperSlot> mapper = std::make_shared<MapperSlot>();  // mutex-guarded
+    // The I/O thread holds its own reference, so the loop outlives a client
+    // destroyed from that thread.
+    std::shared_ptr<boost::asio::io_context> io;
+    // Keeps run() going after the connection has failed, so that a request
+    // posted at that moment still runs (and fails); reset by shutdown().
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+    // Set once during construction. After that the object is used on the I/O
+    // thread only, except for its thread-safe isOpen().
+    std::shared_ptr<MessageClient> connection;
+    std::thread thread;                 // runs io; joined by shutdown(), or detached when that runs on it
+    std::atomic<bool> shutDown{false};  // any thread reads
+};
+
+void Client::Impl::post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot) {
+    std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
+    auto benchmark = std::make_shared<Detail::Benchmark>(name);
+    boost::asio::post(*io, [connection = connection, mapper = mapper, slot = std::move(slot), body = std::move(body),
+                            benchmark = std::move(benchmark)]() {
+        auto onReply = [slot, benchmark](Expected<std::string> reply) {
+            benchmark->report();
+            if (!slot) return;
+            if (reply.valid()) slot->setValue(std::move(reply.get()));
+            else slot->setError(reply.takeError());
+        };
+        try {
+            connection->send(body, onReply, false);
+        } catch (const MessageClient::ConnectionError& e) {
+            if (slot) slot->setError(MappedConnectionError(*mapper, e.host(), e.port()));
+        } catch (...) {
+            if (slot) slot->setError(std::current_exception());
+        }
+    });
+}
+
+void Client::Impl::shutdown() noexcept {
+    if (shutDown.exchange(true)) return;
+    try {
+        if (connection && thread.joinable() && !io->stopped()) {
+            auto closed = std::make_shared<std::promise<void>>();
+            std::future<void> done = closed->get_future();
+            // Runs at once when called on the I/O thread.
+            boost::asio::dispatch(*io, [connection = connection, closed]() {
+                try {
+                    connection->shutdown();
+                    closed->set_value();
+                } catch (...) {
+                    closed->set_exception(std::current_exception());
+                }
+            });
+            done.wait_for(std::chrono::nanoseconds(4000000000LL));
+        }
+        work.reset();
+        io->stop();
+    } catch (...) {
+    }
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();  // returns into the stopped loop and releases it
+        } else {
+            thread.join();
+        }
+    }
+}
+
+Client::Client(const std::string& host, unsigned short port, int timeout) : impl_(std::make_unique<Impl>()) {
+    impl_->host = host;
+    impl_->port = port;
+    const int seconds = timeout > 0 ? timeout : 10;
+    try {
+        impl_->connection = MessageClient::Create(*impl_->io, host, port, seconds);
+    } catch (const MessageClient::ConnectionTimeout& e) {
+        throw ConnectionTimeout(e.host(), e.port());
+    } catch (const MessageClient::ConnectionError& e) {
+        throw ConnectionError(e.host(), e.port());
+    }
+
+    impl_->thread = std::thread([io = impl_->io]() {
+        for (;;) {
+            try {
+                io->run();
+                return;
+            } catch (const std::exception& e) {
+                ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception: " << e.what();
+            } catch (...) {
+                ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught unknown exception";
+            }
+        }
+    });
+
+    // A failure from here on destroys impl_, which shuts it down.
+    auto slot = std::make_shared<ReplySlot>(host, port);
+    std::future<std::string> reply = slot->future();
+    impl_->post(Detail::GetTypeName(Identity<Detail::GetCommands>()),
+                RecursiveAttribute(std::vector<RecursiveAttribute>{}), std::move(slot));
+    const std::string raw = reply.get();
+
+    std::pair<ResultCode, RecursiveAttribute> split = SplitReply(raw);
+    switch (split.first) {
+        case ResultCode::Success: {
+            std::vector<std::string> names;
+            Unpack(split.second, names);
+            impl_->commands.insert(names.begin(), names.end());
+            break;
+        }
+        case ResultCode::Error:
+            try {
+                throw Extract<Exception>(split.second);
+            } catch (...) {
+                rethrow_mapped_exception();
+            }
+        default:
+            throw BadResultCode(split.first);
+    }
+}
+
+Client::~Client() = default;
+
+std::future<std::string> Client::sendImpl(const std::string& name, const RecursiveAttribute& args) const {
+    if (!hasCommandImpl(name)) {
+        try {
+            throw UnknownCommand(name);
+        } catch (...) {
+            return ReadyError(MapCurrent(*impl_->mapper));
+        }
+    }
+    if (impl_->ended()) return ReadyError(MappedConnectionError(*impl_->mapper, impl_->host, impl_->port));
+    auto slot = std::make_shared<ReplySlot>(impl_->host, impl_->port);
+    std::future<std::string> reply = slot->future();
+    impl_->post(name, args, std::move(slot));
+    return reply;
+}
+
+void Client::sendUnmapped(const std::string& name, const RecursiveAttribute& args) const {
+    if (!hasCommandImpl(name) || impl_->ended()) return;
+    impl_->post(name, args, nullptr);
+}
+
+bool Client::hasCommandImpl(const std::string& name) const { return impl_->commands.count(name) != 0; }
+
+unsigned int Client::sendImplWithPersistentCallback(const std::string& name, const RecursiveAttribute& args,
+                                                    Callback callback) const {
+    if (impl_->ended()) throw ConnectionError(impl_->host, impl_->port);
+    std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
+    auto registered = std::make_shared<std::promise<unsigned int>>();
+    std::future<unsigned int> id = registered->get_future();
+    boost::asio::dispatch(*impl_->io, [connection = impl_->connection, registered, body = std::move(body),
+                                       callback = std::move(callback)]() {
+        try {
+            registered->set_value(connection->send(body, callback, true));
+        } catch (...) {
+            registered->set_exception(std::current_exception());
+        }
+    });
+    try {
+        return id.get();
+    } catch (const std::future_error&) {
+        // The task was dropped by a shutdown before it ran.
+        throw ConnectionError(impl_->host, impl_->port);
+    }
+}
+
+void Client::removePersistentCallback(unsigned int id) const {
+    boost::asio::post(*impl_->io, [connection = impl_->connection, id]() { connection->removePersistentCallback(id); });
+}
+
+bool Client::isConnected() const { return !impl_->ended(); }
+
+const std::string& Client::host() const { return impl_->host; }
+int Client::port() const { return impl_->port; }
+
+Client::ExceptionMapper Client::exchangeMapper(ExceptionMapper mapper) const {
+    return impl_->mapper->exchange(std::move(mapper));
+}
+
+Client::ExceptionMapper Client::setExceptionMapper(ExceptionMapper mapper) { return exchangeMapper(std::move(mapper)); }
+
+void Client::setDefaultExceptionMapper() { exchangeMapper(&Client::DefaultExceptionMapper); }
+
+void Client::rethrow_mapped_exception() const {
+    ExceptionMapper mapper = impl_->mapper->get();
+    mapper();
+    throw;
+}
+
+void Client::DefaultExceptionMapper() { throw; }
+
+Client::ScopedExceptionMapper::ScopedExceptionMapper(const Client& client, ExceptionMapper mapper)
+    : client_(&client), previous_(client.exchangeMapper(std::move(mapper))) {}
+
+Client::ScopedExceptionMapper::~ScopedExceptionMapper() { client_->exchangeMapper(std::move(previous_)); }
+
+RecursiveAttribute Client::checkReply(const std::string& raw) const {
+    std::pair<ResultCode, RecursiveAttribute> split = SplitReply(raw);
+    switch (split.first) {
+        case ResultCode::Success:
+            return std::move(split.second);
+        case ResultCode::Error:
+            try {
+                throw Extract<Exception>(split.second);
+            } catch (...) {
+                rethrow_mapped_exception();
+            }
+        default:
+            throw BadResultCode(split.first);
+    }
+}
+
+}  // namespace RPC
+}  // namespace Orvanta

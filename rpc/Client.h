@@ -1,0 +1,294 @@
+// The library's connection to one server, and the three ways to call a
+// command on it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "communication/Command.h"
+#include "rpc/Connection.h"
+#include "rpc/Exception.h"
+#include "rpc/RecursiveAttribute.h"
+#include "rpc/Serialize.h"
+#include "rpc/WireForms.h"
+
+namespace Orvanta {
+namespace RPC {
+
+class Client;
+
+// A pending reply of a deferred call. Owned by the caller; movable, not
+// copyable. The decoder refers to the client that sent the request, so the
+// Future must be collected or destroyed before that client. Destroying a
+// pending Future abandons the request: its reply is discarded on arrival.
+template <class T>
+class Future {
+public:
+    using Decoder = std::function<T(const std::string&)>;
+
+    Future() = default;
+    Future(std::future<std::string> raw, Decoder decoder) : raw_(std::move(raw)), decoder_(std::move(decoder)) {}
+    Future(Future&&) = default;
+    Future& operator=(Future&&) = default;
+    Future(const Future&) = delete;
+    Future& operator=(const Future&) = delete;
+
+    // True while the reply has not been collected.
+    bool valid() const { return raw_.valid(); }
+    // True when get() would not block. Never blocks.
+    bool ready() const { return raw_.valid() && raw_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    template <class Rep, class Period>
+    std::future_status wait_for(const std::chrono::duration<Rep, Period>& d) const {
+        checkState();
+        return raw_.wait_for(d);
+    }
+
+    // Waits for the reply without time-out and decodes it; a transport or
+    // send-time error stored for the request is thrown unchanged. Allowed
+    // once: a collected, moved-from or default Future throws
+    // std::future_error (no_state). Must not run on the client's I/O thread.
+    T get() {
+        checkState();
+        Decoder decoder = std::move(decoder_);
+        decoder_ = nullptr;
+        const std::string body = raw_.get();
+        return decoder(body);
+    }
+
+private:
+    void checkState() const {
+        if (!raw_.valid()) throw std::future_error(std::future_errc::no_state);
+    }
+
+    std::future<std::string> raw_;
+    Decoder decoder_;
+};
+
+namespace Detail {
+
+// The client's own command-list request, "RPC.Server.GetCommands".
+struct GetCommands {
+    using argument_type = std::tuple<>;
+    using result_type = std::vector<std::string>;
+};
+inline const char* GetTypeName(Identity<GetCommands>) { return "RPC.Server.GetCommands"; }
+
+// Timing of one request: one INFO line "RPC: <name> <microseconds> us" at
+// report() or, when never reported, at destruction. Shared by the sender
+// and the reply callback; used by one thread at a time.
+class Benchmark {
+public:
+    explicit Benchmark(std::string name) : name_(std::move(name)), start_(std::chrono::system_clock::now()) {}
+    Benchmark(const Benchmark&) = delete;
+    Benchmark& operator=(const Benchmark&) = delete;
+    ~Benchmark();
+
+    void report() const;
+    bool reported() const { return reported_; }
+
+private:
+    std::string name_;
+    std::chrono::system_clock::time_point start_;
+    mutable bool reported_ = false;
+};
+
+}  // namespace Detail
+}  // namespace RPC
+
+namespace Communication {
+template <>
+struct CommandName<RPC::Detail::GetCommands> {
+    static std::string make() { return RPC::Detail::GetTypeName(RPC::Identity<RPC::Detail::GetCommands>()); }
+};
+}  // namespace Communication
+
+namespace RPC {
+
+// A reply body split into result code and payload: LIST[INT32 code,
+// payload]. std::out_of_range for fewer than two children; the read errors
+// of the value tree for other shapes; std::runtime_error for bytes that do
+// not parse.
+std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
+
+// One connection to one server, with its own I/O thread.
+//
+// Construction connects (blocking the caller up to the connect time-out)
+// and fetches the server's command list (blocking until it arrives). After
+// that any thread may call the const members and the mapper functions at
+// once; the socket, write queue and callback tables are touched only by the
+// I/O thread, which every request reaches as a posted task.
+//
+// do_send and Future::get block until the reply and must not be called on
+// the I/O thread itself (from a reply callback); sendImpl, send_no_return
+// and the persistent-callback functions may be.
+//
+// The connection is never re-established: once it fails, every further
+// request fails with Client::ConnectionError; isConnected() turns false.
+//
+// The exception mapper is one slot for all threads. It is guarded by a
+// mutex; it is copied under the lock and called outside it, so it may be
+// replaced while another thread's call is mapping.
+class Client {
+public:
+    using ConnectionError = ClientConnectionError;
+    using ConnectionTimeout = ClientConnectionTimeout;
+    using BadResultCode = ::Orvanta::RPC::BadResultCode;
+    using ExceptionMapper = std::function<void()>;
+    using Callback = MessageProtocol::MessageClient::Callback;
+
+    // Connects to host:port within `timeout` seconds (10 when timeout <= 0)
+    // and fetches the command list. Throws ConnectionTimeout when no
+    // endpoint connects (refused, unreachable, timed out), ConnectionError
+    // when the host does not resolve, MessageClient::ConnectionError when
+    // the connection fails before the list arrives, the remote Exception
+    // of a 101 reply, BadResultCode for another code, and the read errors of
+    // the value tree for a malformed reply.
+    Client(const std::string& host, unsigned short port, int timeout);
+    // Closes the connection (waiting at most 4 s for the I/O thread) and
+    // ends the I/O thread. Waiting requests fail with
+    // MessageClient::ConnectionError. May run on the I/O thread itself (from
+    // a reply callback); the thread then finishes on its own. Never throws.
+    ~Client();
+
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sends one request and returns the future of its raw reply body. Does
+    // not throw for command or connection problems; the future holds
+    // UnknownCommand (mapped, nothing sent) for a name missing from the
+    // command list, Client::ConnectionError (mapped) once the connection has
+    // ended, MessageClient::ConnectionError (not mapped) when it fails while
+    // the request waits, std::runtime_error for a body too long for a frame.
+    std::future<std::string> sendImpl(const std::string& name, const RecursiveAttribute& args) const;
+
+    // Whether the server listed `name` (exact comparison).
+    bool hasCommandImpl(const std::string& name) const;
+
+    // Sends one request whose replies, any number, all go to `callback` on
+    // the I/O thread; returns its message id. No command check. Throws
+    // Client::ConnectionError when the connection has ended,
+    // MessageClient::ConnectionError or a framing error from the send; none
+    // mapped. The callback is not told when the connection fails: watch
+    // isConnected().
+    unsigned int sendImplWithPersistentCallback(const std::string& name, const RecursiveAttribute& args,
+                                                Callback callback) const;
+    // Ends delivery for `id`; returns at once. Later replies are logged as
+    // unknown.
+    void removePersistentCallback(unsigned int id) const;
+
+    // False once the connection has failed or the client shuts down. A
+    // false result is final; a true one may be stale by the time it is read.
+    bool isConnected() const;
+
+    const std::string& host() const;
+    int port() const;
+
+    // Installs `mapper` and returns the one it replaces.
+    ExceptionMapper setExceptionMapper(ExceptionMapper mapper);
+    void setDefaultExceptionMapper();
+    // Inside an exception handler only: calls the mapper, then rethrows the
+    // exception being handled. Never returns. An empty mapper throws
+    // std::bad_function_call.
+    [[noreturn]] void rethrow_mapped_exception() const;
+    // Rethrows the exception being handled, unchanged.
+    [[noreturn]] static void DefaultExceptionMapper();
+
+    // Installs a mapper for a scope and puts the previous one back. Not
+    // meant for calls that other threads may overlap: the slot is shared.
+    class ScopedExceptionMapper {
+    public:
+        ScopedExceptionMapper(const Client& client, ExceptionMapper mapper);
+        ~ScopedExceptionMapper();
+        ScopedExceptionMapper(const ScopedExceptionMapper&) = delete;
+        ScopedExceptionMapper& operator=(const ScopedExceptionMapper&) = delete;
+
+    private:
+        const Client* client_;
+        ExceptionMapper previous_;
+    };
+
+    // Blocking call: packs the arguments, sends, waits without time-out and
+    // decodes the reply as R. Packing failures throw before anything is sent.
+    template <class Cmd, class R = typename Cmd::result_type>
+    R do_send(const typename Cmd::argument_type& args) const {
+        std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
+        return decode_reply<Cmd, R>(raw.get());
+    }
+
+    // Deferred call: sends at once and returns the pending reply.
+    template <class Cmd>
+    Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
+        using R = typename Cmd::result_type;
+        std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
+        return Future<R>(std::move(raw), [this](const std::string& body) { return decode_reply<Cmd, R>(body); });
+    }
+
+    // Fire-and-forget: sends and never reads the reply. Every failure
+    // (packing, unknown command, ended connection) is dropped. Does not
+    // touch the exception mapper, so it is safe next to other threads'
+    // calls on this client.
+    template <class Cmd, class... Args>
+    void send_no_return(Args&&... args) const noexcept {
+        try {
+            typename Cmd::argument_type arguments(std::forward<Args>(args)...);
+            sendUnmapped(Communication::GetTypeName(Identity<Cmd>()), PackValue(std::move(arguments)));
+        } catch (...) {
+        }
+    }
+
+    // Decodes a raw reply: code 100 unpacks the payload as R (nothing for
+    // void), 101 throws the remote error through the mapper, any other code
+    // throws BadResultCode.
+    template <class R>
+    R deserialize_maybe_result(const std::string& raw) const {
+        RecursiveAttribute payload = checkReply(raw);
+        if constexpr (std::is_void<R>::value) {
+            (void)payload;
+        } else {
+            R result{};
+            UnpackValue(payload, result);
+            return result;
+        }
+    }
+
+private:
+    struct Impl;
+
+    // Payload of a 100 reply; throws for every other reply (see above).
+    RecursiveAttribute checkReply(const std::string& raw) const;
+    // sendImpl without the mapper: failures are dropped.
+    void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;
+    ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
+
+    // A batch reply is one child per call, each decoded as the command's
+    // result, whatever that result's own list form would be.
+    template <class Cmd, class R>
+    R decode_reply(const std::string& raw) const {
+        if constexpr (Communication::IsBatch<Cmd>::value && std::is_same<R, typename Cmd::result_type>::value) {
+            RecursiveAttribute payload = checkReply(raw);
+            const std::vector<RecursiveAttribute>& children = payload.checkedElements<RecursiveAttribute>();
+            R results;
+            results.reserve(children.size());
+            for (const RecursiveAttribute& child : children) {
+                typename R::value_type element{};
+                UnpackValue(child, element);
+                results.push_back(std::move(element));
+            }
+            return results;
+        } else {
+            return deserialize_maybe_result<R>(raw);
+        }
+    }
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace RPC
+}  // namespace Orvanta

@@ -1,0 +1,224 @@
+#include "rpc/Connection.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "rpc/Demangle.h"
+#include "rpc/Logger.h"
+
+namespace Orvanta {
+namespace RPC {
+namespace MessageProtocol {
+
+using boost::asio::ip::tcp;
+
+MessageClient::MessageClient(PrivateTag, boost::asio::io_context& io)
+    : io_(io), socket_(io), connectTimer_(io) {}
+
+MessageClient::~MessageClient() = default;
+
+std::shared_ptr<MessageClient> MessageClient::Create(boost::asio::io_context& io, const std::string& host,
+                                                     unsigned short port, int timeoutSeconds) {
+    try {
+        auto client = std::make_shared<MessageClient>(PrivateTag{}, io);
+        client->connect(host, port, boost::posix_time::seconds(timeoutSeconds));
+        return client;
+    } catch (const ConnectionError&) {
+        throw;
+    } catch (...) {
+        throw ConnectionError(host, port);
+    }
+}
+
+void MessageClient::connect(const std::string& host, int port, boost::posix_time::time_duration timeout) {
+    host_ = host;
+    port_ = port;
+
+    tcp::resolver resolver(io_);
+    // Throws boost::system::system_error on failure; Create() reports it.
+    const tcp::resolver::results_type endpoints =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::address_configured);
+
+    auto self = shared_from_this();
+    connecting_ = true;
+    connectTimer_.expires_from_now(timeout);
+    connectTimer_.async_wait([self](const boost::system::error_code& ec) { self->handle_connect_timeout(ec); });
+
+    auto result = std::make_shared<boost::system::error_code>(boost::asio::error::would_block);
+    boost::asio::async_connect(socket_, endpoints,
+                               [self, result](const boost::system::error_code& ec, const tcp::endpoint&) {
+                                   *result = ec;
+                               });
+    while (*result == boost::asio::error::would_block) {
+        if (io_.run_one() == 0) break;  // stopped from outside; treat as failure
+    }
+    connecting_ = false;
+
+    if (*result || !socket_.is_open()) {
+        boost::system::error_code ignored;
+        connectTimer_.cancel(ignored);
+        socket_.close(ignored);
+        throw ConnectionTimeout(host_, port_);
+    }
+
+    ORVANTA_LOG(TRACE) << "Timer: Connection succeeded. Canceling the timer.";
+    boost::system::error_code ignored;
+    connectTimer_.cancel(ignored);
+    // Requests are whole frames; waiting to coalesce them only adds latency.
+    socket_.set_option(tcp::no_delay(true), ignored);
+    open_.store(true, std::memory_order_release);
+    start_read_header();
+}
+
+void MessageClient::handle_connect_timeout(const boost::system::error_code& ec) {
+    if (ec == boost::asio::error::operation_aborted) return;
+    if (ec) {
+        ORVANTA_LOG(ERROR) << "Unexpected error_code in connection timeout handler: " << ec.message();
+        return;
+    }
+    if (!connecting_) return;  // expired just as the connect succeeded
+    ORVANTA_LOG(INFO) << "Connection timeout detected. Closing the socket!";
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+}
+
+unsigned int MessageClient::send(const std::string& body, const Callback& callback, bool persistent) {
+    if (!isOpen() || !socket_.is_open()) {
+        ORVANTA_LOG(ERROR) << "RPC::MessageProtocol::MessageClient: send failed because socket is not open.";
+        throw ConnectionError(host_, port_);
+    }
+    Message frame{std::string(body)};
+    const uint32_t id = frame.id();
+    (persistent ? persistent_ : oneShot_)[id] = callback;
+    do_write(std::move(frame));
+    return id;
+}
+
+void MessageClient::removePersistentCallback(unsigned int id) { persistent_.erase(id); }
+
+void MessageClient::do_write(Message frame) {
+    const bool idle = writeQueue_.empty();
+    writeQueue_.push_back(std::move(frame));
+    if (idle) start_write();
+}
+
+void MessageClient::start_write() {
+    auto self = shared_from_this();
+    boost::asio::async_write(socket_, boost::asio::buffer(writeQueue_.front().data()),
+                             [self](const boost::system::error_code& ec, std::size_t) { self->handle_write(ec); });
+}
+
+void MessageClient::handle_write(const boost::system::error_code& ec) {
+    if (ec) {
+        handle_error();
+        return;
+    }
+    writeQueue_.pop_front();
+    if (!writeQueue_.empty()) start_write();
+}
+
+void MessageClient::start_read_header() {
+    receive_.data().resize(kHeaderSize);
+    auto self = shared_from_this();
+    boost::asio::async_read(socket_, boost::asio::buffer(receive_.header(), kHeaderSize),
+                            [self](const boost::system::error_code& ec, std::size_t) { self->handle_read_header(ec); });
+}
+
+void MessageClient::handle_read_header(const boost::system::error_code& ec) {
+    if (ec || !receive_.decode_header()) {
+        handle_error();
+        return;
+    }
+    auto self = shared_from_this();
+    boost::asio::async_read(socket_, boost::asio::buffer(receive_.body(), receive_.body_size()),
+                            [self](const boost::system::error_code& ec, std::size_t) { self->handle_read_body(ec); });
+}
+
+void MessageClient::handle_read_body(const boost::system::error_code& ec) {
+    if (ec) {
+        handle_error();
+        return;
+    }
+    try {
+        receive_.inflate_body();
+    } catch (const std::exception& e) {
+        ORVANTA_LOG(CRITICAL) << "RPC Error: Message decompression failed. Reason: " << e.what();
+        handle_error();
+        return;
+    }
+    dispatch_body();
+    start_read_header();
+}
+
+void MessageClient::dispatch_body() {
+    const uint32_t id = receive_.id();
+    try {
+        auto it = oneShot_.find(id);
+        if (it != oneShot_.end()) {
+            Callback callback = std::move(it->second);
+            oneShot_.erase(it);
+            callback(Expected<std::string>(receive_.take_body()));
+            return;
+        }
+        it = persistent_.find(id);
+        if (it != persistent_.end()) {
+            Callback callback = it->second;  // the callback may remove its own entry
+            callback(Expected<std::string>(receive_.take_body()));
+            return;
+        }
+        ORVANTA_LOG(ERROR) << "Client received response with unknown message id: " << id;
+    } catch (const std::exception& e) {
+        ORVANTA_LOG(ERROR) << "Caught exception from the client callback: " << e.what();
+    } catch (...) {
+        ORVANTA_LOG(ERROR) << "Caught exception from the client callback: unknown exception";
+    }
+}
+
+void MessageClient::handle_error() {
+    CallbackTable waiting;
+    waiting.swap(oneShot_);
+    close();
+    for (auto& entry : waiting) {
+        // Released right after its call, not with the whole table.
+        const Callback callback = std::move(entry.second);
+        try {
+            callback(Expected<std::string>::fromException(ConnectionError(host_, port_)));
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(ERROR) << "MessageClient::handle_error: caught exception from the client callback. Reason: "
+                               << e.what();
+        } catch (...) {
+            ORVANTA_LOG(ERROR)
+                << "MessageClient::handle_error: caught exception from the client callback. Reason: unknown exception.";
+        }
+    }
+}
+
+void MessageClient::close() {
+    open_.store(false, std::memory_order_release);
+    if (!socket_.is_open()) return;
+    try {
+        socket_.shutdown(tcp::socket::shutdown_both);
+    } catch (const std::exception& e) {
+        ORVANTA_LOG(ERROR) << "MessageClient::close: socket::shutdown: caught " << Demangle(typeid(e).name()) << ": "
+                           << e.what();
+    } catch (...) {
+        ORVANTA_LOG(ERROR) << "MessageClient::close: socket::shutdown: caught unknown exception";
+    }
+    if (!socket_.is_open()) {
+        ORVANTA_LOG(WARNING) << "MessageClient::close: Socket is no longer open after shutdown.";
+        return;
+    }
+    try {
+        socket_.close();
+    } catch (const std::exception& e) {
+        ORVANTA_LOG(ERROR) << "MessageClient::close: socket::close: caught " << Demangle(typeid(e).name()) << ": "
+                           << e.what();
+    } catch (...) {
+        ORVANTA_LOG(ERROR) << "MessageClient::close: socket::close: caught unknown exception";
+    }
+}
+
+}  // namespace MessageProtocol
+}  // namespace RPC
+}  // namespace Orvanta

@@ -1,0 +1,413 @@
+// The RPC client core against a scripted loopback peer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+
+#include "rpc/Client.h"
+#include "rpc/FakePeer.h"
+
+namespace Orvanta {
+namespace {
+
+using RPC::Client;
+using RPC::MessageProtocol::MessageClient;
+using Testing::ErrorPayload;
+using Testing::FakePeer;
+using Testing::Int32;
+using Testing::kWait;
+using Testing::List;
+using Testing::LogCapture;
+using Testing::ReplyBody;
+using Testing::Strings;
+
+const RPC::RecursiveAttribute kNoArgs(std::vector<RPC::RecursiveAttribute>{});
+
+std::unique_ptr<Client> Connect(const FakePeer& peer) {
+    return std::make_unique<Client>("127.0.0.1", peer.port(), 10);
+}
+
+// Bounded poll: true when `done` held within the test wait.
+template <class F>
+bool Eventually(F done) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The exception a future holds (null for a value), waiting at most kWait.
+std::exception_ptr ErrorOf(std::future<std::string>& f) {
+    if (f.wait_for(kWait) != std::future_status::ready) throw std::runtime_error("reply never came");
+    try {
+        f.get();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// A mapper that counts its calls and translates every RPC error into
+// std::domain_error("mapped: <what>").
+struct TranslatingMapper {
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    Client::ExceptionMapper fn() const {
+        auto c = calls;
+        return [c] {
+            ++*c;
+            try {
+                throw;
+            } catch (const RPC::Exception& e) {
+                throw std::domain_error(std::string("mapped: ") + e.what());
+            }
+        };
+    }
+};
+
+// ---- construction --------------------------------------------------------------
+
+struct ConnectCase {
+    const char* label;
+    std::string host;
+    bool timeout;
+};
+
+class ClientConnectTest : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ClientConnectTest, ConnectFailureBecomesAClientError) {
+    const ConnectCase& c = GetParam();
+    const unsigned short port = Testing::ClosedPort();
+    try {
+        Client client(c.host, port, 60);
+        FAIL() << "connected";
+    } catch (const Client::ConnectionError& e) {
+        EXPECT_EQ(c.timeout, dynamic_cast<const Client::ConnectionTimeout*>(&e) != nullptr);
+        EXPECT_STREQ(c.timeout ? "ConnectionTimeout" : "ConnectionError", e.what());
+        EXPECT_EQ(c.host + ":" + std::to_string(port), e.getMessage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connect, ClientConnectTest,
+                         ::testing::Values(ConnectCase{"Unresolvable", "nosuchhost.invalid", false},
+                                           ConnectCase{"Refused", "127.0.0.1", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ClientCommandListTest, FetchedAtConstruction) {
+    FakePeer peer({"Port.Start", "Port.Stop", "Port.Start"});
+    auto client = Connect(peer);
+    const auto requests = peer.requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("RPC.Server.GetCommands", requests[0].name);
+    EXPECT_EQ(kNoArgs, requests[0].args);
+
+    const std::vector<std::pair<std::string, bool>> names = {
+        {"Port.Start", true}, {"Port.Stop", true}, {"port.start", false}, {"Port.Start ", false},
+        {"RPC.Server.GetCommands", false}, {"", false}};
+    for (const auto& n : names) EXPECT_EQ(n.second, client->hasCommandImpl(n.first)) << n.first;
+}
+
+struct CommandListCase {
+    const char* label;
+    FakePeer::Responder answer;
+    std::function<void(std::exception_ptr)> check;
+};
+
+class ClientCommandListReplyTest : public ::testing::TestWithParam<CommandListCase> {};
+
+TEST_P(ClientCommandListReplyTest, BadReplyFailsTheConstructor) {
+    FakePeer peer;
+    peer.onCommandList(GetParam().answer);
+    std::exception_ptr error;
+    try {
+        Client client("127.0.0.1", peer.port(), 10);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    GetParam().check(error);
+}
+
+template <class E>
+std::function<void(std::exception_ptr)> Throws(std::function<void(const E&)> more = nullptr) {
+    return [more](std::exception_ptr p) {
+        try {
+            std::rethrow_exception(p);
+        } catch (const E& e) {
+            if (more) more(e);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "unexpected " << typeid(e).name() << ": " << e.what();
+        }
+    };
+}
+
+FakePeer::Responder Answer(std::string body) {
+    return [body](FakePeer& p, const FakePeer::Request& r) { p.sendFrame(r.id, body); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ClientCommandListReplyTest,
+    ::testing::Values(
+        CommandListCase{"Code42", Answer(ReplyBody(42, Strings({"x"}))),
+                        Throws<Client::BadResultCode>([](const auto& e) { EXPECT_EQ("42", e.getMessage()); })},
+        CommandListCase{"CodeMinus1", Answer(ReplyBody(-1, Strings({"x"}))),
+                        Throws<Client::BadResultCode>([](const auto& e) { EXPECT_EQ("4294967295", e.getMessage()); })},
+        CommandListCase{"RemoteError", Answer(ReplyBody(101, ErrorPayload({"TechnicalError", "Busy"}, "try later"))),
+                        Throws<RPC::Exception>([](const auto& e) {
+                            EXPECT_EQ(typeid(RPC::Exception), typeid(e));
+                            EXPECT_STREQ("Busy", e.what());
+                            EXPECT_EQ("try later", e.getMessage());
+                            EXPECT_EQ((std::vector<std::string>{"TechnicalError", "Busy"}), e.getTypeNames());
+                        })},
+        CommandListCase{"OneChild", Answer(RPC::Serialize(List({Int32(100)}))), Throws<std::out_of_range>()},
+        CommandListCase{"NotPbMessage", Answer("\xff\xff garbage"), Throws<std::runtime_error>()},
+        CommandListCase{"PeerCloses", [](FakePeer& p, const FakePeer::Request&) { p.closeConnection(); },
+                        Throws<MessageClient::ConnectionError>()}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- sending ---------------------------------------------------------------------
+
+// A connected client whose peer answers "Port.Start" with [100, INT32 1].
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        peer_.respond([](FakePeer& p, const FakePeer::Request& r) {
+            if (r.name == "Port.Start") p.reply(r.id, 100, Int32(1));
+        });
+        client_ = Connect(peer_);
+    }
+
+    LogCapture log_{Logging::INFO};
+    FakePeer peer_{{"Port.Start", "Port.Wait"}};
+    std::unique_ptr<Client> client_;
+};
+
+TEST_F(ClientTest, RequestBodyIsNameAndArguments) {
+    const auto args = List({Int32(5), Strings({"me"})});
+    auto reply = client_->sendImpl("Port.Start", args);
+    ASSERT_EQ(std::future_status::ready, reply.wait_for(kWait));
+    EXPECT_EQ(ReplyBody(100, Int32(1)), reply.get());
+    const auto calls = peer_.calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(RPC::Serialize(List({Strings({"Port.Start"}), args})), calls[0].body);
+}
+
+TEST_F(ClientTest, UnknownCommandFailsThroughTheMapperWithoutSending) {
+    auto plain = client_->sendImpl("Port.Nope", kNoArgs);
+    try {
+        plain.get();
+        FAIL();
+    } catch (const RPC::UnknownCommand& e) {
+        EXPECT_EQ("Port.Nope", e.getMessage());
+        EXPECT_STREQ("UnknownCommand", e.what());
+    }
+
+    TranslatingMapper mapper;
+    client_->setExceptionMapper(mapper.fn());
+    auto mapped = client_->sendImpl("Port.Nope", kNoArgs);
+    EXPECT_EQ(1, mapper.calls->load());
+    try {
+        mapped.get();
+        FAIL();
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ("mapped: UnknownCommand", e.what());
+    }
+
+    // A known request afterwards is the only one the peer ever saw.
+    auto known = client_->sendImpl("Port.Start", kNoArgs);
+    ASSERT_EQ(nullptr, ErrorOf(known));
+    ASSERT_EQ(1u, peer_.calls().size());
+    EXPECT_EQ("Port.Start", peer_.calls()[0].name);
+}
+
+TEST_F(ClientTest, ConnectionLossFailsWaitingRequestsUnmappedAndLaterOnesMapped) {
+    TranslatingMapper mapper;
+    auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));
+    client_->setExceptionMapper(mapper.fn());
+    EXPECT_TRUE(client_->isConnected());
+
+    peer_.closeConnection();
+    try {
+        std::rethrow_exception(ErrorOf(waiting));
+    } catch (const MessageClient::ConnectionError& e) {
+        EXPECT_STREQ("ConnectionError", e.what());
+    }
+    EXPECT_EQ(0, mapper.calls->load());
+    ASSERT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+
+    auto later = client_->sendImpl("Port.Start", kNoArgs);
+    try {
+        std::rethrow_exception(ErrorOf(later));
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ("mapped: ConnectionError", e.what());
+    }
+    EXPECT_EQ(1, mapper.calls->load());
+
+    client_->setDefaultExceptionMapper();
+    auto unmapped = client_->sendImpl("Port.Start", kNoArgs);
+    try {
+        std::rethrow_exception(ErrorOf(unmapped));
+    } catch (const Client::ConnectionError& e) {
+        EXPECT_EQ("127.0.0.1:" + std::to_string(peer_.port()), e.getMessage());
+    }
+    EXPECT_THROW(client_->sendImplWithPersistentCallback("Port.Start", kNoArgs, [](RPC::Expected<std::string>) {}),
+                 Client::ConnectionError);
+}
+
+// Requests sent while the connection ends are answered or failed, never
+// left waiting.
+TEST_F(ClientTest, RequestsRacingTheConnectionEndAllComplete) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 200;
+    std::vector<std::vector<std::future<std::string>>> replies(kThreads);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) replies[t].push_back(client_->sendImpl("Port.Start", kNoArgs));
+        });
+    }
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Start", kThreads * kPerThread / 4));
+    peer_.closeConnection();
+    for (auto& s : senders) s.join();
+
+    int answered = 0, failed = 0;
+    for (auto& list : replies) {
+        for (auto& f : list) {
+            std::exception_ptr e = ErrorOf(f);
+            if (!e) {
+                ++answered;
+                continue;
+            }
+            ++failed;
+            try {
+                std::rethrow_exception(e);
+            } catch (const MessageClient::ConnectionError&) {
+            } catch (const Client::ConnectionError&) {
+            }
+        }
+    }
+    EXPECT_EQ(kThreads * kPerThread, answered + failed);
+}
+
+TEST_F(ClientTest, PersistentCallbackGetsEveryReplyUntilRemoved) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> got;
+    const unsigned id = client_->sendImplWithPersistentCallback("Any.Name", kNoArgs, [&](RPC::Expected<std::string> e) {
+        std::lock_guard<std::mutex> lock(m);
+        got.push_back(e.get());
+        cv.notify_all();
+    });
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Any.Name", 1));
+    EXPECT_EQ(id, peer_.calls()[0].id);
+    for (const char* body : {"a", "b", "c"}) peer_.sendFrame(id, body);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kWait, [&] { return got.size() == 3; }));
+    }
+    client_->removePersistentCallback(id);
+    peer_.sendFrame(id, "d");
+    // A round trip after the stray reply: it has been read by then.
+    auto sync = client_->sendImpl("Port.Start", kNoArgs);
+    ASSERT_EQ(nullptr, ErrorOf(sync));
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), got);
+}
+
+// The persistent callback is not told of the failure; isConnected() is how
+// its owner notices.
+TEST_F(ClientTest, DeadConnectionIsVisibleToPersistentUsers) {
+    std::atomic<int> calls{0};
+    client_->sendImplWithPersistentCallback("Any.Name", kNoArgs, [&](RPC::Expected<std::string>) { ++calls; });
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Any.Name", 1));
+    peer_.closeConnection();
+    EXPECT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+    EXPECT_EQ(0, calls.load());
+}
+
+TEST_F(ClientTest, EachRequestLogsOneTimingLine) {
+    auto reply = client_->sendImpl("Port.Start", kNoArgs);
+    ASSERT_EQ(nullptr, ErrorOf(reply));
+    // The line is written before the reply is handed over.
+    // "RPC: <name> <digits> us"
+    std::vector<std::string> names;
+    for (const auto& l : log_.find(Logging::INFO, "RPC: ")) {
+        std::istringstream words(l.substr(5));
+        std::string name, unit, rest;
+        long long micros = -1;
+        if (words >> name >> micros >> unit && unit == "us" && micros >= 0 && !(words >> rest)) names.push_back(name);
+    }
+    EXPECT_EQ((std::vector<std::string>{"RPC.Server.GetCommands", "Port.Start"}), names);
+}
+
+// ---- the exception mapper ------------------------------------------------------
+
+TEST_F(ClientTest, MapperSlotReplaceAndScope) {
+    auto tagged = [](int tag) { return [tag] { throw tag; }; };
+    auto mappedBy = [&](const Client& c) {
+        try {
+            try {
+                throw std::runtime_error("original");
+            } catch (...) {
+                c.rethrow_mapped_exception();
+            }
+        } catch (int tag) {
+            return tag;
+        } catch (const std::runtime_error&) {
+            return 0;  // rethrown unchanged
+        }
+        return -1;
+    };
+
+    EXPECT_EQ(0, mappedBy(*client_));
+    Client::ExceptionMapper previous = client_->setExceptionMapper(tagged(1));
+    ASSERT_TRUE(previous.target<void (*)()>());
+    EXPECT_EQ(&Client::DefaultExceptionMapper, *previous.target<void (*)()>());
+    EXPECT_EQ(1, mappedBy(*client_));
+
+    try {
+        Client::ScopedExceptionMapper scope(*client_, tagged(2));
+        EXPECT_EQ(2, mappedBy(*client_));
+        throw std::logic_error("leave the scope");
+    } catch (const std::logic_error&) {
+    }
+    EXPECT_EQ(1, mappedBy(*client_));
+
+    // A mapper that returns leaves the exception as it was.
+    client_->setExceptionMapper([] {});
+    EXPECT_EQ(0, mappedBy(*client_));
+
+    client_->setExceptionMapper(nullptr);
+    EXPECT_THROW(mappedBy(*client_), std::bad_function_call);
+    client_->setDefaultExceptionMapper();
+    EXPECT_EQ(0, mappedBy(*client_));
+}
+
+// ---- destruction -------------------------------------------------------------------
+
+TEST_F(ClientTest, DestructionFailsWaitingRequests) {
+    auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));
+    client_.reset();
+    EXPECT_THROW(std::rethrow_exception(ErrorOf(waiting)), MessageClient::ConnectionError);
+    EXPECT_TRUE(peer_.waitForDisconnect());
+}
+
+TEST_F(ClientTest, DestructionFromItsOwnIoThread) {
+    std::promise<void> destroyed;
+    auto done = destroyed.get_future();
+    const unsigned id = client_->sendImplWithPersistentCallback("Any.Name", kNoArgs, [&](RPC::Expected<std::string>) {
+        client_.reset();  // the callback runs on the client's I/O thread
+        destroyed.set_value();
+    });
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Any.Name", 1));
+    peer_.sendFrame(id, "go");
+    ASSERT_EQ(std::future_status::ready, done.wait_for(kWait));
+    EXPECT_EQ(nullptr, client_);
+    EXPECT_TRUE(peer_.waitForDisconnect());
+}
+
+}  // namespace
+}  // namespace Orvanta
