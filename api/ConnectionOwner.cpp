@@ -1,0 +1,7 @@
+#include "api/ConnectionOwner.h"
+
+namespace API {
+
+ConnectionOwner::~ConnectionOwner() = default;
+
+}  // namespace API
