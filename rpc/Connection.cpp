@@ -1,5 +1,7 @@
 #include "rpc/Connection.h"
 
+#include <algorithm>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -98,14 +100,18 @@ unsigned int MessageClient::send(const std::string& body, const Callback& callba
 void MessageClient::removePersistentCallback(unsigned int id) { persistent_.erase(id); }
 
 void MessageClient::do_write(Message frame) {
-    const bool idle = writeQueue_.empty();
     writeQueue_.push_back(std::move(frame));
-    if (idle) start_write();
+    if (writing_ == 0) start_write();
 }
 
+// Writes every queued frame (up to kMaxGather) in one gathered write.
 void MessageClient::start_write() {
+    writing_ = std::min(writeQueue_.size(), kMaxGather);
+    std::vector<boost::asio::const_buffer> buffers;
+    buffers.reserve(writing_);
+    for (std::size_t i = 0; i < writing_; ++i) buffers.push_back(boost::asio::buffer(writeQueue_[i].data()));
     auto self = shared_from_this();
-    boost::asio::async_write(socket_, boost::asio::buffer(writeQueue_.front().data()),
+    boost::asio::async_write(socket_, buffers,
                              [self](const boost::system::error_code& ec, std::size_t) { self->handle_write(ec); });
 }
 
@@ -114,7 +120,8 @@ void MessageClient::handle_write(const boost::system::error_code& ec) {
         handle_error();
         return;
     }
-    writeQueue_.pop_front();
+    writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(writing_));
+    writing_ = 0;
     if (!writeQueue_.empty()) start_write();
 }
 

@@ -196,7 +196,9 @@ private:
 
     // I/O thread only (the connecting thread during connect()):
     Message receive_;
-    std::deque<Message> writeQueue_;  // front is the frame being written
+    std::deque<Message> writeQueue_;  // the first writing_ frames are being written
+    std::size_t writing_ = 0;
+    static constexpr std::size_t kMaxGather = 64;
     CallbackTable oneShot_;
     CallbackTable persistent_;
     boost::asio::ip::tcp::socket socket_;

@@ -1,5 +1,7 @@
 #include "rpc/ServerSession.h"
 
+#include <algorithm>
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -93,6 +95,7 @@ void MessageSession::on_read_body(const error_code& ec) {
     ReplySender reply = [weak, id](std::string replyBody) {
         if (auto self = weak.lock()) self->queue_reply(std::move(replyBody), id);
     };
+    requestId_ = id;
     try {
         handler_.handleRequest(*this, body, reply);
     } catch (const std::exception& e) {
@@ -110,17 +113,19 @@ void MessageSession::on_read_body(const error_code& ec) {
 
 void MessageSession::queue_reply(std::string body, uint32_t id) {
     Message frame(std::move(body), id);
-    const bool idle = writeQueue_.empty();
     writeQueue_.push_back(std::move(frame.data()));
-    if (idle) write_next();
+    if (writing_ == 0) write_next();
 }
 
+// Writes every queued reply (up to kMaxGather) in one gathered write.
 void MessageSession::write_next() {
-    const std::string& front = writeQueue_.front();
-    asio::async_write(socket_, asio::buffer(front.data(), front.size()),
-                      [self = shared_from_this()](const error_code& ec, std::size_t bytes) {
-                          self->on_written(ec, bytes);
-                      });
+    writing_ = std::min(writeQueue_.size(), kMaxGather);
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(writing_);
+    for (std::size_t i = 0; i < writing_; ++i) buffers.push_back(asio::buffer(writeQueue_[i]));
+    asio::async_write(socket_, buffers, [self = shared_from_this()](const error_code& ec, std::size_t bytes) {
+        self->on_written(ec, bytes);
+    });
 }
 
 void MessageSession::on_written(const error_code& ec, std::size_t) {
@@ -129,7 +134,8 @@ void MessageSession::on_written(const error_code& ec, std::size_t) {
         leave();
         return;
     }
-    writeQueue_.pop_front();
+    writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(writing_));
+    writing_ = 0;
     if (!writeQueue_.empty()) write_next();
 }
 

@@ -42,6 +42,9 @@ public:
 
     boost::asio::ip::tcp::socket& socket() { return socket_; }
     uint64_t number() const { return number_; }
+    // Message id of the request being handed to handleRequest; valid only
+    // during that call.
+    uint32_t requestId() const { return requestId_; }
 
     // Next session number of the process, from 0.
     static uint64_t getId();
@@ -51,6 +54,7 @@ protected:
     boost::asio::ip::tcp::socket socket_;
     MessageHandler& handler_;
     const uint64_t number_;
+    uint32_t requestId_ = 0;
 };
 
 // Owns the open sessions of one listener.
@@ -78,7 +82,9 @@ private:
     void log_error(const char* what, const boost::system::error_code& ec) const;
 
     std::weak_ptr<SessionSet> sessions_;
-    std::deque<std::string> writeQueue_;
+    std::deque<std::string> writeQueue_;  // the first writing_ replies are being written
+    std::size_t writing_ = 0;
+    static constexpr std::size_t kMaxGather = 64;
     Message readBuffer_;
 };
 

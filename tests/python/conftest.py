@@ -1,0 +1,190 @@
+"""Pytest fixtures that run the simulated traffic and rendezvous server.
+
+The server is the executable ``kestrix-testserver`` that the normal build
+places in ``<build dir>/bin/``. The build directory is taken from the
+environment variable ``KESTRIX_BUILD_DIR``; without it, ``build/release``
+under the repository root is used (the directory ``scripts/test.sh`` builds).
+
+Each server runs as a subprocess on 127.0.0.1 with a port of the system's
+choice, so it is independent of the interpreter and of the module under
+test. Fixtures:
+
+``testserver``
+    A traffic server with the default scenario, started for one test.
+
+``testserver_factory``
+    ``testserver_factory(scenario=None, rendezvous=False)`` starts another
+    server; ``scenario`` is a dict in the scenario-file format (documented at
+    the top of tests/testserver/Scenario.h). Every server it started is
+    stopped when the test ends.
+
+A started server offers ``.host``, ``.port``, ``.journal(command=None)``
+(the parsed journal lines, optionally only those of one command),
+``.wait_journal(command, count=1, timeout=10)`` (waits until the journal
+holds that many requests of the command and returns them) and ``.stop()``.
+Journal lines are dicts ``{"id": n, "command": name, "args": tree}``: ``n``
+is the message id of the request's frame, the argument tree is written as
+``{"LIST": [...]}``, ``{"INT32": [...]}``, ``{"INT64": [...]}``,
+``{"DOUBLE": [...]}`` or ``{"STRING": [...]}`` (each byte that is not UTF-8
+as a ``\\u00XX`` escape), and a body that is no request has ``"command": None``.
+
+Stopping sends SIGTERM and waits (at most 10 s, then kills); a server that
+does not exit with status 0 fails the test.
+"""
+
+import json
+import os
+import selectors
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+REPO_ROOT = Path(__file__).resolve().parents[2]
+START_TIMEOUT = 10.0
+STOP_TIMEOUT = 10.0
+
+
+def build_dir():
+    return Path(os.environ.get("KESTRIX_BUILD_DIR", REPO_ROOT / "build" / "release"))
+
+
+def server_executable():
+    return build_dir() / "bin" / "kestrix-testserver"
+
+
+class TestServer:
+    """One running kestrix-testserver subprocess."""
+
+    __test__ = False  # not a test class
+
+    def __init__(self, workdir, scenario=None, rendezvous=False):
+        exe = server_executable()
+        if not exe.is_file():
+            pytest.fail(f"{exe} not found: build the project or set KESTRIX_BUILD_DIR")
+        workdir.mkdir(parents=True, exist_ok=True)
+        self.journal_path = workdir / "journal.jsonl"
+        self._stderr_path = workdir / "stderr.txt"
+        args = [str(exe), "--host", "127.0.0.1", "--port", "0", "--journal", str(self.journal_path)]
+        if rendezvous:
+            args.append("--rendezvous")
+        if scenario is not None:
+            scenario_path = workdir / "scenario.json"
+            scenario_path.write_text(json.dumps(scenario))
+            args += ["--scenario", str(scenario_path)]
+        self._stderr = open(self._stderr_path, "wb")
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._stderr)
+        self.exit_code = None
+        try:
+            self.host, self.port = self._read_address()
+        except BaseException:
+            self._kill()
+            raise
+
+    def _read_address(self):
+        line = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        with selectors.DefaultSelector() as sel:
+            sel.register(self.process.stdout, selectors.EVENT_READ)
+            while not line.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not sel.select(left):
+                    raise RuntimeError(f"kestrix-testserver did not report its address: {self.stderr_text()}")
+                chunk = os.read(self.process.stdout.fileno(), 256)
+                if not chunk:
+                    raise RuntimeError(f"kestrix-testserver exited at start: {self.stderr_text()}")
+                line += chunk
+        text = line.decode().strip()
+        prefix = "listening on "
+        if not text.startswith(prefix):
+            raise RuntimeError(f"unexpected first line from kestrix-testserver: {text!r}")
+        host, _, port = text[len(prefix):].rpartition(":")
+        return host, int(port)
+
+    def stderr_text(self):
+        if not self._stderr.closed:
+            self._stderr.flush()
+        return self._stderr_path.read_text(errors="replace")
+
+    def journal(self, command=None):
+        """The requests received so far, oldest first."""
+        if not self.journal_path.exists():
+            return []
+        entries = []
+        with open(self.journal_path, "rb") as f:
+            for raw in f:
+                if not raw.endswith(b"\n"):
+                    break  # a line still being written
+                entry = json.loads(raw)
+                if command is None or entry.get("command") == command:
+                    entries.append(entry)
+        return entries
+
+    def wait_journal(self, command, count=1, timeout=10.0):
+        """Waits until `count` requests of `command` are journaled; returns them."""
+        deadline = time.monotonic() + timeout
+        while True:
+            entries = self.journal(command)
+            if len(entries) >= count:
+                return entries
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"{len(entries)} of {count} {command!r} requests after {timeout} s")
+            time.sleep(0.01)
+
+    def stop(self):
+        """Stops the server; returns its exit status. Repeatable."""
+        if self.exit_code is None:
+            if self.process.poll() is None:
+                self.process.send_signal(signal.SIGTERM)
+            try:
+                self.exit_code = self.process.wait(timeout=STOP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self._kill()
+                self.exit_code = "killed after SIGTERM timed out"
+            self.process.stdout.close()
+            self._stderr.close()
+        return self.exit_code
+
+    def _kill(self):
+        self.process.kill()
+        self.process.wait(timeout=STOP_TIMEOUT)
+        self.process.stdout.close()
+        self._stderr.close()
+
+
+@pytest.fixture
+def testserver_factory(tmp_path):
+    servers = []
+
+    def start(scenario=None, rendezvous=False):
+        server = TestServer(tmp_path / f"server{len(servers)}", scenario=scenario, rendezvous=rendezvous)
+        servers.append(server)
+        return server
+
+    yield start
+    failures = []
+    for server in servers:
+        code = server.stop()
+        if code != 0:
+            failures.append(f"port {server.port}: exit status {code}: {server.stderr_text()}")
+    if failures:
+        pytest.fail("kestrix-testserver did not stop cleanly:\n" + "\n".join(failures))
+
+
+@pytest.fixture
+def testserver(testserver_factory):
+    return testserver_factory()
+
+
+# The extension modules and the kestrixll package are built into <build dir>/python.
+def _add_python_build_dir():
+    import sys
+
+    python_dir = str(build_dir() / "python")
+    if python_dir not in sys.path:
+        sys.path.insert(0, python_dir)
+
+
+_add_python_build_dir()

@@ -1,0 +1,182 @@
+"""The simulated server seen through a raw socket: frames and PbMessage
+bodies are built and read here by hand, independently of the library."""
+
+import socket
+import struct
+
+import pytest
+
+TRAFFIC_COMMANDS = [
+    "Interface.GetSpeed",
+    "Interface.GetSwitchId",
+    "RPC.Server.GetCommands",
+    "Server.GetCurrentTimestamp",
+    "Server.GetInterfaces",
+    "Server.GetMachineId",
+    "Server.GetSeries",
+    "Server.GetServiceID",
+    "Server.GetServiceType",
+    "Server.GetType",
+    "Server.GetUsers",
+    "Server.GetVersion",
+    "Server.StartPorts",
+    "Server.StopPorts",
+]
+
+LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
+
+
+def varint(n):
+    n &= (1 << 64) - 1  # negative numbers as 64-bit two's complement
+    out = bytearray()
+    while True:
+        byte = n & 0x7F
+        n >>= 7
+        if n:
+            out.append(byte | 0x80)
+        else:
+            out.append(byte)
+            return bytes(out)
+
+
+def encode(kind, items=()):
+    """A PbMessage: (LIST, [child bytes...]) or (STRING, [bytes...]) or (INT32/INT64, [ints])."""
+    out = b"\x08" + varint(kind)
+    if kind == LIST:
+        for child in items:
+            out += b"\x12" + varint(len(child)) + child
+    elif kind == STRING:
+        for text in items:
+            out += b"\x32" + varint(len(text)) + text
+    elif kind in (INT32, INT64) and items:
+        payload = b"".join(varint(v) for v in items)
+        out += (b"\x1a" if kind == INT32 else b"\x22") + varint(len(payload)) + payload
+    return out
+
+
+def read_varint(data, pos):
+    shift = value = 0
+    while True:
+        byte = data[pos]
+        pos += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if not byte & 0x80:
+            return value, pos
+
+
+def signed(value, bits):
+    value &= (1 << bits) - 1
+    return value - (1 << bits) if value >> (bits - 1) else value
+
+
+def decode(data):
+    """A PbMessage as (kind, items); LIST items are decoded children."""
+    kind, items, pos = None, [], 0
+    while pos < len(data):
+        key, pos = read_varint(data, pos)
+        field, wire_type = key >> 3, key & 7
+        if wire_type == 0:
+            value, pos = read_varint(data, pos)
+            assert field == 1
+            kind = value
+            continue
+        assert wire_type == 2
+        length, pos = read_varint(data, pos)
+        chunk = data[pos:pos + length]
+        pos += length
+        if field == 2:
+            items.append(decode(chunk))
+        elif field == 6:
+            items.append(chunk)
+        elif field in (3, 4):
+            p = 0
+            while p < len(chunk):
+                v, p = read_varint(chunk, p)
+                items.append(signed(v, 32 if field == 3 else 64))
+        elif field == 5:
+            items.extend(struct.unpack(f"<{len(chunk) // 8}d", chunk))
+    return kind, items
+
+
+def request(name, args=None):
+    return encode(LIST, [encode(STRING, [name.encode()]), args if args is not None else encode(LIST)])
+
+
+def frame(body, message_id):
+    return struct.pack(">BBHII", 1, 0, 0, message_id, 12 + len(body)) + body
+
+
+def recv_exact(sock, n):
+    data = b""
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            raise ConnectionError("closed by the server")
+        data += chunk
+    return data
+
+
+def call(sock, name, message_id, args=None):
+    """Sends one request and returns (reply id, code, payload)."""
+    sock.sendall(frame(request(name, args), message_id))
+    version, flags, options, reply_id, length = struct.unpack(">BBHII", recv_exact(sock, 12))
+    assert (version, flags, options) == (1, 0, 0)
+    kind, (code, payload) = decode(recv_exact(sock, length - 12))
+    assert kind == LIST and code[0] == INT32
+    return reply_id, code[1][0], payload
+
+
+def connect(server):
+    return socket.create_connection((server.host, server.port), timeout=10)
+
+
+def test_command_list_over_a_raw_socket_is_journaled(testserver):
+    with connect(testserver) as sock:
+        reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
+        assert (reply_id, code) == (7, 100)
+        assert payload == (STRING, [name.encode() for name in TRAFFIC_COMMANDS])
+
+        reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
+        assert (reply_id, code) == (8, 101)
+        assert payload[1][0] == (STRING, [b"DomainError", b"ConfigError", b"InvalidConfig"])
+
+    assert testserver.journal() == [
+        {"id": 7, "command": "RPC.Server.GetCommands", "args": {"LIST": []}},
+        {"id": 8, "command": "Interface.GetSpeed", "args": {"LIST": [{"STRING": ["\u00ff"]}]}},
+    ]
+
+
+def test_scenario_shapes_the_command_list_and_replies(testserver_factory):
+    server = testserver_factory({
+        "remove_commands": ["Server.GetMachineId"],
+        "replies": {"Server.GetVersion": {"error": "BadMACAddress", "message": "no", "once": True}},
+        "identity": {"version": "7.1"},
+    })
+    with connect(server) as sock:
+        _, _, (_, names) = call(sock, "RPC.Server.GetCommands", 1)
+        assert b"Server.GetMachineId" not in names and b"Server.GetVersion" in names
+
+        _, code, (_, (names, message)) = call(sock, "Server.GetVersion", 2)
+        assert code == 101
+        assert names == (STRING, [b"DomainError", b"ConfigError", b"BadMACAddress"])
+        assert message == (STRING, [b"no"])
+
+        assert call(sock, "Server.GetVersion", 3)[1:] == (100, (STRING, [b"7.1"]))
+        _, code, (_, (names, message)) = call(sock, "Server.GetMachineId", 4)
+        assert (code, names, message) == (101, (STRING, [b"UnknownCommand"]), (STRING, [b"Server.GetMachineId"]))
+
+
+def test_rendezvous_role_offers_only_the_command_list(testserver_factory):
+    server = testserver_factory(rendezvous=True)
+    with connect(server) as sock:
+        assert call(sock, "RPC.Server.GetCommands", 1)[1:] == (100, (STRING, [b"RPC.Server.GetCommands"]))
+
+
+def test_close_after_ends_the_connection_without_a_reply(testserver_factory):
+    server = testserver_factory({"close_after": 1})
+    with connect(server) as sock:
+        assert call(sock, "Server.GetVersion", 1)[1] == 100
+        sock.sendall(frame(request("Server.GetVersion"), 2))
+        assert sock.recv(1) == b""
+    assert [e["id"] for e in server.wait_journal("Server.GetVersion", 2)] == [1, 2]

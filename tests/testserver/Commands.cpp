@@ -1,0 +1,15 @@
+#include "Commands.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterTrafficCommands(TestServer& server) {
+    RegisterRpcCommands(server);
+    RegisterServerCommands(server);
+    RegisterInterfaceCommands(server);
+}
+
+void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
+
+}  // namespace testserver
+}  // namespace kestrix

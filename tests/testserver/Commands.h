@@ -1,0 +1,16 @@
+// The command areas of the simulated server. Each area source holds a table
+// of CommandEntry lines and registers it; Commands.cpp puts the areas of
+// each role together. A new area is one source and one line there.
+#pragma once
+
+#include "TestServer.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterRpcCommands(TestServer& server);        // RpcCommands.cpp
+void RegisterServerCommands(TestServer& server);     // ServerCommands.cpp
+void RegisterInterfaceCommands(TestServer& server);  // InterfaceCommands.cpp
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,28 @@
+// Server errors as the simulated server raises them: the error classes of
+// communication/Exceptions.h carry the type-name lists a real server sends.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "communication/Exceptions.h"
+
+namespace kestrix {
+namespace testserver {
+
+// Throws the server error E (a class of Orvanta::Communication) with a message.
+template <class E>
+[[noreturn]] void Raise(std::string message) {
+    E error;
+    error.setMessage(std::move(message));
+    throw error;
+}
+
+// The type-name list of the server error with this short name
+// ("BadIPv4Address" gives "DomainError", "ConfigError", "BadIPAddress",
+// "BadIPv4Address"); empty for a name outside the error table.
+std::vector<std::string> ErrorTypeNames(const std::string& shortName);
+
+}  // namespace testserver
+}  // namespace kestrix

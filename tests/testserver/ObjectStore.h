@@ -1,0 +1,79 @@
+// The objects a simulated server holds, by remote id: those of its
+// inventory and those that clients create. Each kind of object is a class
+// derived from Object; create commands add one and hand its id to the
+// client, destroy commands remove it.
+//
+// A request naming an id that is not in the store, or that names an object
+// of another kind, is answered with the server error InvalidConfig
+// ("no object with remote id 7", "remote id 7 is of kind Port, not Interface"),
+// as a server rejects a reference it cannot resolve.
+//
+// Loop thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rpc/RemoteId.h"
+
+namespace kestrix {
+namespace testserver {
+
+class Object {
+public:
+    virtual ~Object() = default;
+    // The kind's name, for messages ("Port", "Interface").
+    virtual const char* kind() const = 0;
+
+    const Orvanta::RPC::RemoteId& id() const { return id_; }
+
+private:
+    friend class ObjectStore;
+    Orvanta::RPC::RemoteId id_;
+};
+
+class ObjectStore {
+public:
+    // Adds under the next integer id not in use (1, 2, ...) and returns it.
+    Orvanta::RPC::RemoteId add(std::shared_ptr<Object> object);
+    // Adds under a given id; std::logic_error when it is taken.
+    void add(const Orvanta::RPC::RemoteId& id, std::shared_ptr<Object> object);
+    // Removes the object; InvalidConfig when there is none.
+    void remove(const Orvanta::RPC::RemoteId& id);
+
+    // The object or null.
+    std::shared_ptr<Object> find(const Orvanta::RPC::RemoteId& id) const;
+
+    // The object as T; InvalidConfig when absent or of another kind.
+    template <class T>
+    std::shared_ptr<T> get(const Orvanta::RPC::RemoteId& id) const {
+        std::shared_ptr<Object> object = require(id);
+        std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
+        if (!typed) wrongKind(*object, T::kKind);
+        return typed;
+    }
+
+    // Every object of kind T, in id order.
+    template <class T>
+    std::vector<std::shared_ptr<T>> all() const {
+        std::vector<std::shared_ptr<T>> found;
+        for (const auto& entry : objects_) {
+            if (auto typed = std::dynamic_pointer_cast<T>(entry.second)) found.push_back(std::move(typed));
+        }
+        return found;
+    }
+
+    std::size_t size() const { return objects_.size(); }
+
+private:
+    std::shared_ptr<Object> require(const Orvanta::RPC::RemoteId& id) const;
+    [[noreturn]] static void wrongKind(const Object& object, const char* wanted);
+
+    std::map<Orvanta::RPC::RemoteId, std::shared_ptr<Object>> objects_;
+    long long nextId_ = 1;
+};
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,114 @@
+// kestrix-testserver: the simulated traffic or rendezvous server.
+//
+//   kestrix-testserver [--host ADDR] [--port N] [--rendezvous]
+//                      [--scenario FILE] [--journal FILE]
+//
+// Prints "listening on ADDR:PORT" once the socket is open, serves until
+// SIGTERM or SIGINT and exits 0. Exit 2 for a bad command line, 1 when the
+// server cannot start.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Scenario.h"
+#include "TestServer.h"
+
+namespace {
+
+using kestrix::testserver::Options;
+using kestrix::testserver::Role;
+using kestrix::testserver::Scenario;
+using kestrix::testserver::TestServer;
+
+[[noreturn]] void Usage(const std::string& problem) {
+    std::cerr << "kestrix-testserver: " << problem << "\n"
+              << "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous] [--scenario FILE] "
+                 "[--journal FILE]\n";
+    std::exit(2);
+}
+
+Options ParseCommandLine(int argc, char** argv) {
+    Options options;
+    std::string scenarioPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--host") {
+            options.host = value();
+        } else if (arg == "--port") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long port = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || port < 0 || port > 65535) Usage("bad port " + text);
+            options.port = static_cast<unsigned short>(port);
+        } else if (arg == "--rendezvous") {
+            options.role = Role::Rendezvous;
+        } else if (arg == "--scenario") {
+            scenarioPath = value();
+        } else if (arg == "--journal") {
+            options.journalPath = value();
+        } else {
+            Usage("unknown argument " + arg);
+        }
+    }
+    if (!scenarioPath.empty()) {
+        try {
+            options.scenario = Scenario::FromFile(scenarioPath);
+        } catch (const std::exception& e) {
+            Usage(e.what());
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseCommandLine(argc, argv);
+
+    // SIGTERM and SIGINT are taken by a thread of their own (blocked here
+    // before any thread starts, so every thread inherits the mask).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::unique_ptr<TestServer> server;
+    try {
+        server = std::make_unique<TestServer>(options);
+    } catch (const std::exception& e) {
+        std::cerr << "kestrix-testserver: cannot start: " << e.what() << std::endl;
+        return 1;
+    }
+
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server->stop();
+    });
+
+    std::cout << "listening on " << server->host() << ":" << server->port() << std::endl;
+
+    int status = 0;
+    try {
+        server->run();
+    } catch (const std::exception& e) {
+        std::cerr << "kestrix-testserver: " << e.what() << std::endl;
+        status = 1;
+    }
+    if (status != 0) pthread_kill(waiter.native_handle(), SIGTERM);  // the waiter still waits
+    waiter.join();
+    server.reset();
+    return status;
+}
