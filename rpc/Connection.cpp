@@ -70,7 +70,7 @@ void MessageClient::connect(const std::string& host, int port, boost::posix_time
     // Requests are whole frames; waiting to coalesce them only adds latency.
     socket_.set_option(tcp::no_delay(true), ignored);
     open_.store(true, std::memory_order_release);
-    start_read_header();
+    start_read();
 }
 
 void MessageClient::handle_connect_timeout(const boost::system::error_code& ec) {
@@ -125,37 +125,39 @@ void MessageClient::handle_write(const boost::system::error_code& ec) {
     if (!writeQueue_.empty()) start_write();
 }
 
-void MessageClient::start_read_header() {
-    receive_.data().resize(kHeaderSize);
+void MessageClient::start_read() {
     auto self = shared_from_this();
-    boost::asio::async_read(socket_, boost::asio::buffer(receive_.header(), kHeaderSize),
-                            [self](const boost::system::error_code& ec, std::size_t) { self->handle_read_header(ec); });
+    socket_.async_read_some(reader_.prepare(), [self](const boost::system::error_code& ec, std::size_t n) {
+        self->handle_read(ec, n);
+    });
 }
 
-void MessageClient::handle_read_header(const boost::system::error_code& ec) {
-    if (ec || !receive_.decode_header()) {
-        handle_error();
-        return;
-    }
-    auto self = shared_from_this();
-    boost::asio::async_read(socket_, boost::asio::buffer(receive_.body(), receive_.body_size()),
-                            [self](const boost::system::error_code& ec, std::size_t) { self->handle_read_body(ec); });
-}
-
-void MessageClient::handle_read_body(const boost::system::error_code& ec) {
+void MessageClient::handle_read(const boost::system::error_code& ec, std::size_t n) {
     if (ec) {
         handle_error();
         return;
     }
-    try {
-        receive_.inflate_body();
-    } catch (const std::exception& e) {
-        ORVANTA_LOG(CRITICAL) << "RPC Error: Message decompression failed. Reason: " << e.what();
-        handle_error();
-        return;
+    reader_.commit(n);
+    for (;;) {
+        switch (reader_.next(receive_)) {
+            case FrameReader::Status::NeedMore:
+                start_read();
+                return;
+            case FrameReader::Status::BadHeader:
+                handle_error();
+                return;
+            case FrameReader::Status::Frame:
+                break;
+        }
+        try {
+            receive_.inflate_body();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(CRITICAL) << "RPC Error: Message decompression failed. Reason: " << e.what();
+            handle_error();
+            return;
+        }
+        dispatch_body();
     }
-    dispatch_body();
-    start_read_header();
 }
 
 void MessageClient::dispatch_body() {

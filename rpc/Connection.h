@@ -22,6 +22,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "rpc/Exception.h"
+#include "rpc/FrameReader.h"
 #include "rpc/Message.h"
 
 namespace Orvanta {
@@ -183,9 +184,8 @@ private:
     void do_write(Message frame);
     void start_write();
     void handle_write(const boost::system::error_code& ec);
-    void start_read_header();
-    void handle_read_header(const boost::system::error_code& ec);
-    void handle_read_body(const boost::system::error_code& ec);
+    void start_read();
+    void handle_read(const boost::system::error_code& ec, std::size_t n);
     void dispatch_body();
     void handle_error();
     void handle_connect_timeout(const boost::system::error_code& ec);
@@ -195,6 +195,7 @@ private:
     int port_ = 0;
 
     // I/O thread only (the connecting thread during connect()):
+    FrameReader reader_;
     Message receive_;
     std::deque<Message> writeQueue_;  // the first writing_ frames are being written
     std::size_t writing_ = 0;

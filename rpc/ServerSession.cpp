@@ -57,37 +57,47 @@ MessageSession::MessageSession(asio::io_context& io, MessageHandler& handler, st
 
 MessageSession::~MessageSession() { ORVANTA_LOG(TRACE) << "Destroying MessageSession"; }
 
-void MessageSession::read_header() {
-    asio::async_read(socket_, asio::buffer(readBuffer_.header(), kHeaderSize),
-                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_read_header(ec); });
+void MessageSession::start_read() {
+    socket_.async_read_some(reader_.prepare(), [self = shared_from_this()](const error_code& ec, std::size_t n) {
+        self->on_read(ec, n);
+    });
 }
 
-void MessageSession::on_read_header(const error_code& ec) {
+void MessageSession::on_read(const error_code& ec, std::size_t n) {
     if (ec) {
         log_error("read", ec);
         leave();
         return;
     }
-    if (!readBuffer_.decode_header()) {
-        leave();
-        return;
+    reader_.commit(n);
+    for (;;) {
+        switch (reader_.next(readBuffer_)) {
+            case FrameReader::Status::NeedMore:
+                start_read();
+                return;
+            case FrameReader::Status::BadHeader:
+                leave();
+                return;
+            case FrameReader::Status::Frame:
+                break;
+        }
+        if (!handle_frame()) return;
+        // A handler that closed the connection ends it; the read reports it.
+        if (!socket_.is_open()) {
+            start_read();
+            return;
+        }
     }
-    asio::async_read(socket_, asio::buffer(readBuffer_.body(), readBuffer_.body_size()),
-                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_read_body(ec); });
 }
 
-void MessageSession::on_read_body(const error_code& ec) {
-    if (ec) {
-        log_error("read", ec);
-        leave();
-        return;
-    }
+// Inflates and hands on one request; false when the session has left.
+bool MessageSession::handle_frame() {
     try {
         readBuffer_.inflate_body();
     } catch (const std::exception& e) {
         ORVANTA_LOG(CRITICAL) << "RPC Error: Message decompression failed. Reason: " << e.what();
         leave();
-        return;
+        return false;
     }
     const uint32_t id = readBuffer_.id();
     const std::string body = readBuffer_.take_body();
@@ -102,13 +112,13 @@ void MessageSession::on_read_body(const error_code& ec) {
         // The handler answers its own failures; this is a last resort.
         ORVANTA_LOG(ERROR) << "Session " << number_ << ": request failed: " << e.what();
         leave();
-        return;
+        return false;
     } catch (...) {
         ORVANTA_LOG(ERROR) << "Session " << number_ << ": request failed with an unknown exception";
         leave();
-        return;
+        return false;
     }
-    read_header();
+    return true;
 }
 
 void MessageSession::queue_reply(std::string body, uint32_t id) {
@@ -210,7 +220,7 @@ void MessageServer::on_accept(const std::shared_ptr<MessageSession>& session, co
     } else {
         handler_.notifySessionCreated(*session);
         sessions_->insert(session);
-        session->read_header();
+        session->start_read();
     }
     start_accept();
 }

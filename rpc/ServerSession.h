@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "rpc/FrameReader.h"
 #include "rpc/Message.h"
 
 namespace Orvanta {
@@ -68,14 +69,14 @@ public:
     MessageSession(boost::asio::io_context& io, MessageHandler& handler, std::weak_ptr<SessionSet> sessions);
     ~MessageSession() override;
 
-    void read_header();
+    void start_read();
     // Tells the handler and drops the session from its listener; the socket
     // closes when the last pending operation lets go. Repeatable.
     void leave();
 
 private:
-    void on_read_header(const boost::system::error_code& ec);
-    void on_read_body(const boost::system::error_code& ec);
+    void on_read(const boost::system::error_code& ec, std::size_t n);
+    bool handle_frame();
     void queue_reply(std::string body, uint32_t id);
     void write_next();
     void on_written(const boost::system::error_code& ec, std::size_t bytes);
@@ -85,6 +86,7 @@ private:
     std::deque<std::string> writeQueue_;  // the first writing_ replies are being written
     std::size_t writing_ = 0;
     static constexpr std::size_t kMaxGather = 64;
+    FrameReader reader_;
     Message readBuffer_;
 };
 
