@@ -176,11 +176,17 @@ void Client::Impl::shutdown() noexcept {
         if (connection && thread.joinable() && !io->stopped()) {
             auto closed = std::make_shared<std::promise<void>>();
             std::future<void> done = closed->get_future();
-            // Runs at once when called on the I/O thread.
-            boost::asio::dispatch(*io, [connection = connection, closed]() {
+            // On the I/O thread itself nothing could drain while this waits:
+            // close at once there.
+            const bool onIoThread = thread.get_id() == std::this_thread::get_id();
+            boost::asio::dispatch(*io, [connection = connection, closed, onIoThread]() {
                 try {
-                    connection->shutdown();
-                    closed->set_value();
+                    if (onIoThread) {
+                        connection->shutdown();
+                        closed->set_value();
+                    } else {
+                        connection->shutdownAfterWrites([closed] { closed->set_value(); });
+                    }
                 } catch (...) {
                     closed->set_exception(std::current_exception());
                 }

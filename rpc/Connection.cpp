@@ -122,7 +122,30 @@ void MessageClient::handle_write(const boost::system::error_code& ec) {
     }
     writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(writing_));
     writing_ = 0;
-    if (!writeQueue_.empty()) start_write();
+    if (!writeQueue_.empty()) {
+        start_write();
+    } else if (closeAfterWrites_) {
+        half_close();
+    }
+}
+
+void MessageClient::shutdownAfterWrites(std::function<void()> closed) {
+    onClosed_ = std::move(closed);
+    if (!isOpen() || !socket_.is_open()) {
+        handle_error();
+        return;
+    }
+    closeAfterWrites_ = true;
+    if (writing_ == 0) half_close();
+}
+
+// Ends the sending direction and lets the read loop run until the peer
+// closes. Closing at once would reset the connection whenever replies sit
+// unread, and the peer would lose the last requests.
+void MessageClient::half_close() {
+    boost::system::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) handle_error();
 }
 
 void MessageClient::start_read() {
@@ -188,6 +211,13 @@ void MessageClient::handle_error() {
     CallbackTable waiting;
     waiting.swap(oneShot_);
     close();
+    struct NotifyClosed {
+        std::function<void()> closed;
+        ~NotifyClosed() {
+            if (closed) closed();
+        }
+    } notify{std::move(onClosed_)};
+    onClosed_ = nullptr;
     for (auto& entry : waiting) {
         // Released right after its call, not with the whole table.
         const Callback callback = std::move(entry.second);

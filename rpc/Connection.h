@@ -164,6 +164,11 @@ public:
     // close(), failing every waiting one-shot callback at once (ascending
     // ids) instead of leaving that to the aborted read. I/O thread only.
     void shutdown() { handle_error(); }
+    // The same once every queued frame is written and the peer has closed
+    // its side (at once when the connection has failed), then calls
+    // `closed`. Fire-and-forget requests sent just before the close still
+    // reach the server. I/O thread only.
+    void shutdownAfterWrites(std::function<void()> closed);
 
     // False once the connection has failed or was closed. Any thread.
     bool isOpen() const { return open_.load(std::memory_order_acquire); }
@@ -185,6 +190,7 @@ private:
     void start_write();
     void handle_write(const boost::system::error_code& ec);
     void start_read();
+    void half_close();
     void handle_read(const boost::system::error_code& ec, std::size_t n);
     void dispatch_body();
     void handle_error();
@@ -199,6 +205,8 @@ private:
     Message receive_;
     std::deque<Message> writeQueue_;  // the first writing_ frames are being written
     std::size_t writing_ = 0;
+    bool closeAfterWrites_ = false;
+    std::function<void()> onClosed_;  // called by handle_error; set by shutdownAfterWrites
     static constexpr std::size_t kMaxGather = 64;
     CallbackTable oneShot_;
     CallbackTable persistent_;

@@ -395,6 +395,17 @@ TEST_F(ClientTest, DestructionFailsWaitingRequests) {
     EXPECT_TRUE(peer_.waitForDisconnect());
 }
 
+TEST_F(ClientTest, DestructionDeliversQueuedRequestsFirst) {
+    // Enough bytes that most frames are still queued when the client goes:
+    // destroy commands sent just before a connection closes must arrive.
+    // Bodies stay below the compression threshold, so sending is cheap.
+    constexpr std::size_t kRequests = 600;
+    const std::string payload(9000, 'd');
+    for (std::size_t i = 0; i < kRequests; ++i) (void)client_->sendImpl("Port.Start", List({Strings({payload})}));
+    client_.reset();
+    EXPECT_TRUE(peer_.waitForRequestsNamed("Port.Start", kRequests)) << peer_.calls().size() << " arrived";
+}
+
 TEST_F(ClientTest, DestructionFromItsOwnIoThread) {
     std::promise<void> destroyed;
     auto done = destroyed.get_future();
