@@ -1,0 +1,130 @@
+// Helpers of the connection tests: a root of their own, journal readers,
+// scenarios that give the simulated server ports, and loopback sockets.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestServerFixture.h"
+#include "api/ChildObject.h"
+#include "api/Kestrix.h"
+
+namespace srvtest {
+
+using kestrix::testserver::InProcessServer;
+using kestrix::testserver::Json;
+
+// A root outside the process-wide one, so every test starts empty and its
+// release shows the teardown.
+struct TestRoot : API::Kestrix {};
+
+constexpr long long kTimeout = 5000000000LL;
+
+// The integers of the first argument of a journal entry (an id list).
+inline std::vector<long long> FirstArgumentInts(const Json& entry) {
+    std::vector<long long> values;
+    const Json& first = entry["args"]["LIST"].asArray().at(0);
+    for (const char* kind : {"INT64", "INT32"}) {
+        if (first.has(kind)) {
+            for (const Json& v : first[kind].asArray()) values.push_back(v.asInt());
+        }
+    }
+    return values;
+}
+
+// Fixed replies that let the simulated server create `count` ports with ids
+// 501, 502, ... and accept their start, stop and destroy.
+inline std::string PortReplies(int count, int firstId = 501) {
+    std::string creates;
+    for (int i = 0; i < count; ++i) {
+        if (i) creates += ", ";
+        creates += R"({"payload": {"INT64": [)" + std::to_string(firstId + i) + R"(]}, "once": true})";
+    }
+    return R"("Port.Create": [)" + creates + R"(], "Port.Destroy": {"code": 100},)" +
+           R"( "Server.StartPorts": {"code": 100}, "Server.StopPorts": {"code": 100})";
+}
+
+// A TCP listener on 127.0.0.1. Connections complete in the backlog without
+// being accepted, which is all a probe needs.
+class Listener {
+public:
+    // port 0: the system's choice.
+    explicit Listener(unsigned short port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 16) != 0) {
+            close();
+        }
+    }
+    ~Listener() { close(); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    unsigned short port() const {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    // Whether a connection is waiting to be accepted; never blocks.
+    bool contacted() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A loopback port on which nothing listens (bound, then released).
+inline unsigned short ClosedPort() {
+    Listener listener(0);
+    const unsigned short port = listener.port();
+    listener.close();
+    return port;
+}
+
+// Connection tests: a simulated server per test and a root of their own.
+class ConnectionTest : public kestrix::testserver::TestServerFixture {
+protected:
+    API::Kestrix& root() {
+        if (!root_) {
+            root_ = API::ChildObject<API::Kestrix>(new TestRoot);
+            root_->Initialize();
+        }
+        return *root_.Get();
+    }
+    API::KestrixServer* connect(InProcessServer& server) {
+        return root().ServerAdd(server.host(), server.port(), kTimeout);
+    }
+    // Releases the root (and its connections) before the server stops.
+    void releaseRoot() { root_.reset(); }
+    void TearDown() override {
+        releaseRoot();
+        TestServerFixture::TearDown();
+    }
+
+private:
+    API::ChildObject<API::Kestrix> root_;
+};
+
+}  // namespace srvtest
