@@ -1,0 +1,1 @@
+"""Script-side classes of the Kestrix client library (see kestrixll.kestrix)."""

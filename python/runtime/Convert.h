@@ -1,0 +1,460 @@
+// Argument traits: how each kind of library parameter is tested, converted
+// and named in messages.
+//
+// Arg<P> holds one converted argument of declared type P:
+//   static bool Test(PyObject*)        the conversion without storing (overloads)
+//   bool Convert(PyObject*, Ctx)       converts, or sets the Python error
+//   P-compatible Get()                 the value for the call
+//   bool Alive()                       false when a weak handle emptied since
+//   static std::string Text()          P as written in messages
+// A parameter type without a trait fails the build.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "api/CountedInstance.h"
+#include "python/runtime/Core.h"
+
+namespace kestrix {
+namespace py {
+
+// Where a conversion failure is reported: flat function and position.
+struct Ctx {
+    const char* function;
+    int position;  // from 1
+    bool nullElements = false;  // a list's own functions take lists with null elements
+};
+
+// "in method 'F', argument N of type 'T'", and its variants.
+void ArgumentError(PyObject* type, const Ctx& ctx, const std::string& typeText);
+void NullReferenceError(const Ctx& ctx, const std::string& typeText);
+void DeadObjectError(const Ctx& ctx, Handle* link);
+
+// The instance of a method: a pointer parameter that refuses None.
+template <class C>
+struct Self {};
+
+// A handle argument of a destroy function: clears the owned flag.
+template <class T>
+struct Owned {
+    T* ptr = nullptr;
+    bool owned = false;
+    Handle* link = nullptr;
+};
+
+// A Python object passed through untouched (hooks).
+struct Object {
+    PyObject* obj;
+};
+
+template <class T>
+struct IsMarker : std::false_type {};
+template <class C>
+struct IsMarker<Self<C>> : std::true_type {};
+template <class T>
+struct IsMarker<Owned<T>> : std::true_type {};
+template <>
+struct IsMarker<Object> : std::true_type {};
+
+template <class T>
+constexpr bool kIsLibraryClass =
+    std::is_class<T>::value && !IsMarker<T>::value && !std::is_same<std::remove_const_t<T>, std::string>::value;
+
+template <class P, class = void>
+struct Arg {
+    static_assert(sizeof(P) == 0, "no argument conversion for this parameter type");
+};
+
+namespace detail {
+
+template <class T>
+std::string TextOf() {
+    return TypeOf<T>()->Readable();
+}
+
+// An object argument: a handle or an instance holding one.
+template <class T>
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef(const ObjectRef&) = delete;
+    ObjectRef& operator=(const ObjectRef&) = delete;
+    ~ObjectRef() { Py_XDECREF(reinterpret_cast<PyObject*>(found_)); }
+
+    static bool Test(PyObject* obj) {
+        if (obj == Py_None) return true;
+        Handle* h = FindHandle(obj);
+        if (!h) return false;
+        void* p;
+        Handle* link;
+        Match m = Adapt(h, TypeOf<std::remove_const_t<T>>(), &p, &link);
+        Py_DECREF(reinterpret_cast<PyObject*>(h));
+        return m != Match::None;
+    }
+
+    // Null for None; false with the Python error set.
+    bool Load(PyObject* obj, const Ctx& ctx, const std::string& (*text)(), bool refuseNone, bool allowDead = false) {
+        if (obj == Py_None) {
+            if (refuseNone) {
+                NullReferenceError(ctx, text());
+                return false;
+            }
+            ptr_ = nullptr;
+            return true;
+        }
+        found_ = FindHandle(obj);
+        if (!found_) {
+            if (PyErr_Occurred()) return false;
+            ArgumentError(PyExc_TypeError, ctx, text());
+            return false;
+        }
+        void* p = nullptr;
+        Match m = Adapt(found_, TypeOf<std::remove_const_t<T>>(), &p, &link_);
+        if (m == Match::None) {
+            ArgumentError(PyExc_TypeError, ctx, text());
+            return false;
+        }
+        if (m == Match::Dead && !allowDead) {
+            DeadObjectError(ctx, link_);
+            return false;
+        }
+        if (!p && refuseNone) {
+            NullReferenceError(ctx, text());
+            return false;
+        }
+        ptr_ = static_cast<T*>(p);
+        return true;
+    }
+
+    T* ptr() const { return ptr_; }
+    Handle* link() const { return link_; }
+    bool Alive() const { return !link_ || !link_->weak || link_->weak->Alive(); }
+    Handle* DeadLink() const { return Alive() ? nullptr : link_; }
+
+private:
+    T* ptr_ = nullptr;
+    Handle* found_ = nullptr;
+    Handle* link_ = nullptr;
+};
+
+template <class T>
+const std::string& PointerText() {
+    static const std::string text = TextOf<std::remove_const_t<T>>() + (std::is_const<T>::value ? " const *" : " *");
+    return text;
+}
+template <class T>
+const std::string& ReferenceText() {
+    static const std::string text = TextOf<std::remove_const_t<T>>() + (std::is_const<T>::value ? " const &" : " &");
+    return text;
+}
+template <class T>
+const std::string& ValueText() {
+    static const std::string text = TextOf<T>();
+    return text;
+}
+
+// Integers: a Python int within [Min, Max]; bool is an int.
+template <class I>
+bool ReadInteger(PyObject* obj, long long min, long long max, I* out, bool* overflow) {
+    *overflow = false;
+    if (!PyLong_Check(obj)) return false;
+    int over = 0;
+    long long v = PyLong_AsLongLongAndOverflow(obj, &over);
+    if (over || v < min || v > max) {
+        *overflow = true;
+        return false;
+    }
+    *out = static_cast<I>(v);
+    return true;
+}
+
+template <class I>
+struct IntegerArg {
+    static constexpr long long kMin = static_cast<long long>(std::numeric_limits<I>::min());
+    static constexpr long long kMax = static_cast<long long>(std::numeric_limits<I>::max());
+};
+
+}  // namespace detail
+
+// ---- objects ----
+
+template <class C>
+struct Arg<Self<C>> {
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<C>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true); }
+    C* Get() const { return ref.ptr(); }
+    bool Alive() const { return ref.Alive(); }
+    Handle* DeadLink() const { return ref.DeadLink(); }
+    static const std::string& Text() { return detail::PointerText<C>(); }
+    detail::ObjectRef<C> ref;
+};
+
+template <class T>
+struct Arg<T*, std::enable_if_t<kIsLibraryClass<T>>> {
+    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, false); }
+    T* Get() const { return ref.ptr(); }
+    bool Alive() const { return ref.Alive(); }
+    Handle* DeadLink() const { return ref.DeadLink(); }
+    static const std::string& Text() { return detail::PointerText<T>(); }
+    detail::ObjectRef<T> ref;
+};
+
+// Elements of a list of object pointers must be set.
+template <class T>
+bool CheckElements(const T&, const Ctx&, const std::string&) {
+    return true;
+}
+template <class E, class A>
+bool CheckElements(const std::vector<E*, A>& list, const Ctx& ctx, const std::string& text) {
+    if (ctx.nullElements) return true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) {
+            PyErr_Format(PyExc_TypeError, "in method '%s', argument %d of type '%s': element %zu is None",
+                         ctx.function, ctx.position, text.c_str(), i);
+            return false;
+        }
+        if constexpr (std::is_base_of<API::AbstractObject, E>::value) {
+            if (!API::LeakChecker::Instance().Contains(static_cast<const API::CountedInstance*>(list[i]))) {
+                PyErr_Format(PyExc_ReferenceError,
+                             "in method '%s', argument %d of type '%s': the object of element %zu no longer exists",
+                             ctx.function, ctx.position, text.c_str(), i);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <class T>
+struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
+    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        return ref.Load(obj, ctx, &Text, true) && CheckElements(*ref.ptr(), ctx, Text());
+    }
+    T& Get() const { return *ref.ptr(); }
+    bool Alive() const { return ref.Alive(); }
+    Handle* DeadLink() const { return ref.DeadLink(); }
+    static const std::string& Text() { return detail::ReferenceText<T>(); }
+    detail::ObjectRef<T> ref;
+};
+
+// A class by value: copied out of its handle.
+template <class T>
+struct Arg<T, std::enable_if_t<kIsLibraryClass<T> && !std::is_const<T>::value>> {
+    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true); }
+    const T& Get() const { return *ref.ptr(); }
+    bool Alive() const { return ref.Alive(); }
+    Handle* DeadLink() const { return ref.DeadLink(); }
+    static const std::string& Text() { return detail::ValueText<T>(); }
+    detail::ObjectRef<const T> ref;
+};
+
+template <class T>
+struct Arg<Owned<T>> {
+    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        if (!ref.Load(obj, ctx, &Text, false, true)) return false;
+        value.ptr = ref.ptr();
+        value.link = ref.link();
+        if (value.link) {
+            value.owned = value.link->own != 0;
+            value.link->own = 0;
+        }
+        return true;
+    }
+    const Owned<T>& Get() const { return value; }
+    // A borrowed handle whose object died is only disowned.
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() { return detail::PointerText<T>(); }
+    detail::ObjectRef<T> ref;
+    Owned<T> value;
+};
+
+template <>
+struct Arg<Object> {
+    static bool Test(PyObject*) { return true; }
+    bool Convert(PyObject* o, const Ctx&) {
+        obj = o;
+        return true;
+    }
+    Object Get() const { return Object{obj}; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string text = "PyObject *";
+        return text;
+    }
+    PyObject* obj = nullptr;
+};
+
+// ---- integers and enumerations ----
+
+template <class I>
+struct Arg<I, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, bool>::value) || std::is_enum<I>::value>> {
+    // Enumerations read as 32-bit integers and keep only their own width.
+    using Wire = std::conditional_t<std::is_enum<I>::value, int32_t,
+                                    std::conditional_t<std::is_unsigned<I>::value, uint32_t,
+                                                       std::conditional_t<(sizeof(I) > 4), int64_t, int32_t>>>;
+    static_assert(!std::is_unsigned<I>::value || sizeof(I) >= 4 || std::is_enum<I>::value,
+                  "small unsigned parameters are not offered to scripts");
+    static bool Test(PyObject* obj) {
+        Wire w;
+        bool overflow;
+        return detail::ReadInteger(obj, kMin, kMax, &w, &overflow);
+    }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        Wire w;
+        bool overflow;
+        if (!detail::ReadInteger(obj, kMin, kMax, &w, &overflow)) {
+            if (PyErr_Occurred()) PyErr_Clear();
+            ArgumentError(overflow ? PyExc_OverflowError : PyExc_TypeError, ctx, Text());
+            return false;
+        }
+        if constexpr (std::is_enum<I>::value)
+            value = static_cast<I>(static_cast<std::underlying_type_t<I>>(w));
+        else
+            value = static_cast<I>(w);
+        return true;
+    }
+    I Get() const { return value; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string text = [] {
+            if constexpr (std::is_enum<I>::value) return ReadableName<I>();
+            else if constexpr (std::is_same<I, int>::value) return std::string("int");
+            else if constexpr (std::is_same<I, unsigned int>::value) return std::string("unsigned int");
+            else if constexpr (std::is_same<I, long>::value) return std::string("int64_t");
+            else if constexpr (std::is_same<I, long long>::value) return std::string("long long");
+            else if constexpr (std::is_same<I, unsigned long>::value) return std::string("size_t");
+            else return ReadableName<I>();
+        }();
+        return text;
+    }
+    static constexpr long long kMin = static_cast<long long>(std::numeric_limits<Wire>::min());
+    static constexpr long long kMax = static_cast<long long>(std::numeric_limits<Wire>::max());
+    I value{};
+};
+
+template <>
+struct Arg<bool> {
+    static bool Test(PyObject* obj) { return obj == Py_True || obj == Py_False; }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        if (!Test(obj)) {
+            ArgumentError(PyExc_TypeError, ctx, Text());
+            return false;
+        }
+        value = obj == Py_True;
+        return true;
+    }
+    bool Get() const { return value; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string text = "bool";
+        return text;
+    }
+    bool value = false;
+};
+
+// ---- texts ----
+
+namespace detail {
+
+// A str as UTF-8 (lone surrogates back to their bytes), or the address of
+// a text-pointer handle. False when `obj` is neither.
+bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size, PyObject** keep);
+bool IsText(PyObject* obj);
+
+enum class NoneRule { Null, NullReference, Refuse };
+
+template <NoneRule Rule>
+struct TextArg {
+    TextArg() = default;
+    TextArg(const TextArg&) = delete;
+    TextArg& operator=(const TextArg&) = delete;
+    ~TextArg() { Py_XDECREF(keep); }
+    static bool Test(PyObject* obj) { return obj == Py_None || IsText(obj); }
+    bool Load(PyObject* obj, const Ctx& ctx, const std::string& text) {
+        if (obj == Py_None) {
+            if (Rule == NoneRule::Null) return true;
+            if (Rule == NoneRule::NullReference)
+                NullReferenceError(ctx, text);
+            else
+                ArgumentError(PyExc_TypeError, ctx, text);
+            return false;
+        }
+        if (!ReadText(obj, &data, &size, &keep)) {
+            if (!PyErr_Occurred()) ArgumentError(PyExc_TypeError, ctx, text);
+            return false;
+        }
+        return true;
+    }
+    const char* data = nullptr;
+    Py_ssize_t size = 0;
+    PyObject* keep = nullptr;
+};
+
+}  // namespace detail
+
+template <>
+struct Arg<const char*> {
+    static bool Test(PyObject* obj) { return detail::TextArg<detail::NoneRule::Null>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return text.Load(obj, ctx, Text()); }
+    const char* Get() const { return text.data; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string t = "char const *";
+        return t;
+    }
+    detail::TextArg<detail::NoneRule::Null> text;
+};
+
+template <>
+struct Arg<const std::string&> {
+    static bool Test(PyObject* obj) { return detail::TextArg<detail::NoneRule::NullReference>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        if (!text.Load(obj, ctx, Text())) return false;
+        value.assign(text.data, static_cast<std::size_t>(text.size));
+        return true;
+    }
+    const std::string& Get() const { return value; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string t = "std::string const &";
+        return t;
+    }
+    detail::TextArg<detail::NoneRule::NullReference> text;
+    std::string value;
+};
+
+template <>
+struct Arg<std::string> {
+    static bool Test(PyObject* obj) { return detail::TextArg<detail::NoneRule::Refuse>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        if (!text.Load(obj, ctx, Text())) return false;
+        value.assign(text.data, static_cast<std::size_t>(text.size));
+        return true;
+    }
+    std::string Get() const { return value; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string t = "std::string";
+        return t;
+    }
+    detail::TextArg<detail::NoneRule::Refuse> text;
+    std::string value;
+};
+
+}  // namespace py
+}  // namespace kestrix

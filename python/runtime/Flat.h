@@ -1,0 +1,537 @@
+// Flat functions: from a callable (member function pointer, function
+// pointer or captureless lambda) to a Python C function.
+//
+// A row's callable is a list of overloads; an overload with trailing defaults
+// gives one candidate per accepted count, the full form first. The calling
+// convention follows: one candidate without parameters takes none, one
+// candidate with one parameter takes the object itself, everything else
+// takes a tuple. A call checks the count, picks the first candidate of that
+// count whose arguments all pass their tests, converts them, runs the
+// library under LibraryMutex() and wraps the result.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "python/runtime/Convert.h"
+
+namespace kestrix {
+namespace py {
+
+// Row flags.
+enum : unsigned {
+    kWait = 0,           // may wait on a server: the interpreter lock is released for the call
+    kLocal = 1u << 0,    // computes locally: keeps the interpreter lock when the library is free
+    kNoLibrary = 1u << 1,  // touches only Python objects (hooks)
+    kNew = 1u << 2,      // constructor: the result is a bare owned handle
+    kTuple = 1u << 3,    // a vector of objects comes back as a tuple of borrowed instances
+    kOperator = 1u << 4,  // a TypeError becomes NotImplemented
+    kContainer = 1u << 5,  // out_of_range -> IndexError, invalid_argument -> ValueError
+};
+
+template <class... T>
+struct TypeList {
+    static constexpr std::size_t size = sizeof...(T);
+};
+
+// ---- callables ----
+
+template <class R, class... P>
+struct SignatureOf {
+    using Result = R;
+    using Params = TypeList<P...>;
+};
+
+template <class F, class = void>
+struct Callable;
+
+template <class L, class R, class... P>
+SignatureOf<R, P...> ClosureSignature(R (L::*)(P...) const);
+template <class L, class R, class... P>
+SignatureOf<R, P...> ClosureSignature(R (L::*)(P...) const noexcept);
+
+template <class F>
+struct Callable<F, std::enable_if_t<std::is_class<F>::value>> : decltype(ClosureSignature(&F::operator())) {};
+template <class R, class... P>
+struct Callable<R (*)(P...)> : SignatureOf<R, P...> {};
+template <class R, class... P>
+struct Callable<R (*)(P...) noexcept> : SignatureOf<R, P...> {};
+template <class R, class C, class... P>
+struct Callable<R (C::*)(P...)> : SignatureOf<R, Self<C>, P...> {};
+template <class R, class C, class... P>
+struct Callable<R (C::*)(P...) const> : SignatureOf<R, Self<const C>, P...> {};
+template <class R, class C, class... P>
+struct Callable<R (C::*)(P...) noexcept> : SignatureOf<R, Self<C>, P...> {};
+template <class R, class C, class... P>
+struct Callable<R (C::*)(P...) const noexcept> : SignatureOf<R, Self<const C>, P...> {};
+
+// ---- specs ----
+
+template <class F, class... D>
+struct Overload {
+    F f;
+    std::tuple<D...> defaults;
+    using Sig = Callable<F>;
+    static constexpr std::size_t kParams = Sig::Params::size;
+    static constexpr std::size_t kDefaults = sizeof...(D);
+    static_assert(kDefaults <= kParams, "more defaults than parameters");
+};
+
+template <class... O>
+struct OverloadSet {
+    std::tuple<O...> items;
+};
+
+template <class F, class... D>
+constexpr Overload<F, D...> Defaults(F f, D... d) {
+    return Overload<F, D...>{f, std::tuple<D...>(d...)};
+}
+
+template <class F>
+constexpr Overload<F> AsOverload(F f) {
+    return Overload<F>{f, {}};
+}
+template <class F, class... D>
+constexpr Overload<F, D...> AsOverload(Overload<F, D...> o) {
+    return o;
+}
+
+template <class... F>
+constexpr auto Overloads(F... f) {
+    return OverloadSet<decltype(AsOverload(f))...>{std::make_tuple(AsOverload(f)...)};
+}
+
+template <class F>
+constexpr auto Spec(F f) {
+    return Overloads(f);
+}
+template <class... O>
+constexpr OverloadSet<O...> Spec(OverloadSet<O...> s) {
+    return s;
+}
+
+// Makes a library object for new_<Class>.
+template <class T, class... A>
+T* Construct(A... a) {
+    return new T(std::forward<A>(a)...);
+}
+
+// The destroy function: deletes only what the handle owned.
+template <class T>
+void Destroy(Owned<T> o) {
+    if (o.owned && o.ptr) {
+        delete o.ptr;
+        o.link->ptr = nullptr;
+    }
+}
+
+// ---- results ----
+
+template <class T>
+struct IsObjectVector : std::false_type {};
+template <class E, class A>
+struct IsObjectVector<std::vector<E*, A>> : std::true_type {
+    using Element = E;
+};
+
+template <class R, unsigned Flags, class = void>
+struct Result {
+    static_assert(sizeof(R) == 0, "no result conversion for this type");
+};
+
+template <unsigned Flags>
+struct Result<void, Flags> {
+    template <class F>
+    void Run(F&& f) {
+        f();
+    }
+    PyObject* Wrap() { Py_RETURN_NONE; }
+};
+
+template <unsigned Flags>
+struct Result<bool, Flags> {
+    template <class F>
+    void Run(F&& f) {
+        value = f();
+    }
+    PyObject* Wrap() { return PyBool_FromLong(value); }
+    bool value = false;
+};
+
+template <class I, unsigned Flags>
+struct Result<I, Flags, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, bool>::value) || std::is_enum<I>::value>> {
+    template <class F>
+    void Run(F&& f) {
+        value = f();
+    }
+    PyObject* Wrap() {
+        if constexpr (std::is_enum<I>::value)
+            return PyLong_FromLong(static_cast<long>(value));
+        else if constexpr (std::is_unsigned<I>::value)
+            return PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(value));
+        else
+            return PyLong_FromLongLong(static_cast<long long>(value));
+    }
+    I value{};
+};
+
+template <class D, unsigned Flags>
+struct Result<D, Flags, std::enable_if_t<std::is_floating_point<D>::value>> {
+    template <class F>
+    void Run(F&& f) {
+        value = f();
+    }
+    PyObject* Wrap() { return PyFloat_FromDouble(static_cast<double>(value)); }
+    D value{};
+};
+
+PyObject* TextResult(const char* data, std::size_t size);
+
+template <unsigned Flags>
+struct Result<std::string, Flags> {
+    template <class F>
+    void Run(F&& f) {
+        value = f();
+    }
+    PyObject* Wrap() { return TextResult(value.data(), value.size()); }
+    std::string value;
+};
+
+template <unsigned Flags>
+struct Result<const char*, Flags> {
+    template <class F>
+    void Run(F&& f) {
+        value = f();
+    }
+    PyObject* Wrap() {
+        if (!value) Py_RETURN_NONE;
+        return TextResult(value, std::char_traits<char>::length(value));
+    }
+    const char* value = nullptr;
+};
+
+template <unsigned Flags>
+struct Result<Object, Flags> {
+    template <class F>
+    void Run(F&& f) {
+        value = f().obj;
+    }
+    PyObject* Wrap() { return value; }  // the callable returns a new reference
+    PyObject* value = nullptr;
+};
+
+// A borrowed object (pointer or reference), or a new owned one (kNew).
+template <class T, unsigned Flags>
+struct ObjectResult {
+    template <class F>
+    void Run(F&& f) {
+        if constexpr (std::is_pointer<decltype(f())>::value)
+            ptr = const_cast<T*>(f());
+        else
+            ptr = const_cast<T*>(&f());
+        if (!(Flags & kNew)) box.reset(MakeBoxFor<T>(ptr));
+    }
+    PyObject* Wrap() {
+        if (!ptr) Py_RETURN_NONE;
+        PyObject* h = NewHandle(ptr, TypeOf<T>(), (Flags & kNew) != 0, box.release());
+        if (!h || (Flags & kNew)) return h;
+        return WrapHandle(h);
+    }
+    T* ptr = nullptr;
+    std::unique_ptr<WeakBox> box;
+};
+
+template <class T, unsigned Flags>
+struct Result<T*, Flags, std::enable_if_t<std::is_class<T>::value>> : ObjectResult<std::remove_const_t<T>, Flags> {};
+template <class T, unsigned Flags>
+struct Result<T&, Flags, std::enable_if_t<std::is_class<T>::value>> : ObjectResult<std::remove_const_t<T>, Flags> {};
+
+// A value: a heap copy owned by Python.
+template <class T, unsigned Flags>
+struct Result<T, Flags,
+              std::enable_if_t<std::is_class<T>::value && !std::is_same<T, std::string>::value &&
+                               !std::is_same<T, Object>::value && !(IsObjectVector<T>::value && (Flags & kTuple))>> {
+    template <class F>
+    void Run(F&& f) {
+        value.reset(new T(f()));
+    }
+    PyObject* Wrap() {
+        PyObject* h = NewHandle(value.get(), TypeOf<T>(), true);
+        if (!h) return nullptr;
+        value.release();
+        return WrapHandle(h);
+    }
+    std::unique_ptr<T> value;
+};
+
+// Borrowed objects as a Python tuple.
+template <class T, unsigned Flags>
+struct Result<T, Flags, std::enable_if_t<IsObjectVector<T>::value && (Flags & kTuple)>> {
+    using E = std::remove_const_t<typename IsObjectVector<T>::Element>;
+    template <class F>
+    void Run(F&& f) {
+        auto list = f();
+        items.reserve(list.size());
+        boxes.reserve(list.size());
+        for (auto* p : list) {
+            items.push_back(const_cast<E*>(p));
+            boxes.emplace_back(MakeBoxFor<E>(const_cast<E*>(p)));
+        }
+    }
+    PyObject* Wrap() {
+        PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(items.size()));
+        if (!tuple) return nullptr;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            PyObject* item;
+            if (!items[i]) {
+                item = Py_NewRef(Py_None);
+            } else {
+                PyObject* h = NewHandle(items[i], TypeOf<E>(), false, boxes[i].release());
+                item = h ? WrapHandle(h) : nullptr;
+            }
+            if (!item) {
+                Py_DECREF(tuple);
+                return nullptr;
+            }
+            PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), item);
+        }
+        return tuple;
+    }
+    std::vector<E*> items;
+    std::vector<std::unique_ptr<WeakBox>> boxes;
+};
+
+// ---- the call ----
+
+void DeadObjectAtCall(const char* function, int position, Handle* link);
+void ContainerException(std::exception_ptr error) noexcept;
+
+template <class R, unsigned Flags, class Invoke, class Holders, std::size_t... I>
+PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::index_sequence<I...>) {
+    Result<R, Flags> result;
+    std::exception_ptr error;
+    Handle* dead = nullptr;
+    int deadPosition = 0;
+    auto body = [&]() noexcept {
+        // Objects may have died while this thread waited for the library.
+        ((dead || !(dead = std::get<I>(holders).DeadLink()) || (deadPosition = int(I) + 1)), ...);
+        if (dead) return;
+        try {
+            result.Run(invoke);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    if constexpr ((Flags & kNoLibrary) != 0) {
+        body();
+    } else if constexpr ((Flags & kLocal) != 0) {
+        std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
+        if (lock.owns_lock()) {
+            body();
+        } else {
+            Py_BEGIN_ALLOW_THREADS
+            lock.lock();
+            body();
+            lock.unlock();
+            Py_END_ALLOW_THREADS
+        }
+    } else {
+        Py_BEGIN_ALLOW_THREADS
+        {
+            std::lock_guard<std::mutex> lock(LibraryMutex());
+            body();
+        }
+        Py_END_ALLOW_THREADS
+    }
+    if (dead) {
+        DeadObjectAtCall(name, deadPosition, dead);
+        return nullptr;
+    }
+    if (error) {
+        if constexpr ((Flags & kContainer) != 0)
+            ContainerException(error);
+        else
+            SetPythonException(error);
+        return nullptr;
+    }
+    return result.Wrap();
+}
+
+template <class L>
+struct ToTuple;
+template <class... T>
+struct ToTuple<TypeList<T...>> {
+    using type = std::tuple<T...>;
+};
+
+// One candidate: overload O of the set, called with its first M parameters.
+template <const auto& S, std::size_t O, std::size_t M>
+struct Candidate {
+    using Item = std::decay_t<decltype(std::get<O>(S.items))>;
+    using Sig = typename Item::Sig;
+    using R = typename Sig::Result;
+    static constexpr std::size_t kCount = M;
+
+    template <std::size_t K>
+    using Param = std::tuple_element_t<K, typename ToTuple<typename Sig::Params>::type>;
+
+    template <std::size_t... K>
+    static bool TestAll(PyObject* const* items, std::index_sequence<K...>) {
+        return (Arg<Param<K>>::Test(items[K]) && ...);
+    }
+    static bool Test(PyObject* const* items) { return TestAll(items, std::make_index_sequence<M>()); }
+
+    template <std::size_t... K>
+    static std::string SignatureText(const char* name, std::index_sequence<K...>) {
+        std::string text = name;
+        text += '(';
+        ((text += (K ? "," : ""), text += Arg<Param<K>>::Text()), ...);
+        text += ')';
+        return text;
+    }
+    static std::string Signature(const char* name) { return SignatureText(name, std::make_index_sequence<M>()); }
+
+    template <unsigned Flags, std::size_t... K>
+    static PyObject* RunAll(const char* name, PyObject* const* items, std::index_sequence<K...> seq) {
+        std::tuple<Arg<Param<K>>...> holders;
+        if (!(std::get<K>(holders).Convert(items[K], Ctx{name, int(K) + 1, (Flags & kContainer) != 0}) && ...)) return nullptr;
+        auto invoke = [&]() -> decltype(auto) { return InvokeWith(holders, seq, std::make_index_sequence<Item::kParams - M>()); };
+        return CallLibrary<R, Flags>(name, invoke, holders, seq);
+    }
+
+    template <class H, std::size_t... K, std::size_t... D>
+    static decltype(auto) InvokeWith(H& holders, std::index_sequence<K...>, std::index_sequence<D...>) {
+        constexpr const auto& item = std::get<O>(S.items);
+        constexpr std::size_t kFirstDefault = Item::kDefaults - (Item::kParams - M);
+        return std::invoke(item.f, std::get<K>(holders).Get()..., std::get<kFirstDefault + D>(item.defaults)...);
+    }
+
+    template <unsigned Flags>
+    static PyObject* Run(const char* name, PyObject* const* items) {
+        return RunAll<Flags>(name, items, std::make_index_sequence<M>());
+    }
+};
+
+template <class... L>
+struct Concat;
+template <>
+struct Concat<> {
+    using type = TypeList<>;
+};
+template <class... A>
+struct Concat<TypeList<A...>> {
+    using type = TypeList<A...>;
+};
+template <class... A, class... B, class... Rest>
+struct Concat<TypeList<A...>, TypeList<B...>, Rest...> : Concat<TypeList<A..., B...>, Rest...> {};
+
+template <const auto& S, std::size_t O>
+using ItemAt = std::decay_t<decltype(std::get<O>(S.items))>;
+
+template <const auto& S, std::size_t O, std::size_t... J>
+TypeList<Candidate<S, O, ItemAt<S, O>::kParams - J>...> ItemCandidates(std::index_sequence<J...>);
+
+template <const auto& S, std::size_t... O>
+typename Concat<decltype(ItemCandidates<S, O>(std::make_index_sequence<ItemAt<S, O>::kDefaults + 1>()))...>::type
+AllCandidates(std::index_sequence<O...>);
+
+template <class... C>
+constexpr std::size_t MaxCount(TypeList<C...>) {
+    std::size_t m = 0;
+    ((m = C::kCount > m ? C::kCount : m), ...);
+    return m;
+}
+
+template <class L>
+struct FirstOf;
+template <class C, class... Rest>
+struct FirstOf<TypeList<C, Rest...>> {
+    using type = C;
+};
+
+void CountError(const char* name, bool atMost, std::size_t expected, Py_ssize_t got);
+// Raises the overload message; a pending TypeError is kept and extended.
+void OverloadError(const char* name, const std::vector<std::string>& signatures);
+PyObject* NotATuple();
+
+// The Python C function of one row.
+template <const auto& S, const char* Name, unsigned Flags>
+struct Flat {
+    static constexpr std::size_t kItems = std::tuple_size<decltype(S.items)>::value;
+    using Candidates = decltype(AllCandidates<S>(std::make_index_sequence<kItems>()));
+    using First = typename FirstOf<Candidates>::type;
+    static constexpr bool kOverloaded = Candidates::size > 1;
+    static constexpr std::size_t kMaxArgs = MaxCount(Candidates());
+    static constexpr int kConvention = kOverloaded           ? METH_VARARGS
+                                       : First::kCount == 0 ? METH_NOARGS
+                                       : First::kCount == 1 ? METH_O
+                                                            : METH_VARARGS;
+
+    static PyObject* Call(PyObject*, PyObject* arg) {
+        PyObject* result = Dispatch(arg);
+        if constexpr ((Flags & kOperator) != 0) {
+            if (!result && PyErr_ExceptionMatches(PyExc_TypeError)) {
+                PyErr_Clear();
+                Py_RETURN_NOTIMPLEMENTED;
+            }
+        }
+        return result;
+    }
+
+private:
+    static PyObject* Dispatch(PyObject* arg) {
+        if constexpr (kConvention == METH_NOARGS) {
+            return First::template Run<Flags>(Name, nullptr);
+        } else if constexpr (kConvention == METH_O) {
+            return First::template Run<Flags>(Name, &arg);
+        } else {
+            if (!arg) {
+                CountError(Name, kOverloaded, kOverloaded ? kMaxArgs : First::kCount, -1);
+                return nullptr;
+            }
+            if (!PyTuple_Check(arg)) return NotATuple();
+            Py_ssize_t n = PyTuple_GET_SIZE(arg);
+            PyObject* const* items = reinterpret_cast<PyTupleObject*>(arg)->ob_item;
+            if constexpr (!kOverloaded) {
+                if (n != static_cast<Py_ssize_t>(First::kCount)) {
+                    CountError(Name, false, First::kCount, n);
+                    return nullptr;
+                }
+                return First::template Run<Flags>(Name, items);
+            } else {
+                if (n > static_cast<Py_ssize_t>(kMaxArgs)) CountError(Name, true, kMaxArgs, n);
+                else if (PyObject* r = Select(n, items, Candidates()); r || PyErr_Occurred()) return r;
+                OverloadError(Name, Signatures(Candidates()));
+                return nullptr;
+            }
+        }
+    }
+
+    // Null without an error when no candidate takes the arguments.
+    template <class... C>
+    static PyObject* Select(Py_ssize_t n, PyObject* const* items, TypeList<C...>) {
+        PyObject* result = nullptr;
+        bool found = false;
+        ((found || (static_cast<Py_ssize_t>(C::kCount) == n && C::Test(items) &&
+                    (found = true, result = C::template Run<Flags>(Name, items), true))),
+         ...);
+        return result;
+    }
+
+    template <class... C>
+    static std::vector<std::string> Signatures(TypeList<C...>) {
+        return {C::Signature(Name)...};
+    }
+};
+
+}  // namespace py
+}  // namespace kestrix

@@ -1,0 +1,210 @@
+// _kestrix_selftest: a test-only module whose rows exercise every kind of
+// argument, result and failure of the binding runtime. It shares the
+// runtime's handle type and type table with _kestrix.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/AbstractObject.h"
+#include "api/DataSize.h"
+#include "api/Duration.h"
+#include "api/Exception.h"
+#include "api/TimeUnit.h"
+#include "python/runtime/Module.h"
+#include "python/runtime/Rows.h"
+#include "rpc/Exception.h"
+
+using namespace kestrix::py;
+
+namespace selftest {
+
+// A client object with weak handles, and one derived from it.
+class Node : public API::AbstractObject, public proxy::Proxiable<Node> {
+public:
+    Node(API::AbstractObject* parent, const std::string& name) : AbstractObject(parent, name), name_(name) {}
+    bool Initialize() override { return true; }
+    bool Finalize() override { return true; }
+    std::string NameGet() const { return name_; }
+    Node* ChildAdd(const std::string& name);
+    std::vector<Node*> ChildrenGet() const {
+        std::vector<Node*> out;
+        for (auto& c : children_) out.push_back(c.get());
+        return out;
+    }
+    void ChildRemove(Node* child) {
+        for (auto it = children_.begin(); it != children_.end(); ++it)
+            if (it->get() == child) {
+                children_.erase(it);
+                return;
+            }
+    }
+    API::AbstractObject* AsBase() { return this; }
+
+private:
+    std::string name_;
+    std::vector<std::unique_ptr<Node>> children_;
+};
+
+class Leaf : public Node {
+public:
+    using Node::Node;
+    int DepthGet() const { return 1; }
+};
+
+Node* Node::ChildAdd(const std::string& name) {
+    children_.emplace_back(name.rfind("leaf", 0) == 0 ? new Leaf(this, name) : new Node(this, name));
+    return children_.back().get();
+}
+
+// The tree the rows work on; made on first use, dropped by Reset.
+std::unique_ptr<Node>& Root() {
+    static std::unique_ptr<Node> root;
+    return root;
+}
+
+Node* RootGet() {
+    if (!Root()) Root().reset(new Node(nullptr, "root"));
+    return Root().get();
+}
+
+enum Small : std::uint8_t { SmallA = 1 };
+
+std::atomic<int> gInside{0};
+std::atomic<int> gMostInside{0};
+
+void Throw(const std::string& kind) {
+#define KX_THROW_PUBLIC(Name, Base) \
+    if (kind == #Name) throw API::Name("thrown " #Name);
+    KESTRIX_API_PUBLIC_EXCEPTIONS(KX_THROW_PUBLIC)
+#undef KX_THROW_PUBLIC
+    if (kind == "BadIPAddress") throw API::PrivateExceptions::BadIPAddress("not-an-address");
+    if (kind == "NotImplemented") throw API::PrivateExceptions::NotImplemented("later");
+    if (kind == "Exception") throw API::Exception("plain");
+    if (kind == "InvalidEnum") throw API::InvalidEnumException<API::TimeUnit>(static_cast<API::TimeUnit>(9));
+    if (kind == "UnknownCommand") throw Orvanta::RPC::UnknownCommand("Port.Nothing");
+    if (kind == "runtime_error") throw std::runtime_error("broken");
+    if (kind == "out_of_range") throw std::out_of_range("too far");
+    if (kind == "int") throw 42;
+}
+
+}  // namespace selftest
+
+using selftest::Leaf;
+using selftest::Node;
+
+KX_CLASS(Node, Node, API::AbstractObject)
+KX_CLASS(Leaf, Leaf, Node)
+KX_ROW(Node_NameGet, kLocal, "\n\nThe node's name\n", &Node::NameGet)
+KX_ROW(Node_ChildAdd, kLocal, nullptr, &Node::ChildAdd)
+KX_ROW(Node_ChildrenGet, kLocal | kTuple, nullptr, &Node::ChildrenGet)
+KX_ROW(Node_ChildrenList, kLocal, nullptr, &Node::ChildrenGet)
+KX_ROW(Node_ChildRemove, kLocal, nullptr, &Node::ChildRemove)
+KX_ROW(Node_AsBase, kLocal, nullptr, &Node::AsBase)
+KX_ROW(Leaf_DepthGet, kLocal, nullptr, &Leaf::DepthGet)
+KX_ROW(st_as_leaf, kLocal, nullptr, [](Node& n) { return dynamic_cast<Leaf*>(&n); })
+KX_ROW(st_root, kLocal, nullptr, &selftest::RootGet)
+KX_ROW(st_reset, kLocal, nullptr, [] { selftest::Root().reset(); })
+KX_ROW(st_base_name, kLocal, nullptr, [](API::AbstractObject& o) { return o.ObjectIdGet(); })
+
+KX_CLASS(NodeList, std::vector<Node*>)
+KX_CONSTRUCTOR(NodeList, kLocal, nullptr,
+               Overloads(&Construct<std::vector<Node*>>, &Construct<std::vector<Node*>, unsigned int>))
+KX_DESTRUCTOR(NodeList, std::vector<Node*>, kLocal)
+KX_ROW(NodeList_append, kLocal | kContainer, nullptr, [](std::vector<Node*>& list, Node* node) { list.push_back(node); })
+KX_ROW(NodeList_size, kLocal | kContainer, nullptr, [](const std::vector<Node*>& list) { return list.size(); })
+KX_ROW(NodeList___getitem__, kLocal | kContainer, nullptr,
+       [](std::vector<Node*>& list, int i) { return list.at(static_cast<std::size_t>(i < 0 ? i + int(list.size()) : i)); })
+KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
+    std::string out;
+    for (Node* n : list) out += n->NameGet() + ";";
+    return out;
+})
+
+// Arguments of every kind, echoed.
+KX_ROW(st_int, kLocal, nullptr, [](int v) { return v; })
+KX_ROW(st_uint, kLocal, nullptr, [](unsigned int v) { return v; })
+KX_ROW(st_int_released, kWait, nullptr, [](int v) { return v; })
+KX_ROW(st_int64, kLocal, nullptr, [](std::int64_t v) { return v; })
+KX_ROW(st_size, kLocal, nullptr, [](std::size_t v) { return v; })
+KX_ROW(st_bool, kLocal, nullptr, [](bool v) { return v; })
+KX_ROW(st_small_enum, kLocal, nullptr, [](selftest::Small v) { return static_cast<int>(v); })
+KX_ROW(st_time_unit, kLocal, nullptr, [](API::TimeUnit v) { return static_cast<int>(v); })
+KX_ROW(st_text_value, kLocal, nullptr, [](std::string v) { return v; })
+KX_ROW(st_text_ref, kLocal, nullptr, [](const std::string& v) { return v; })
+KX_ROW(st_text_ptr, kLocal, nullptr, [](const char* v) { return std::string(v ? v : "<null>"); })
+KX_ROW(st_text_handle, kNoLibrary, nullptr, [] {
+    static const char text[] = "from a text pointer";
+    PyObject* h = NewHandle(const_cast<char*>(text), TypeOf<char>(), false);
+    if (!h) throw PythonError();
+    return Object{h};
+})
+KX_ROW(st_two, kLocal, nullptr, [](int a, const std::string& b) { return std::to_string(a) + b; })
+KX_ROW(st_raw_bytes, kLocal, nullptr, [] { return std::string("ok\xff\xfe", 4); })
+KX_ROW(st_double, kLocal, nullptr, [] { return 0.5; })
+KX_ROW(st_unsigned_big, kLocal, nullptr, [] { return 4000000000u; })
+
+KX_ROW(st_overloaded, kLocal, nullptr,
+       Overloads([](int v) { return "int:" + std::to_string(v); },
+                 [](const std::string& v) { return "text:" + v; },
+                 [](int a, bool b) { return "int,bool:" + std::to_string(a) + (b ? "T" : "F"); }))
+KX_ROW(st_defaults, kLocal, nullptr,
+       Defaults([](int a, std::int64_t b, const std::string& c) { return std::to_string(a) + "," + std::to_string(b) + "," + c; },
+                std::int64_t{10000000000}, "dflt"))
+KX_ROW(st_operator, kLocal | kOperator, nullptr, [](Node& n, int v) { return n.NameGet() + std::to_string(v); })
+
+// Values by value, owned by Python; their types come from _kestrix's table.
+KX_ROW(st_data_size, kLocal, nullptr, [](std::int64_t bytes) { return API::DataSize(bytes); })
+KX_ROW(st_duration, kLocal, nullptr, [](std::int64_t ns) { return API::Duration(ns); })
+KX_ROW(st_data_size_bytes, kLocal, nullptr, [](const API::DataSize& s) { return s.BytesGet(); })
+
+KX_ROW(st_throw, kLocal, nullptr, &selftest::Throw)
+
+// Waits in the library, the interpreter lock released; counts how many
+// calls are inside at once.
+KX_ROW(st_wait, kWait, nullptr, [](int milliseconds) {
+    int inside = ++selftest::gInside;
+    int most = selftest::gMostInside.load();
+    while (inside > most && !selftest::gMostInside.compare_exchange_weak(most, inside)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    --selftest::gInside;
+})
+KX_ROW(st_local_wait, kLocal, nullptr, [](int milliseconds) {
+    int inside = ++selftest::gInside;
+    int most = selftest::gMostInside.load();
+    while (inside > most && !selftest::gMostInside.compare_exchange_weak(most, inside)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    --selftest::gInside;
+})
+KX_ROW(st_most_inside, kLocal, nullptr, [] { return selftest::gMostInside.exchange(0); })
+// Reads the count without the library lock, so it answers while a call waits.
+KX_ROW(st_inside, kNoLibrary, nullptr, [] { return selftest::gInside.load(); })
+
+namespace {
+
+int Exec(PyObject* module) {
+    return kestrix::py::RuntimeExec(module) ? 0 : -1;
+}
+
+PyModuleDef_Slot kSlots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(&Exec)},
+    {0, nullptr},
+};
+
+PyModuleDef kModule = {
+    PyModuleDef_HEAD_INIT, "_kestrix_selftest", nullptr, 0, nullptr, kSlots, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__kestrix_selftest() {
+    kModule.m_methods = kestrix::py::MethodTable();
+    return PyModuleDef_Init(&kModule);
+}

@@ -1,0 +1,135 @@
+"""The _kestrix module itself: constants, the global variables object `cvar`,
+keyword refusal and the census of flat functions against the manifest."""
+
+import sys
+from pathlib import Path
+
+import pytest
+
+import _kestrix
+
+RUNTIME = sys.modules["_kestrix_runtime_v1"]
+MANIFEST = Path(__file__).resolve().parents[2] / "python" / "manifest" / "flat_functions.txt"
+
+
+def module_constants():
+    return {name: value for name, value in vars(_kestrix).items() if type(value) is int}
+
+
+@pytest.mark.parametrize(
+    "name, value",
+    [
+        ("ORVANTA_ARCHLIB_HAVE_COMPAT_WARNINGS", 0),
+        ("Kestrix_DefaultTimeout", 10000000000),
+        ("TCPCongestionAvoidanceAlgorithm__None", 0),
+        ("TCPConnectionState_CLOSED", 1),
+        ("TCPConnectionState_TIME_WAIT", 11),
+        ("StreamRuntimeStatus_transmit_error_status_UNKNOWN", -1),
+        ("StreamRuntimeStatus_transmit_error_source_UNKNOWN", -1),
+        ("StreamRuntimeStatus_transmit_status_UNKNOWN", -1),
+        ("IGMPVersion_IGMPv1", 1),
+        ("MLDVersion_MLDv1", 1),
+        ("FrameSizeModifier_DEFAULT_MIN_SIZE", 60),
+        ("FrameSizeModifier_DEFAULT_MAX_SIZE", 1514),
+        ("HTTPClient_RequestStartType_Scheduled", 1),
+        ("KestrixPortResultRxData_CounterType_RxAll", 2),
+        ("CapabilityValue_Type_STRING", 2),
+        ("WiFiBand_Band_2_4_GHz", 1),
+        ("DeviceOsType_Unknown", 5),
+        ("DescriptionFormat_PlainText", 0),
+        ("TimeUnit_Nanoseconds", 3),
+    ],
+)
+def test_constant_values(name, value):
+    assert getattr(_kestrix, name) == value
+
+
+def test_constant_set():
+    constants = module_constants()
+    assert len(constants) == 153
+    compat = sorted(n for n in constants if n.startswith("ORVANTA_"))
+    assert len(compat) == 4 and all(constants[n] == 0 for n in compat)
+    assert sum(1 for n in compat if n.startswith("ORVANTA_COMPAT_HAS_")) == 3
+    assert not [n for n in constants if n.startswith("TCPConnectionState_") and constants[n] == 0]
+    assert min(v for n, v in constants.items() if n.startswith(("IGMPVersion_", "MLDVersion_"))) == 1
+    assert not [v for v in vars(_kestrix).values() if isinstance(v, type)]
+
+
+def test_cvar_values():
+    cvar = _kestrix.cvar
+    assert cvar.MAX_U_INT16 == 65535
+    assert cvar.MAX_INT16 == cvar.MAX_U_INT16
+    assert cvar.MAX_U_INT32 == 4294967295
+    assert cvar.MAX_INT32 == 2147483647
+    assert cvar.MAX_U_INT64 == 18446744073709551615
+    assert cvar.MAX_INT64 == 9223372036854775807
+    assert type(cvar.MAX_U_INT64) is int
+
+
+def test_cvar_text_forms():
+    assert str(_kestrix.cvar) == "(MAX_INT64, MAX_INT32, MAX_INT16, MAX_U_INT64, MAX_U_INT32, MAX_U_INT16)"
+    assert repr(_kestrix.cvar).startswith("<") and repr(_kestrix.cvar).endswith(">")
+
+
+@pytest.mark.parametrize("name", ["MAX_INT64", "MAX_INT32", "MAX_INT16", "MAX_U_INT64", "MAX_U_INT32", "MAX_U_INT16"])
+def test_cvar_is_read_only(name):
+    before = getattr(_kestrix.cvar, name)
+    with pytest.raises(AttributeError) as error:
+        setattr(_kestrix.cvar, name, 0)
+    assert str(error.value) == f"Variable {name} is read-only."
+    assert getattr(_kestrix.cvar, name) == before
+
+
+def test_cvar_unknown_name():
+    with pytest.raises(AttributeError, match="'MAX_FLOAT'"):
+        _kestrix.cvar.MAX_FLOAT
+    with pytest.raises(AttributeError, match="'MAX_FLOAT'"):
+        _kestrix.cvar.MAX_FLOAT = 1
+
+
+@pytest.mark.parametrize(
+    "function, args",
+    [
+        (_kestrix.ToNanoseconds, (0,)),  # one object
+        (_kestrix.new_DomainError, ("x",)),  # tuple
+        (_kestrix.new_KestrixAPIException, ()),  # none
+    ],
+)
+def test_keyword_arguments_are_refused(function, args):
+    with pytest.raises(TypeError, match="takes no keyword arguments"):
+        function(*args, unit=0)
+
+
+def read_manifest():
+    rows = {}
+    for line in MANIFEST.read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, convention = line.split()
+            assert name not in rows, f"{name} listed twice"
+            rows[name] = convention
+    return rows
+
+
+def test_census_matches_manifest():
+    declared = read_manifest()
+    present = {
+        name: RUNTIME.flat_convention(value)
+        for name, value in vars(_kestrix).items()
+        if callable(value) and not isinstance(value, type) and name not in ("__loader__",)
+    }
+    assert sorted(set(declared) - set(present)) == [], "in the manifest but not in the module"
+    assert sorted(set(present) - set(declared)) == [], "in the module but not in the manifest"
+    differing = {n: (declared[n], present[n]) for n in declared if declared[n] != present[n]}
+    assert differing == {}
+
+
+def test_census_conventions_follow_the_rules():
+    rows = read_manifest()
+    for name, convention in rows.items():
+        if name.endswith("_register") or name.startswith("delete_"):
+            assert convention == "o", name
+        if name.endswith("_init"):
+            assert convention == "varargs", name
+    assert sorted(n for n, c in rows.items() if c == "noargs") == sorted(
+        n for n in ("new_KestrixAPIException", "Kestrix_InstanceGet", "Kestrix_DestroyInstance", "KX") if n in rows
+    )
