@@ -12,9 +12,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace Orvanta {
+
+// Base of the address types' parse errors: keeps the text that failed.
+class AddressParseError : public virtual std::exception {
+public:
+    explicit AddressParseError(std::string text) : text_(std::move(text)) {}
+    const std::string& text() const noexcept { return text_; }
+
+private:
+    std::string text_;
+};
 
 // The five IPv6 patterns, POSIX extended syntax, case-insensitive.
 // H below is the hexadecimal group "([0-9A-Fa-f]{1,4})", D the decimal

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "communication/AddressSupport.h"
+
 namespace Orvanta {
 
 class IPv4Address;
@@ -27,15 +29,10 @@ public:
 
     // A text that is neither an IPv6 nor an IPv4 address.
     // what() is "IPAddress.ParseError".
-    class ParseError : public virtual std::exception {
+    class ParseError : public AddressParseError {
     public:
-        explicit ParseError(std::string text) : text_(std::move(text)) {}
+        using AddressParseError::AddressParseError;
         const char* what() const noexcept override;
-        // The text that failed.
-        const std::string& text() const noexcept { return text_; }
-
-    private:
-        std::string text_;
     };
 
     // Two addresses of different versions where one version is needed.

@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "communication/AddressSupport.h"
 #include "rpc/RecursiveAttribute.h"
 
 namespace Orvanta {
@@ -33,15 +34,10 @@ public:
     using Bytes = std::array<std::uint8_t, 16>;
 
     // A text that is not an IPv6 address. what() is "IPv6Address.ParseError".
-    class ParseError : public virtual std::exception {
+    class ParseError : public AddressParseError {
     public:
-        explicit ParseError(std::string text) : text_(std::move(text)) {}
+        using AddressParseError::AddressParseError;
         const char* what() const noexcept override;
-        // The text that failed.
-        const std::string& text() const noexcept { return text_; }
-
-    private:
-        std::string text_;
     };
 
     // :: (all bytes 0)

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "communication/AddressSupport.h"
+
 namespace Orvanta {
 
 class MACAddress {
@@ -19,15 +21,10 @@ public:
     using Bytes = std::array<std::uint8_t, 6>;
 
     // A text that is not a MAC address. what() is "MACAddress.ParseError".
-    class ParseError : public virtual std::exception {
+    class ParseError : public AddressParseError {
     public:
-        explicit ParseError(std::string text) : text_(std::move(text)) {}
+        using AddressParseError::AddressParseError;
         const char* what() const noexcept override;
-        // The text that failed.
-        const std::string& text() const noexcept { return text_; }
-
-    private:
-        std::string text_;
     };
 
     // 00:00:00:00:00:00
