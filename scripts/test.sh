@@ -19,6 +19,7 @@ run_suite() {  # <build dir> <cmake args...>
   cmake --build "$dir" -j "$JOBS"
   echo "==> test $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
+  echo "==> $dir done at ${SECONDS}s"
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -53,4 +54,4 @@ else
   echo "==> clang++ not found: fuzz targets skipped"
 fi
 
-echo "==> all tests passed"
+echo "==> all tests passed in ${SECONDS}s"
