@@ -39,7 +39,9 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "==> fuzz targets (${FUZZ_SECONDS}s each)"
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRIX_FUZZ=ON -DKESTRIX_TESTS=OFF -DKESTRIX_BENCH=OFF >/dev/null
-  cmake --build build/fuzz -j "$JOBS"
+  fuzz_targets=$(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
+  # shellcheck disable=SC2086
+  cmake --build build/fuzz -j "$JOBS" --target $fuzz_targets
   for target in build/fuzz/fuzz/*_fuzz; do
     name=$(basename "$target" _fuzz)
     corpus=$(mktemp -d)
