@@ -1,15 +1,18 @@
-// A traffic port on a logical interface of a traffic server.
+// A traffic port: a simulated host that a traffic server runs on one of its
+// logical interfaces.
 //
-// Least form: creation ("Port.Create"), release ("Port.Destroy", not
-// awaited) and the ways back to its interface and server, which is what
-// the server's and the root's bulk operations need. The layer stack, child
-// lists, capabilities and counters come with the port's own subsystem.
-//
-// Created by KestrixInterface::PortCreate, which owns it; one thread at a
-// time; the constructor blocks until the server has created the port.
+// Created by KestrixInterface::PortCreate, which owns it through a child
+// handle; the constructor waits until the server has created the port.
+// The port owns its layer objects, VLAN tags and capability objects;
+// Finalize releases them all before it sends "Port.Destroy" (not awaited).
+// Operations that talk to the server wait on the network; one thread at a
+// time; the port takes no locks.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "api/AbstractObject.h"
 #include "api/Proxy.h"
@@ -17,8 +20,15 @@
 
 namespace API {
 
+using u_int32 = std::uint32_t;
+
+class Capability;
+class EthernetConfiguration;
+class IPv4Configuration;
+class IPv6Configuration;
 class KestrixInterface;
 class KestrixServer;
+class VLANTag;
 
 class KestrixPort : public AbstractObject,
                     public Orvanta::RPC::ClientObject<KestrixPort>,
@@ -29,17 +39,61 @@ public:
     explicit KestrixPort(KestrixInterface& interface);
     ~KestrixPort() override;
 
+    // Registers "Name", "MDL" and "Maximum MDL".
     bool Initialize() override;
-    // Sends "Port.Destroy" without waiting for or reporting the reply.
+    // Releases every child, then sends "Port.Destroy" without waiting for
+    // or reporting the reply.
     bool Finalize() override;
 
     const std::string& InterfaceNameGet() const;
     KestrixInterface* GetKestrixInterface();
     // The server that owns the port's interface.
     KestrixServer* ServerGet();
+    // Asked from the server on every call.
+    long long InterfaceSpeedGet() const;
+    long long InterfaceSwitchIdGet() const;
+
+    // The largest frame the port may send; kept on the server only.
+    void MDLSet(u_int32 mdl);
+    u_int32 MDLGet() const;
+    u_int32 MDLMaximumGet() const;
+
+    // Layer slots: each is filled once and kept until the port goes.
+    // Layer2AlreadySet, Layer2NotSet, Layer2EthIINotSet, Layer3NotSet and
+    // Layer3AlreadySet guard them; a failed set leaves the slot unchanged.
+    EthernetConfiguration* Layer2EthIISet();
+    EthernetConfiguration* Layer2EthIIGet();
+    IPv4Configuration* Layer3IPv4Set();
+    // Null when the layer 3 is IPv6.
+    IPv4Configuration* Layer3IPv4Get();
+    IPv6Configuration* Layer3IPv6Set();
+    // Null when the layer 3 is IPv4.
+    IPv6Configuration* Layer3IPv6Get();
+
+    // VLAN tags, bottom of the stack first. Add needs a layer 2
+    // (Layer2NotSet otherwise, nothing sent); Remove sends nothing and
+    // ignores a tag that is not this port's.
+    VLANTag* Layer25VlanAdd();
+    std::vector<VLANTag*> Layer25VlanGet();
+    void Layer25VlanRemove(VLANTag& tag);
+
+    void Start();
+    void Stop();
+
+    // Built on the first query (from "Port.CapabilitiesGet" when the server
+    // offers it, completed by defaults) and kept for the port's life.
+    std::vector<Capability*> CapabilityListGet() const;
+    // UnsupportedConfig "Capability <name> is not available!" when absent.
+    Capability* CapabilityGetByName(const std::string& name) const;
+    // False for an unknown name.
+    bool CapabilityIsSupported(const std::string& name) const;
+
+    class Impl;
 
 private:
-    KestrixInterface* interface_;
+    Impl& impl() const;
+
+    Impl* impl_;
 };
 
 }  // namespace API

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs the smoke tests.
+# Sets up, builds everything and runs examples/quickstart.py against the
+# simulated traffic server that the example starts itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$(nproc)"
-ctest --test-dir build/release -L smoke --output-on-failure
+PYTHONPATH="$PWD/build/release/python" /usr/bin/python3 examples/quickstart.py "$@"

@@ -32,10 +32,10 @@ KX_ROW(DataRate_byterate, kLocal, nullptr, &API::DataRate::byterate)
 KX_ROW(DataRate_toString, kLocal, nullptr, &API::DataRate::toString)
 
 KX_CLASS(AbstractRefreshableResult, API::AbstractRefreshableResult, API::AbstractObject)
-KX_DESTRUCTOR(AbstractRefreshableResult, API::AbstractRefreshableResult, kLocal)
+KX_DISOWNING_DESTRUCTOR(AbstractRefreshableResult, API::AbstractRefreshableResult, kLocal)
 
 KX_CLASS(Capability, API::Capability, API::AbstractObject)
-KX_DESTRUCTOR(Capability, API::Capability, kLocal)
+KX_DISOWNING_DESTRUCTOR(Capability, API::Capability, kLocal)
 KX_ROW(Capability_NameGet, kLocal, nullptr, &API::Capability::NameGet)
 KX_ROW(Capability_CapabilityDescriptionGet, kLocal, nullptr, &API::Capability::CapabilityDescriptionGet)
 KX_ROW(Capability_VersionAddedGet, kLocal, nullptr, &API::Capability::VersionAddedGet)

@@ -50,5 +50,6 @@ KX_VECTOR_EMPTY(WirelessEndpointList, WirelessEndpointVector)
 KX_VECTOR_SIZE(WirelessEndpointList, WirelessEndpointVector)
 KX_VECTOR_CLEAR(WirelessEndpointList, WirelessEndpointVector)
 KX_VECTOR_PUSH_BACK(WirelessEndpointList, WirelessEndpointVector)
+KX_VECTOR_ERASE(WirelessEndpointList, WirelessEndpointVector)
 
 KX_VECTOR(ScheduleList, ScheduleVector)

@@ -868,6 +868,8 @@ void SetPythonException(std::exception_ptr error) noexcept {
 void ContainerException(std::exception_ptr error) noexcept {
     try {
         std::rethrow_exception(error);
+    } catch (const EndOfIteration&) {
+        PyErr_SetNone(PyExc_StopIteration);
     } catch (const std::out_of_range& e) {
         PyErr_SetString(PyExc_IndexError, e.what());
     } catch (const std::invalid_argument& e) {

@@ -213,6 +213,12 @@ struct DeadElement : std::exception {
     const char* what() const noexcept override { return "the list element's object no longer exists"; }
 };
 
+// Thrown by an iterator at a bound of its iteration; raised as StopIteration
+// by the container rows.
+struct EndOfIteration : std::exception {
+    const char* what() const noexcept override { return "end of iteration"; }
+};
+
 // Turns the exception into a pending Python exception.
 void SetPythonException(std::exception_ptr error) noexcept;
 

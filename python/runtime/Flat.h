@@ -134,6 +134,11 @@ void Destroy(Owned<T> o) {
     }
 }
 
+// The destroy function of an object the library owns: the handle is only
+// disowned (by the argument conversion), the object stays.
+template <class T>
+void Disown(Owned<T>) {}
+
 // ---- results ----
 
 template <class T>
@@ -253,7 +258,12 @@ struct ObjectResult {
 template <class T, unsigned Flags>
 struct Result<T*, Flags, std::enable_if_t<std::is_class<T>::value>> : ObjectResult<std::remove_const_t<T>, Flags> {};
 template <class T, unsigned Flags>
-struct Result<T&, Flags, std::enable_if_t<std::is_class<T>::value>> : ObjectResult<std::remove_const_t<T>, Flags> {};
+struct Result<T&, Flags, std::enable_if_t<std::is_class<T>::value && !std::is_same<T, const std::string>::value>>
+    : ObjectResult<std::remove_const_t<T>, Flags> {};
+
+// A text returned by reference: copied out like a text returned by value.
+template <unsigned Flags>
+struct Result<const std::string&, Flags> : Result<std::string, Flags> {};
 
 // A value: a heap copy owned by Python.
 template <class T, unsigned Flags>

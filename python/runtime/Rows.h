@@ -82,6 +82,9 @@ void Init(Object instance, Object handle);
     KX_ROW(PyName##_init, ::kestrix::py::kNoLibrary, nullptr, &::kestrix::py::Init)
 
 #define KX_DESTRUCTOR(PyName, Type, Flags) KX_ROW(delete_##PyName, Flags, nullptr, &::kestrix::py::Destroy<Type>)
+// delete_<Class> of a library-owned class: disowns the handle only.
+#define KX_DISOWNING_DESTRUCTOR(PyName, Type, Flags) \
+    KX_ROW(delete_##PyName, Flags, nullptr, &::kestrix::py::Disown<Type>)
 
 namespace kestrix {
 namespace py {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -143,6 +144,117 @@ struct Arg<Sequence<V>> {
     V copy;
 };
 
+// A list argument together with its Python object (kept alive by iterators).
+template <class V>
+struct Owner {
+    V* list;
+    PyObject* obj;
+};
+template <class V>
+struct IsMarker<Owner<V>> : std::true_type {};
+
+template <class V>
+struct Arg<Owner<V>> {
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<V>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        object = obj;
+        return ref.Load(obj, ctx, &Text, true);
+    }
+    Owner<V> Get() const { return Owner<V>{ref.ptr(), object}; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() { return detail::PointerText<V>(); }
+    detail::ObjectRef<V> ref;
+    PyObject* object = nullptr;
+};
+
+// A position in one list (the scripting class PyIterator). It keeps the
+// list's Python object alive and reads elements only inside the list, so a
+// moved or stale iterator raises instead of reading out of bounds: a
+// bounded iteration ends with StopIteration, any other position outside
+// the list is an IndexError. Created, used and destroyed with the
+// interpreter lock held (its rows are kNoLibrary).
+class ListIterator {
+public:
+    using SizeFn = std::size_t (*)(const void*);
+    // Wraps element i (in range) as a new reference; null with an error set.
+    using ReadFn = PyObject* (*)(const void*, std::size_t);
+
+    ListIterator(const void* list, PyObject* owner, SizeFn size, ReadFn read, long long pos, int step, bool bounded)
+        : list_(list), owner_(owner), size_(size), read_(read), pos_(pos), step_(step), bounded_(bounded) {
+        Py_XINCREF(owner_);
+    }
+    ListIterator(const ListIterator& o)
+        : list_(o.list_), owner_(o.owner_), size_(o.size_), read_(o.read_), pos_(o.pos_), step_(o.step_),
+          bounded_(o.bounded_) {
+        Py_XINCREF(owner_);
+    }
+    ListIterator& operator=(const ListIterator&) = delete;
+    ~ListIterator() { Py_XDECREF(owner_); }
+
+    Object Value() const { return Object{Read(pos_)}; }
+    Object Next() {
+        PyObject* item = Read(pos_);
+        pos_ += step_;
+        return Object{item};
+    }
+    Object Previous() {
+        long long at = pos_ - step_;
+        PyObject* item = Read(at);
+        pos_ = at;
+        return Object{item};
+    }
+    // Moves n steps; a bounded iterator stops at its bound and ends the iteration there.
+    void Step(long long n) {
+        long long target = pos_ + n * step_;
+        if (bounded_) {
+            long long lo = step_ > 0 ? 0 : -1, hi = step_ > 0 ? Size() : Size() - 1;
+            if (target < lo || target > hi) {
+                pos_ = std::clamp(target, lo, hi);
+                throw EndOfIteration();
+            }
+        }
+        pos_ = target;
+    }
+    void Advance(long long n) { pos_ += n * step_; }
+    long long Distance(const ListIterator& other) const {
+        Comparable(other);
+        return (other.pos_ - pos_) * step_;
+    }
+    bool Equal(const ListIterator& other) const {
+        Comparable(other);
+        return pos_ == other.pos_;
+    }
+    const void* List() const { return list_; }
+    long long Position() const { return pos_; }
+    bool Forward() const { return step_ > 0; }
+
+private:
+    long long Size() const { return static_cast<long long>(size_(list_)); }
+    bool Inside(long long at) const { return at >= 0 && at < Size(); }
+    PyObject* Read(long long at) const {
+        if (!Inside(at)) {
+            if (bounded_) throw EndOfIteration();
+            throw std::out_of_range("iterator out of range");
+        }
+        PyObject* item = read_(list_, static_cast<std::size_t>(at));
+        if (!item) throw PythonError();
+        return item;
+    }
+    void Comparable(const ListIterator& other) const {
+        if (other.list_ != list_ || other.step_ != step_ || other.read_ != read_)
+            throw std::runtime_error("iterators of different lists or kinds cannot be compared");
+    }
+
+    const void* list_;
+    PyObject* owner_;
+    SizeFn size_;
+    ReadFn read_;
+    long long pos_;
+    int step_;
+    bool bounded_;
+};
+
 template <class V>
 struct VectorOps {
     using E = typename V::value_type;
@@ -192,6 +304,68 @@ struct VectorOps {
         return out;
     }
     static E GetItem(const V& v, int i) { return Checked(v[Index(v, i)]); }
+
+    // The element access of iterators.
+    static std::size_t SizeOf(const void* list) { return static_cast<const V*>(list)->size(); }
+    static PyObject* ReadAt(const void* list, std::size_t i) {
+        const V& v = *static_cast<const V*>(list);
+        std::tuple<> none;
+        auto invoke = [&]() -> E { return Checked(v.at(i)); };
+        return CallLibrary<E, kLocal | kContainer>("PyIterator_value", invoke, none, std::index_sequence<>());
+    }
+    static ListIterator Begin(Owner<V> o) { return ListIterator(o.list, o.obj, &SizeOf, &ReadAt, 0, 1, true); }
+    // Unbounded iterators: element positions are checked only when read.
+    static ListIterator At(Owner<V> o, long long pos, int step) {
+        return ListIterator(o.list, o.obj, &SizeOf, &ReadAt, pos, step, false);
+    }
+    static long long Size(const V& v) { return static_cast<long long>(v.size()); }
+
+    // The position of a forward iterator of this list, within [0, size)
+    // or, with endAllowed, [0, size].
+    static std::size_t PositionIn(const V& v, const ListIterator& it, bool endAllowed) {
+        if (it.List() != &v || !it.Forward() || it.Position() < 0 ||
+            it.Position() > Size(v) - (endAllowed ? 0 : 1))
+            throw std::out_of_range("iterator out of range");
+        return static_cast<std::size_t>(it.Position());
+    }
+    static ListIterator Erase(Owner<V> o, const ListIterator& it) {
+        std::size_t at = PositionIn(*o.list, it, false);
+        o.list->erase(o.list->begin() + static_cast<std::ptrdiff_t>(at));
+        return At(o, static_cast<long long>(at), 1);
+    }
+    static ListIterator EraseRange(Owner<V> o, const ListIterator& first, const ListIterator& last) {
+        std::size_t a = PositionIn(*o.list, first, true), b = PositionIn(*o.list, last, true);
+        if (a > b) throw std::out_of_range("iterator out of range");
+        o.list->erase(o.list->begin() + static_cast<std::ptrdiff_t>(a), o.list->begin() + static_cast<std::ptrdiff_t>(b));
+        return At(o, static_cast<long long>(a), 1);
+    }
+    static ListIterator Insert(Owner<V> o, const ListIterator& it, E e) {
+        std::size_t at = PositionIn(*o.list, it, true);
+        o.list->insert(o.list->begin() + static_cast<std::ptrdiff_t>(at), e);
+        return At(o, static_cast<long long>(at), 1);
+    }
+    static void InsertCopies(V& v, const ListIterator& it, unsigned int n, E e) {
+        std::size_t at = PositionIn(v, it, true);
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), n, e);
+    }
+    static E Front(const V& v) {
+        if (v.empty()) throw std::out_of_range("index out of range");
+        return Checked(v.front());
+    }
+    static E Back(const V& v) {
+        if (v.empty()) throw std::out_of_range("index out of range");
+        return Checked(v.back());
+    }
+    static E Pop(V& v) {
+        if (v.empty()) throw std::out_of_range("pop from empty container");
+        E e = Checked(v.back());
+        v.pop_back();
+        return e;
+    }
+    static void PopBack(V& v) {
+        if (v.empty()) throw std::out_of_range("pop from empty container");
+        v.pop_back();
+    }
     static void SetItem(V& v, int i, E e) { v[Index(v, i)] = e; }
     static void DelItem(V& v, int i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(Index(v, i))); }
 
@@ -265,7 +439,8 @@ struct VectorOps {
            Overloads([](V& v, int i, int j, Sequence<V> values) { VectorOps<V>::SetRange(v, i, j, *values.values); }, \
                      [](V& v, int i, int j) { VectorOps<V>::SetRange(v, i, j, V()); }))                            \
     KX_ROW(PyName##___delslice__, kLocal | kContainer, nullptr,                                                    \
-           [](V& v, int i, int j) { VectorOps<V>::SetRange(v, i, j, V()); })
+           [](V& v, int i, int j) { VectorOps<V>::SetRange(v, i, j, V()); })                                       \
+    KX_ROW(PyName##_iterator, kNoLibrary | kContainer, nullptr, &VectorOps<V>::Begin)
 
 #define KX_VECTOR_APPEND(PyName, V)                     \
     KX_ROW(PyName##_append, kLocal | kContainer, nullptr, \
@@ -277,3 +452,31 @@ struct VectorOps {
 #define KX_VECTOR_EMPTY(PyName, V) \
     KX_ROW(PyName##_empty, kLocal | kContainer, nullptr, [](const V& v) { return v.empty(); })
 #define KX_VECTOR_CLEAR(PyName, V) KX_ROW(PyName##_clear, kLocal | kContainer, nullptr, [](V& v) { v.clear(); })
+
+// The further operations of a list that has the standard set.
+#define KX_VECTOR_STANDARD(PyName, V)                                                                             \
+    KX_ROW(PyName##_pop, kLocal | kContainer, nullptr, &VectorOps<V>::Pop)                                        \
+    KX_ROW(PyName##_pop_back, kLocal | kContainer, nullptr, &VectorOps<V>::PopBack)                               \
+    KX_ROW(PyName##_front, kLocal | kContainer, nullptr, &VectorOps<V>::Front)                                    \
+    KX_ROW(PyName##_back, kLocal | kContainer, nullptr, &VectorOps<V>::Back)                                      \
+    KX_ROW(PyName##_swap, kLocal | kContainer, nullptr, [](V& a, V& b) { a.swap(b); })                            \
+    KX_ROW(PyName##_begin, kNoLibrary | kContainer, nullptr, [](Owner<V> o) { return VectorOps<V>::At(o, 0, 1); }) \
+    KX_ROW(PyName##_end, kNoLibrary | kContainer, nullptr,                                                        \
+           [](Owner<V> o) { return VectorOps<V>::At(o, VectorOps<V>::Size(*o.list), 1); })                        \
+    KX_ROW(PyName##_rbegin, kNoLibrary | kContainer, nullptr,                                                     \
+           [](Owner<V> o) { return VectorOps<V>::At(o, VectorOps<V>::Size(*o.list) - 1, -1); })                   \
+    KX_ROW(PyName##_rend, kNoLibrary | kContainer, nullptr, [](Owner<V> o) { return VectorOps<V>::At(o, -1, -1); }) \
+    KX_ROW(PyName##_assign, kLocal | kContainer, nullptr,                                                         \
+           [](V& v, unsigned int n, typename V::value_type e) { v.assign(n, e); })                                \
+    KX_ROW(PyName##_resize, kLocal | kContainer, nullptr,                                                         \
+           Overloads([](V& v, unsigned int n) { v.resize(n); },                                                   \
+                     [](V& v, unsigned int n, typename V::value_type e) { v.resize(n, e); }))                     \
+    KX_ROW(PyName##_insert, kNoLibrary | kContainer, nullptr,                                                     \
+           Overloads(&VectorOps<V>::Insert, &VectorOps<V>::InsertCopies))                                         \
+    KX_ROW(PyName##_reserve, kLocal | kContainer, nullptr, [](V& v, unsigned int n) { v.reserve(n); })            \
+    KX_ROW(PyName##_capacity, kLocal | kContainer, nullptr, [](const V& v) { return v.capacity(); })
+
+// erase(iterator) and erase(first, last): iterators of this list, forward.
+#define KX_VECTOR_ERASE(PyName, V)                        \
+    KX_ROW(PyName##_erase, kNoLibrary | kContainer, nullptr, \
+           Overloads(&VectorOps<V>::Erase, &VectorOps<V>::EraseRange))

@@ -18,6 +18,7 @@
 #include "api/TimeUnit.h"
 #include "python/runtime/Module.h"
 #include "python/runtime/Rows.h"
+#include "python/runtime/Vectors.h"
 #include "rpc/Exception.h"
 
 using namespace kestrix::py;
@@ -120,6 +121,14 @@ KX_ROW(NodeList_append, kLocal | kContainer, nullptr, [](std::vector<Node*>& lis
 KX_ROW(NodeList_size, kLocal | kContainer, nullptr, [](const std::vector<Node*>& list) { return list.size(); })
 KX_ROW(NodeList___getitem__, kLocal | kContainer, nullptr,
        [](std::vector<Node*>& list, int i) { return list.at(static_cast<std::size_t>(i < 0 ? i + int(list.size()) : i)); })
+// A list with every optional operation of the generic vector binding.
+namespace {
+using StLongVector = std::vector<long long>;
+}  // namespace
+KX_VECTOR(StLongList, StLongVector)
+KX_VECTOR_STANDARD(StLongList, StLongVector)
+KX_VECTOR_ERASE(StLongList, StLongVector)
+
 KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
     std::string out;
     for (Node* n : list) out += n->NameGet() + ";";

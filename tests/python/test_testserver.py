@@ -23,6 +23,14 @@ TRAFFIC_COMMANDS = [
     "Server.StopPorts",
 ]
 
+PORT_COMMANDS = [
+    "Port.CapabilitiesGet", "Port.Create", "Port.Destroy", "Port.GetMDL", "Port.GetMaximumMDL", "Port.SetMAC",
+    "Port.SetMDL", "Port.Start", "Port.Stop", "VLAN.AddVLANTag", "VLAN.GetCount", "VLAN.GetDropEligible",
+    "VLAN.GetDropEligibleByIndex", "VLAN.GetId", "VLAN.GetIdByIndex", "VLAN.GetPriority", "VLAN.GetPriorityByIndex",
+    "VLAN.GetProtocolIdByIndex", "VLAN.SetDropEligible", "VLAN.SetDropEligibleByIndex", "VLAN.SetId",
+    "VLAN.SetIdByIndex", "VLAN.SetPriority", "VLAN.SetPriorityByIndex", "VLAN.SetProtocolIdByIndex",
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -135,7 +143,7 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
     with connect(testserver) as sock:
         reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
         assert (reply_id, code) == (7, 100)
-        assert payload == (STRING, [name.encode() for name in TRAFFIC_COMMANDS])
+        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

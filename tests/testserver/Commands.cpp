@@ -7,6 +7,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
     RegisterServerCommands(server);
     RegisterInterfaceCommands(server);
+    RegisterPortCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }

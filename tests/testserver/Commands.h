@@ -11,6 +11,7 @@ namespace testserver {
 void RegisterRpcCommands(TestServer& server);        // RpcCommands.cpp
 void RegisterServerCommands(TestServer& server);     // ServerCommands.cpp
 void RegisterInterfaceCommands(TestServer& server);  // InterfaceCommands.cpp
+void RegisterPortCommands(TestServer& server);       // PortCommands.cpp
 
 }  // namespace testserver
 }  // namespace kestrix

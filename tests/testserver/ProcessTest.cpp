@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 14u);
+            EXPECT_EQ(names.size(), 39u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -149,17 +149,46 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const long long interface =
                 first.checkedElements<RPC::RecursiveAttribute>().at(2).checkedElements<long long>().at(0);
 
+            // A port with one VLAN tag, for the Port and VLAN commands.
+            const RPC::RecursiveAttribute interfaceId(std::vector<long long>{interface});
+            const RPC::RecursiveAttribute owner(std::vector<std::string>{"a@h"});
+            const RPC::RecursiveAttribute port = Send(client, "Port.Create", List({interfaceId, owner})).second;
+            sent.push_back("Port.Create");
+            Send(client, "VLAN.AddVLANTag", List({port}));
+            sent.push_back("VLAN.AddVLANTag");
+            RPC::RecursiveAttribute created = port;  // the port that "Port.Destroy" takes
+            const RPC::RecursiveAttribute zero(std::vector<int>{0});
+            const RPC::RecursiveAttribute one(std::vector<int>{1});
+
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
                 RPC::RecursiveAttribute args = List();
+                const bool byIndex = name.find("ByIndex") != std::string::npos;
+                const bool setter = name.rfind("VLAN.Set", 0) == 0;
                 if (name == "Server.StartPorts" || name == "Server.StopPorts") {
                     args = List({RPC::RecursiveAttribute(std::vector<int>())});
                 } else if (name.rfind("Interface.", 0) == 0) {
-                    args = List({RPC::RecursiveAttribute(std::vector<long long>{interface})});
+                    args = List({interfaceId});
+                } else if (name == "Port.Create") {
+                    args = List({interfaceId, owner});
+                } else if (name == "Port.Destroy") {
+                    args = List({created});
+                } else if (name == "Port.SetMDL") {
+                    args = List({port, RPC::RecursiveAttribute(std::vector<int>{1500})});
+                } else if (name == "Port.SetMAC") {
+                    args = List({port, RPC::RecursiveAttribute(std::vector<std::string>{"02:00:00:00:00:01"})});
+                } else if (name.rfind("Port.", 0) == 0 || name == "VLAN.AddVLANTag" || name == "VLAN.GetCount") {
+                    args = List({port});
+                } else if (name.rfind("VLAN.", 0) == 0) {
+                    if (byIndex && setter) args = List({port, zero, one});
+                    else if (byIndex) args = List({port, zero});
+                    else if (setter) args = List({port, one});
+                    else args = List({port});
                 }
                 const auto reply = Send(client, name, args);
                 sent.push_back(name);
                 EXPECT_EQ(static_cast<int>(reply.first), 100) << name;
+                if (name == "Port.Create") created = reply.second;
                 if (name == "Server.GetVersion") {
                     EXPECT_EQ(RPC::Extract<std::string>(reply.second), "5.5");
                 }

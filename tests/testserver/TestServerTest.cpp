@@ -87,10 +87,16 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::vector<std::string> kTrafficCommands = {
-    "Interface.GetSpeed",        "Interface.GetSwitchId", "RPC.Server.GetCommands", "Server.GetCurrentTimestamp",
-    "Server.GetInterfaces",      "Server.GetMachineId",   "Server.GetSeries",       "Server.GetServiceID",
-    "Server.GetServiceType",     "Server.GetType",        "Server.GetUsers",        "Server.GetVersion",
-    "Server.StartPorts",         "Server.StopPorts",
+    "Interface.GetSpeed",        "Interface.GetSwitchId", "Port.CapabilitiesGet",   "Port.Create",
+    "Port.Destroy",              "Port.GetMDL",           "Port.GetMaximumMDL",     "Port.SetMAC",
+    "Port.SetMDL",               "Port.Start",            "Port.Stop",              "RPC.Server.GetCommands",
+    "Server.GetCurrentTimestamp", "Server.GetInterfaces", "Server.GetMachineId",    "Server.GetSeries",
+    "Server.GetServiceID",       "Server.GetServiceType", "Server.GetType",         "Server.GetUsers",
+    "Server.GetVersion",         "Server.StartPorts",     "Server.StopPorts",       "VLAN.AddVLANTag",
+    "VLAN.GetCount",             "VLAN.GetDropEligible",  "VLAN.GetDropEligibleByIndex", "VLAN.GetId",
+    "VLAN.GetIdByIndex",         "VLAN.GetPriority",      "VLAN.GetPriorityByIndex", "VLAN.GetProtocolIdByIndex",
+    "VLAN.SetDropEligible",      "VLAN.SetDropEligibleByIndex", "VLAN.SetId",       "VLAN.SetIdByIndex",
+    "VLAN.SetPriority",          "VLAN.SetPriorityByIndex", "VLAN.SetProtocolIdByIndex",
 };
 
 RecursiveAttribute L(std::vector<RecursiveAttribute> items = {}) { return RecursiveAttribute(std::move(items)); }
@@ -477,16 +483,16 @@ TEST_F(TestServerScenario, FixedRepliesAreUsedInOrderThenTheSimulatedAnswer) {
 }
 
 TEST_F(TestServerScenario, FixedRepliesOfAnUnsimulatedCommandListIt) {
-    start(R"({"replies": {"Port.Create": {"payload": {"INT64": [500]}, "once": true}}})");
+    start(R"({"replies": {"Stream.Create": {"payload": {"INT64": [500]}, "once": true}}})");
     auto client = Connect(server());
-    EXPECT_TRUE(client->hasCommandImpl("Port.Create"));
-    const Answer first = Call(*client, "Port.Create", L({I64({2}), S({"a@h"})}));
+    EXPECT_TRUE(client->hasCommandImpl("Stream.Create"));
+    const Answer first = Call(*client, "Stream.Create", L({I64({2}), S({"a@h"})}));
     EXPECT_EQ(first.code, 100);
     EXPECT_EQ(first.payload, I64({500}));
-    const Answer second = Call(*client, "Port.Create", L({I64({2}), S({"a@h"})}));
+    const Answer second = Call(*client, "Stream.Create", L({I64({2}), S({"a@h"})}));
     EXPECT_EQ(second.code, 101);
     EXPECT_EQ(second.errorNames(), Names("TechnicalError"));
-    EXPECT_EQ(second.errorMessage(), "Port.Create is not simulated");
+    EXPECT_EQ(second.errorMessage(), "Stream.Create is not simulated");
 }
 
 TEST_F(TestServerScenario, DelayedReplyLetsLaterRequestsPass) {
