@@ -1,11 +1,11 @@
 #include "api/VLANTag.h"
 
 #include <iomanip>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
 
+#include "api/CachedSetting.h"
 #include "api/KestrixPort.h"
 #include "communication/Exceptions.h"
 #include "communication/PortCommands.h"
@@ -90,13 +90,13 @@ private:
 struct VLANTag::Impl {
     KestrixPort& port;
     std::unique_ptr<Detail::RemoteVLANTag> remote;
-    std::optional<int> id;
-    std::optional<int> priority;
-    std::optional<bool> dropEligible;
+    CachedSetting<int> id;
+    CachedSetting<int> priority;
+    CachedSetting<bool> dropEligible;
 };
 
 VLANTag::VLANTag(KestrixPort& port)
-    : Layer25Configuration(port, "VLANTag"), impl_(new Impl{port, nullptr, std::nullopt, std::nullopt, std::nullopt}) {
+    : Layer25Configuration(port, "VLANTag"), impl_(new Impl{port, nullptr, {}, {}, {}}) {
     const Orvanta::RPC::Client& client = port.getClient();
     client.do_send<Orvanta::Communication::VLAN::AddVLANTag>(std::make_tuple(port.getRemoteId()));
     if (client.hasCommandImpl("VLAN.GetCount")) {
@@ -134,38 +134,32 @@ bool VLANTag::Finalize() {
 
 int VLANTag::IDGet() const {
     Impl& i = impl();
-    if (!i.id) i.id = i.remote->getId();
-    return *i.id;
+    return i.id.get([&] { return i.remote->getId(); });
 }
 
 void VLANTag::IDSet(int id) {
     Impl& i = impl();
-    i.remote->setId(id);
-    i.id = id;
+    i.id.set(id, [&](int v) { i.remote->setId(v); });
 }
 
 int VLANTag::PriorityGet() const {
     Impl& i = impl();
-    if (!i.priority) i.priority = i.remote->getPriority();
-    return *i.priority;
+    return i.priority.get([&] { return i.remote->getPriority(); });
 }
 
 void VLANTag::PrioritySet(int priority) {
     Impl& i = impl();
-    i.remote->setPriority(priority);
-    i.priority = priority;
+    i.priority.set(priority, [&](int v) { i.remote->setPriority(v); });
 }
 
 bool VLANTag::DropEligibleGet() const {
     Impl& i = impl();
-    if (!i.dropEligible) i.dropEligible = i.remote->getDropEligible();
-    return *i.dropEligible;
+    return i.dropEligible.get([&] { return i.remote->getDropEligible(); });
 }
 
 void VLANTag::DropEligibleSet(bool enable) {
     Impl& i = impl();
-    i.remote->setDropEligible(enable);
-    i.dropEligible = enable;
+    i.dropEligible.set(enable, [&](bool v) { i.remote->setDropEligible(v); });
 }
 
 int VLANTag::ProtocolIDGet() const { return impl().remote->getProtocolId(); }
