@@ -89,15 +89,3 @@ BENCHMARK_TEMPLATE(BM_Serialize, StringList)->Name("Serialize/List200String64");
 BENCHMARK_TEMPLATE(BM_Deserialize, StringList)->Name("Deserialize/List200String64");
 BENCHMARK(BM_FrameBuild)->Name("Frame/Build1MiB");
 BENCHMARK(BM_FrameInflate)->Name("Frame/Inflate1MiB");
-
-int main(int argc, char** argv) {
-#ifdef NDEBUG
-    benchmark::AddCustomContext("kestrix_build", "optimized");
-#else
-    benchmark::AddCustomContext("kestrix_build", "DEBUG - numbers are not representative");
-#endif
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

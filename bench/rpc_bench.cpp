@@ -230,15 +230,3 @@ BENCHMARK(BM_RawPingPong)->Name("RawSocket/PingPong")->UseRealTime();
 BENCHMARK(BM_DoSend)->Name("Client/DoSend")->UseRealTime();
 BENCHMARK(BM_Async64)->Name("Client/Async64")->UseRealTime();
 BENCHMARK(BM_Batch10000)->Name("Client/Batch10000")->UseRealTime();
-
-int main(int argc, char** argv) {
-#ifdef NDEBUG
-    benchmark::AddCustomContext("kestrix_build", "optimized");
-#else
-    benchmark::AddCustomContext("kestrix_build", "DEBUG - numbers are not representative");
-#endif
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
