@@ -4,14 +4,16 @@
 // API::PrivateExceptions::ParseEnumException. Stateless apart from the TCP
 // state table built on first use; any thread.
 //
-// StreamRuntimeStatus, KestrixPortResultRxData and HTTPClient hold only
-// their enumerations here; the classes grow with their features.
+// StreamRuntimeStatus holds only its enumerations here; the class grows
+// with its features.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "api/HTTPClient.h"
 #include "api/HTTPRequestStatus.h"
+#include "api/KestrixPortResultRxData.h"
 #include "api/ScheduleGroup.h"
 
 namespace API {
@@ -19,9 +21,6 @@ namespace API {
 // "configure", "prepared", "started", "stopped", "error".
 std::string ConvertScheduleGroupStatusToString(ScheduleGroupStatus status);
 
-struct KestrixPortResultRxData {
-    enum class CounterType : int32_t { RxBroadcast = 0, RxUnicast = 1, RxAll = 2 };
-};
 // "RxBroadcast", "RxUnicast", "RxAll"; "UNKNOWN" for any other value, never throws.
 std::string ConvertCounterType(KestrixPortResultRxData::CounterType type);
 
@@ -70,9 +69,6 @@ enum class HTTPRequestType : int32_t { Size = 0, Duration = 1 };
 std::string ConvertHTTPRequestTypeToString(HTTPRequestType type);
 HTTPRequestType ParseHTTPRequestTypeFromString(std::string text);
 
-struct HTTPClient {
-    enum class RequestStartType : int32_t { Direct = 0, Scheduled = 1 };
-};
 // "direct", "scheduled".
 std::string ConvertRequestStartTypeToString(HTTPClient::RequestStartType type);
 HTTPClient::RequestStartType ParseRequestStartType(std::string text);

@@ -71,9 +71,9 @@ std::map<KestrixServer*, std::vector<T*>> GroupByServer(const std::vector<T*>& i
 }
 
 KestrixServer* ServerOfSchedule(Schedule& schedule) {
-    SchedulableObject* owner = schedule.GetSchedulableObject();
-    if (!owner) throw std::runtime_error("There is no server");
-    return owner->ServerGet();
+    KestrixServer* server = schedule.ServerGet();
+    if (!server) throw std::runtime_error("There is no server");
+    return server;
 }
 
 }  // namespace

@@ -6,18 +6,24 @@
 #include "api/ChildObject.h"
 #include "api/EthernetConfiguration.h"
 #include "api/Exception.h"
+#include "api/HTTPClient.h"
+#include "api/HTTPServer.h"
 #include "api/Helpers.h"
 #include "api/IPv4Configuration.h"
 #include "api/IPv6Configuration.h"
 #include "api/KestrixInterface.h"
 #include "api/KestrixServer.h"
 #include "api/KestrixServerServiceInfo.h"
+#include "api/KestrixPortResultHistory.h"
+#include "api/KestrixPortResultSnapshot.h"
 #include "api/Layer2Configuration.h"
 #include "api/Layer3Configuration.h"
+#include "api/PPPoEClient.h"
 #include "api/PhysicalInterface.h"
 #include "api/PortCapabilities.h"
 #include "api/VLANTag.h"
 #include "communication/PortCommands.h"
+#include "communication/PortCounterTypes.h"
 
 namespace API {
 
@@ -35,9 +41,14 @@ public:
 
     KestrixPort* port;
     KestrixInterface* interface;
+    ChildObject<KestrixPortResultSnapshot> snapshot;
+    ChildObject<KestrixPortResultHistory> history;
     ChildObject<Layer2Configuration> layer2;
     ChildObjects<VLANTag> vlanTags;
+    ChildObjects<PPPoEClient> pppoeClients;
     ChildObject<Layer3Configuration> layer3;
+    ChildObjects<HTTPServer> httpServers;
+    ChildObjects<HTTPClient> httpClients;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };
@@ -166,15 +177,36 @@ IPv6Configuration* KestrixPort::Layer3IPv6Set() {
 
 IPv6Configuration* KestrixPort::Layer3IPv6Get() { return GetLayer3<IPv6Configuration>(impl().layer3); }
 
-VLANTag* KestrixPort::Layer25VlanAdd() {
-    Impl& state = impl();
-    if (!state.layer2) throw PrivateExceptions::Layer2NotSet();
-    return state.vlanTags.Add(new VLANTag(*this));
+namespace {
+
+template <class T>
+T* AddChild(KestrixPort& port, ChildObjects<T>& list) {
+    return list.Add(new T(port));
 }
 
-std::vector<VLANTag*> KestrixPort::Layer25VlanGet() { return impl().vlanTags.Objects(); }
+template <class T>
+T* AddLayer25(KestrixPort& port, const ChildObject<Layer2Configuration>& layer2, ChildObjects<T>& list) {
+    if (!layer2) throw PrivateExceptions::Layer2NotSet();
+    return AddChild(port, list);
+}
 
+}  // namespace
+
+VLANTag* KestrixPort::Layer25VlanAdd() { return AddLayer25(*this, impl().layer2, impl().vlanTags); }
+std::vector<VLANTag*> KestrixPort::Layer25VlanGet() { return impl().vlanTags.Objects(); }
 void KestrixPort::Layer25VlanRemove(VLANTag& tag) { impl().vlanTags.Remove(&tag); }
+
+PPPoEClient* KestrixPort::Layer25PPPoEAdd() { return AddLayer25(*this, impl().layer2, impl().pppoeClients); }
+std::vector<PPPoEClient*> KestrixPort::Layer25PPPoEGet() { return impl().pppoeClients.Objects(); }
+void KestrixPort::Layer25PPPoERemove(PPPoEClient& client) { impl().pppoeClients.Remove(&client); }
+
+HTTPServer* KestrixPort::ProtocolHttpServerAdd() { return AddChild(*this, impl().httpServers); }
+std::vector<HTTPServer*> KestrixPort::ProtocolHttpServerGet() { return impl().httpServers.Objects(); }
+void KestrixPort::ProtocolHttpServerRemove(HTTPServer& server) { impl().httpServers.Remove(&server); }
+
+HTTPClient* KestrixPort::ProtocolHttpClientAdd() { return AddChild(*this, impl().httpClients); }
+std::vector<HTTPClient*> KestrixPort::ProtocolHttpClientGet() { return impl().httpClients.Objects(); }
+void KestrixPort::ProtocolHttpClientRemove(HTTPClient& client) { impl().httpClients.Remove(&client); }
 
 void KestrixPort::Start() { getClient().do_send<Commands::Start>(std::make_tuple(getRemoteId())); }
 
@@ -212,6 +244,33 @@ bool KestrixPort::CapabilityIsSupported(const std::string& name) const {
             return !value->StringGet().empty();
     }
     return false;
+}
+
+KestrixPortResultSnapshot* KestrixPort::ResultGet() {
+    Impl& state = impl();
+    if (!state.snapshot) {
+        ChildObject<KestrixPortResultSnapshot> handle(new KestrixPortResultSnapshot(*this));
+        handle->Initialize();
+        state.snapshot = std::move(handle);
+    }
+    return state.snapshot.Get();
+}
+
+KestrixPortResultHistory* KestrixPort::ResultHistoryGet() {
+    Impl& state = impl();
+    if (!state.history) {
+        ChildObject<KestrixPortResultHistory> handle(new KestrixPortResultHistory(*this));
+        handle->Initialize();
+        state.history = std::move(handle);
+    }
+    return state.history.Get();
+}
+
+void KestrixPort::ResultClear() {
+    Impl& state = impl();
+    if (state.history) state.history->Clear();
+    if (state.snapshot) state.snapshot->Clear();
+    getClient().do_send<Orvanta::Communication::Port::ResetCounters>(std::make_tuple(getRemoteId()));
 }
 
 }  // namespace API

@@ -3,7 +3,7 @@
 //
 // Created by KestrixInterface::PortCreate, which owns it through a child
 // handle; the constructor waits until the server has created the port.
-// The port owns its layer objects, VLAN tags and capability objects;
+// The port owns its layer objects, child lists and capability objects;
 // Finalize releases them all before it sends "Port.Destroy" (not awaited).
 // Operations that talk to the server wait on the network; one thread at a
 // time; the port takes no locks.
@@ -24,10 +24,15 @@ using u_int32 = std::uint32_t;
 
 class Capability;
 class EthernetConfiguration;
+class HTTPClient;
+class HTTPServer;
 class IPv4Configuration;
 class IPv6Configuration;
 class KestrixInterface;
+class KestrixPortResultHistory;
+class KestrixPortResultSnapshot;
 class KestrixServer;
+class PPPoEClient;
 class VLANTag;
 
 class KestrixPort : public AbstractObject,
@@ -70,12 +75,28 @@ public:
     // Null when the layer 3 is IPv4.
     IPv6Configuration* Layer3IPv6Get();
 
-    // VLAN tags, bottom of the stack first. Add needs a layer 2
-    // (Layer2NotSet otherwise, nothing sent); Remove sends nothing and
-    // ignores a tag that is not this port's.
+    // Child lists, one per kind. Add creates a child on the port and
+    // appends it (the port keeps it; a failed creation or Initialize leaves
+    // the list unchanged); Get lists the children in the order of
+    // addition; Remove finalises and deletes a child of this port's list
+    // and ignores any other object.
+    //
+    // Layer-2.5 configurations, bottom of the stack first; their Add needs
+    // a layer 2 (Layer2NotSet otherwise, nothing sent). A VLAN tag sends
+    // nothing when removed.
     VLANTag* Layer25VlanAdd();
     std::vector<VLANTag*> Layer25VlanGet();
     void Layer25VlanRemove(VLANTag& tag);
+    PPPoEClient* Layer25PPPoEAdd();
+    std::vector<PPPoEClient*> Layer25PPPoEGet();
+    void Layer25PPPoERemove(PPPoEClient& client);
+    // Applications.
+    HTTPServer* ProtocolHttpServerAdd();
+    std::vector<HTTPServer*> ProtocolHttpServerGet();
+    void ProtocolHttpServerRemove(HTTPServer& server);
+    HTTPClient* ProtocolHttpClientAdd();
+    std::vector<HTTPClient*> ProtocolHttpClientGet();
+    void ProtocolHttpClientRemove(HTTPClient& client);
 
     void Start();
     void Stop();
@@ -87,6 +108,15 @@ public:
     Capability* CapabilityGetByName(const std::string& name) const;
     // False for an unknown name.
     bool CapabilityIsSupported(const std::string& name) const;
+
+    // Receive counters, made on the first request (which fetches them
+    // once; a failure leaves nothing behind) and kept for the port's life.
+    // Not owned by the caller.
+    KestrixPortResultSnapshot* ResultGet();
+    KestrixPortResultHistory* ResultHistoryGet();
+    // Clears the history and the snapshot that exist, locally, then sends
+    // "Port.ResetCounters" and waits.
+    void ResultClear();
 
     class Impl;
 

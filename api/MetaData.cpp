@@ -11,6 +11,9 @@ MetaData::MetaData(MetaData* parent, const std::string& name) : parent_(parent),
 
 MetaData::~MetaData() {
     if (parent_) parent_->UnregisterChild(this);
+    // Children that outlive this node (objects a script owns) lose their
+    // parent instead of keeping a dangling one.
+    for (MetaData* child : children_) child->parent_ = nullptr;
 }
 
 void MetaData::RegisterChild(MetaData* child) {

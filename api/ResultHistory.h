@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,6 +135,21 @@ public:
     MergeOutcome MergeByTime(std::unique_ptr<Sample> sample, const std::string& historyName) {
         return MergeByTime(std::move(sample), historyName,
                            [](Sample& stored, const Sample& fresh) { stored.UpdateCounters(fresh); });
+    }
+
+    // MergeByTime for a server that may send a sample without a readable
+    // time stamp: such a sample is dropped with a WARNING line instead of
+    // failing the merge, so one bad sample the server keeps sending does
+    // not stop every later refresh.
+    MergeOutcome MergeByTimeOrSkip(std::unique_ptr<Sample> sample, const std::string& historyName) {
+        try {
+            sample->TimestampGet();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << historyName << " History: Skipping received snapshot without a time stamp ("
+                                 << e.what() << ")";
+            return MergeOutcome::Dropped;
+        }
+        return MergeByTime(std::move(sample), historyName);
     }
 
     // Merge into a list kept in arrival order: a sample whose time stamp

@@ -1,59 +1,115 @@
 // Server-side schedules and the objects that own them.
 //
-// Least form: what the server's and the root's bulk schedule operations
-// need. A Schedule belongs to a SchedulableObject (its tree parent) and is
-// started and stopped with one blocking request each. Settings, prepare,
-// destroy and group membership come with the schedules' own subsystem.
-// One thread at a time.
+// A Schedule is the proxy of a timed action kept by a traffic server: once
+// started, the server lets the initial time to wait pass and then acts.
+// The client keeps no run state; the server decides and reports errors.
+// Each kind derives from ScheduleHelper<Kind> and is made by its owner, a
+// SchedulableObject, which keeps its schedules in one ordered list and
+// destroys them on the server ("Schedule.Destroy", not awaited) when they
+// leave it. A schedule made outside an owner's list (constructed directly
+// by a script) sends that command from its destructor instead, while its
+// server lives.
+//
+// Commands wait for their reply without a time-out; one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <typeinfo>
+#include <vector>
 
 #include "api/AbstractObject.h"
+#include "api/ChildObject.h"
+#include "api/GroupSchedulableObject.h"
 #include "api/Proxy.h"
 #include "rpc/ClientObject.h"
 
 namespace API {
 
 class KestrixServer;
-class SchedulableObject;
+class Schedule;
 
-// An object that owns schedules; derived classes supply the client of the
-// server they live on.
+// An object that owns schedules. The derived class supplies the client of
+// the server it lives on and the factory of its schedule kinds.
 class SchedulableObject : public AbstractObject, public virtual Orvanta::RPC::ClientGetter {
 public:
-    using AbstractObject::AbstractObject;
+    SchedulableObject(AbstractObject& parent, const std::string& name);
+    // Releases the schedules still listed, in list order.
+    ~SchedulableObject() override;
 
+    bool Initialize() override;
+    // Releases every schedule in list order (one "Schedule.Destroy" each).
+    bool Finalize() override;
+
+    // Start (Stop) of each schedule in list order, one request each; the
+    // first failure ends the loop and propagates.
+    virtual void ScheduleStart();
+    virtual void ScheduleStop();
+    // Destroys the schedule when it is one of this object's; otherwise
+    // nothing happens.
+    virtual void ScheduleRemove(Schedule& schedule);
+    virtual void ScheduleRemoveAll();
+    // A new vector on each call; the schedules stay owned here.
+    virtual std::vector<Schedule*> ScheduleGet();
     // The nearest ancestor that is a KestrixServer; std::runtime_error
     // "There is no server" when there is none.
     virtual KestrixServer* ServerGet();
+    // A new schedule of the kind `type` names, owned by the caller and not
+    // yet listed; the derived class refuses kinds it does not make.
+    virtual Schedule* createSchedule(const std::type_info& type) = 0;
+
+protected:
+    // Takes ownership of a schedule of this owner, initialises it and
+    // appends it; when Initialize throws, the schedule is destroyed and the
+    // list is unchanged.
+    Schedule* addSchedule(Schedule* schedule);
+
+private:
+    ChildObjects<Schedule> schedules_;
 };
 
-// The proxy of one server-side schedule. Kinds derive from ScheduleHelper.
+// The proxy of one server-side schedule; kinds derive from ScheduleHelper.
 class Schedule : public AbstractObject,
+                 public GroupSchedulableObject,
                  public virtual Orvanta::RPC::ClientGetter,
                  public virtual Orvanta::RPC::RemoteIdGetter {
 public:
-    // Looks the owner's server up (the owner's ServerGet may throw); sends
+    // Looks up the owner's server (the owner's ServerGet may throw); sends
     // nothing.
     Schedule(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, const std::string& name);
+    // Leaves its group. A schedule that was never finalised sends
+    // "Schedule.Destroy" (not awaited) while its server lives.
     ~Schedule() override;
 
+    // Registers "InitialTimeToWait".
     bool Initialize() override;
+    // Sends "Schedule.Destroy" without waiting for the reply.
     bool Finalize() override;
 
-    // "Schedule.Start" / "Schedule.Stop" with the schedule's id; blocking,
-    // remote errors mapped by the server's error table.
+    // The owner (the tree parent); null once a schedule that no owner
+    // lists has outlived it.
+    SchedulableObject* GetSchedulableObject();
+    const SchedulableObject* GetSchedulableObject() const;
+    // The owner's server, as found when the schedule was made; null once
+    // that server has been destroyed.
+    KestrixServer* ServerGet() const;
+
+    // Nanoseconds; the last value the server accepted (0 at first).
+    int64_t InitialTimeToWaitGet() const { return initialTimeToWait_; }
+    // Sent as given; stored once the server accepts it.
+    void InitialTimeToWaitSet(int64_t nanoseconds);
+
+    // One blocking command each; nothing is tested or stored.
+    void Prepare();
     void Start();
     void Stop();
 
-    SchedulableObject* GetSchedulableObject() { return owner_; }
-    KestrixServer* ServerGet() { return server_; }
-
 private:
-    SchedulableObject* owner_;
-    KestrixServer* server_;
+    proxy::Proxy<KestrixServer> server_;
+    const Orvanta::RPC::Client* client_;
+    int64_t initialTimeToWait_ = 0;
+    Orvanta::RPC::RemoteId remoteId_;
+    bool finalized_ = false;
 };
 
 // Base of a schedule kind T: the owner's client and the schedule's id.
@@ -62,6 +118,7 @@ class ScheduleHelper : public Schedule, public Orvanta::RPC::ClientObject<T>, pu
 public:
     ScheduleHelper(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, const std::string& name)
         : Schedule(owner, id, name), Orvanta::RPC::ClientObject<T>(owner.getClient(), id) {}
+    ~ScheduleHelper() override = default;
 };
 
 }  // namespace API

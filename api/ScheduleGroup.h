@@ -1,18 +1,26 @@
-// A group of schedulable objects prepared, started and stopped together.
+// A group of schedules, HTTP clients and transmit streams that are
+// prepared, started and stopped together: one request per server that
+// holds members, carrying the remote ids of all of that server's members.
 //
-// Least form: the group as the root creates, lists and releases it, with
-// no members and the status Configuration. Membership and the group
-// commands come with the schedules' own subsystem.
+// The group lives on the client only and is owned by the root. It holds
+// its members through weak handles: a member destroyed while listed (its
+// owner removed it, its port or server went) leaves the group by itself
+// and is skipped by every later operation. One thread at a time; Prepare,
+// Start and Stop wait on each server's reply in turn.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "api/AbstractObject.h"
 #include "api/Proxy.h"
 
 namespace API {
 
+class GroupSchedulableObject;
+class HTTPClient;
 class Kestrix;
+class Schedule;
 
 enum class ScheduleGroupStatus : int32_t { Configuration = 0, Prepared = 1, Started = 2, Stopped = 3, Error = 4 };
 
@@ -21,13 +29,43 @@ public:
     explicit ScheduleGroup(Kestrix& root);
     ~ScheduleGroup() override;
 
+    // Registers "Number of members" and "Status".
     bool Initialize() override;
+    // Forgets every member (clearing their group reference); sends nothing.
     bool Finalize() override;
 
-    ScheduleGroupStatus StatusGet() const { return status_; }
+    // Adds the member (once) and moves the group back to Configuration;
+    // ScheduleNotPrepared on a started group, which is left unchanged.
+    void MembersAdd(Schedule& schedule);
+    void MembersAdd(HTTPClient& client);
+    // Takes the object out of its set and clears its group reference; no
+    // effect on an object that is not a member. The status stays.
+    void MembersRemove(Schedule& schedule);
+    void MembersRemove(HTTPClient& client);
+    // Decides the set by the object's class; other classes are ignored.
+    void MembersRemove(GroupSchedulableObject& object);
+    void MembersClear();
+
+    // The HTTP clients, then the streams; schedules are members but are
+    // neither listed nor counted here.
+    std::vector<AbstractObject*> MembersGet() const;
+    int64_t MembersLengthGet() const;
+    ScheduleGroupStatus StatusGet() const;
+
+    // One "ScheduleGroup.Prepare" (Start, Stop) per server with members,
+    // each answered before the next server is addressed; the status moves
+    // only when every server accepted. Start needs Prepared and Stop needs
+    // Started (ScheduleNotPrepared before anything is sent otherwise).
+    void Prepare();
+    void Start();
+    void Stop();
+
+    class Impl;
 
 private:
-    ScheduleGroupStatus status_ = ScheduleGroupStatus::Configuration;
+    Impl& impl() const;
+
+    Impl* impl_;
 };
 
 }  // namespace API

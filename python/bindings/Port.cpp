@@ -1,7 +1,9 @@
-// The traffic port, its layer objects and VLAN tags. Objects handed out
+// The traffic port, its layer objects and child lists. Objects handed out
 // are borrowed: the port owns them.
 #include "api/Capability.h"
 #include "api/EthernetConfiguration.h"
+#include "api/HTTPClient.h"
+#include "api/HTTPServer.h"
 #include "api/IPv4Configuration.h"
 #include "api/IPv6Configuration.h"
 #include "api/KestrixPort.h"
@@ -9,8 +11,9 @@
 #include "api/Layer25Configuration.h"
 #include "api/Layer2Configuration.h"
 #include "api/Layer3Configuration.h"
+#include "api/PPPoEClient.h"
 #include "api/VLANTag.h"
-#include "python/runtime/Rows.h"
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 using API::EthernetConfiguration;
@@ -22,6 +25,9 @@ KX_CLASS(Layer25Configuration, API::Layer25Configuration, API::AbstractObject)
 KX_CLASS(Layer3Configuration, API::Layer3Configuration, API::AbstractObject)
 KX_CLASS(EthernetConfiguration, EthernetConfiguration, API::Layer2Configuration)
 KX_CLASS(VLANTag, VLANTag, API::Layer25Configuration)
+KX_CLASS(PPPoEClient, API::PPPoEClient, API::Layer25Configuration)
+KX_CLASS(HTTPServer, API::HTTPServer, API::AbstractObject)
+KX_CLASS(HTTPClient, API::HTTPClient, API::SchedulableObject, API::GroupSchedulableObject)
 KX_CLASS(IPv4Configuration, API::IPv4Configuration, API::Layer3Configuration)
 KX_CLASS(IPv6Configuration, API::IPv6Configuration, API::Layer3Configuration)
 
@@ -30,7 +36,19 @@ constexpr const char kPrivateDoc[] = ":meta private:";
 constexpr const char kVlanAddDoc[] =
     "\n\nAdds a VLAN tag on top of the port's stack; needs a layer 2.\n"
     "A layer-2.5 configuration, once added, is not removed.\n\n:rtype: VLANTag\n";
+constexpr const char kPPPoEAddDoc[] =
+    "\n\nAdds a PPPoE client on top of the port's stack; needs a layer 2.\n"
+    "A layer-2.5 configuration, once added, is not removed.\n\n:rtype: PPPoEClient\n";
+using VLANTagVector = std::vector<VLANTag*>;
+using PPPoEClientVector = std::vector<API::PPPoEClient*>;
+using HTTPServerVector = std::vector<API::HTTPServer*>;
+using HTTPClientVector = std::vector<API::HTTPClient*>;
 }  // namespace
+
+KX_VECTOR(Layer25VlanList, VLANTagVector)
+KX_VECTOR(Layer25PPPoEList, PPPoEClientVector)
+KX_VECTOR(HTTPServerList, HTTPServerVector)
+KX_VECTOR(HTTPClientList, HTTPClientVector)
 
 // Port object
 KX_ROW(KestrixPort_InterfaceNameGet, kLocal, nullptr, &KestrixPort::InterfaceNameGet)
@@ -51,10 +69,23 @@ KX_ROW(KestrixPort_Layer3IPv6Get, kLocal, nullptr, &KestrixPort::Layer3IPv6Get)
 KX_ROW(KestrixPort_Start, kWait, nullptr, &KestrixPort::Start)
 KX_ROW(KestrixPort_Stop, kWait, nullptr, &KestrixPort::Stop)
 
-// VLAN tags of the port
+// Child lists
 KX_ROW(KestrixPort_Layer25VlanAdd, kWait, kVlanAddDoc, &KestrixPort::Layer25VlanAdd)
-KX_ROW(KestrixPort_Layer25VlanGet, kLocal | kTuple, nullptr, &KestrixPort::Layer25VlanGet)
+KX_ROW(KestrixPort_Layer25VlanGet, kLocal, nullptr, &KestrixPort::Layer25VlanGet)
 KX_ROW(KestrixPort_Layer25VlanRemove, kWait, kPrivateDoc, &KestrixPort::Layer25VlanRemove)
+KX_ROW(KestrixPort_Layer25PPPoEAdd, kWait, kPPPoEAddDoc, &KestrixPort::Layer25PPPoEAdd)
+KX_ROW(KestrixPort_Layer25PPPoEGet, kLocal, nullptr, &KestrixPort::Layer25PPPoEGet)
+KX_ROW(KestrixPort_Layer25PPPoERemove, kWait, kPrivateDoc, &KestrixPort::Layer25PPPoERemove)
+KX_ROW(KestrixPort_ProtocolHttpServerAdd, kWait, nullptr, &KestrixPort::ProtocolHttpServerAdd)
+KX_ROW(KestrixPort_ProtocolHttpServerGet, kLocal, nullptr, &KestrixPort::ProtocolHttpServerGet)
+KX_ROW(KestrixPort_ProtocolHttpServerRemove, kWait, nullptr, &KestrixPort::ProtocolHttpServerRemove)
+KX_ROW(KestrixPort_ProtocolHttpClientAdd, kWait, nullptr, &KestrixPort::ProtocolHttpClientAdd)
+KX_ROW(KestrixPort_ProtocolHttpClientGet, kLocal, nullptr, &KestrixPort::ProtocolHttpClientGet)
+KX_ROW(KestrixPort_ProtocolHttpClientRemove, kWait, nullptr, &KestrixPort::ProtocolHttpClientRemove)
+
+// HTTP client
+KX_ROW(HTTPClient_RequestStartTypeSet, kWait, nullptr, &API::HTTPClient::RequestStartTypeSet)
+KX_ROW(HTTPClient_RequestStartTypeGet, kLocal, nullptr, &API::HTTPClient::RequestStartTypeGet)
 
 // Capabilities
 KX_ROW(KestrixPort_CapabilityListGet, kWait, nullptr, &KestrixPort::CapabilityListGet)

@@ -18,7 +18,7 @@ KX_CLASS(Rallex, API::Rallex, API::AbstractObject)
 KX_CLASS(ScheduleGroup, API::ScheduleGroup, API::AbstractObject)
 KX_CLASS(KestrixPort, API::KestrixPort, API::AbstractObject)
 KX_CLASS(WirelessEndpoint, API::WirelessEndpoint, API::AbstractObject)
-KX_CLASS(Schedule, API::Schedule, API::AbstractObject)
+KX_CLASS(Schedule, API::Schedule, API::AbstractObject, API::GroupSchedulableObject)
 
 namespace {
 constexpr const char kInstanceDoc[] =

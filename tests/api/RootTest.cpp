@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "ServerTestSupport.h"
@@ -182,21 +183,24 @@ class Owner : public API::SchedulableObject {
 public:
     explicit Owner(KestrixPort& port) : SchedulableObject(port, "Owner"), port_(port) {}
     const Orvanta::RPC::Client& getClient() const override { return port_.getClient(); }
-    bool Initialize() override { return AbstractObject::Initialize(); }
-    bool Finalize() override {
-        schedules.Clear();
-        return AbstractObject::Finalize();
+    API::Schedule* createSchedule(const std::type_info&) override;
+    // Lists a schedule with the given id.
+    API::Schedule* Add(long long id) {
+        nextId_ = id;
+        return addSchedule(createSchedule(typeid(API::Schedule)));
     }
-    API::ChildObjects<API::Schedule> schedules;
 
 private:
     KestrixPort& port_;
+    long long nextId_ = 0;
 };
 
 class Timed : public API::ScheduleHelper<Timed> {
 public:
     Timed(Owner& owner, long long id) : ScheduleHelper<Timed>(owner, Orvanta::RPC::RemoteId(id), "Timed") {}
 };
+
+API::Schedule* Owner::createSchedule(const std::type_info&) { return new Timed(*this, nextId_); }
 
 TEST_F(RootTest, SchedulesStartOneByOneAndStopAtTheFirstFailure) {
     InProcessServer& s = start("{\"replies\": {" + PortReplies(1) + R"(,
@@ -206,7 +210,7 @@ TEST_F(RootTest, SchedulesStartOneByOneAndStopAtTheFirstFailure) {
     API::ChildObject<Owner> owner(new Owner(*connection->PortCreate("nontrunk-1")));
     owner->Initialize();
     std::vector<API::Schedule*> schedules;
-    for (long long id : {31, 32, 33}) schedules.push_back(owner->schedules.Add(new Timed(*owner.Get(), id)));
+    for (long long id : {31, 32, 33}) schedules.push_back(owner->Add(id));
     EXPECT_EQ(schedules[0]->ServerGet(), connection);
 
     EXPECT_THROW(root().SchedulesStart(schedules), API::PrivateExceptions::ConfigAttemptedDuringRun);

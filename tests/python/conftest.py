@@ -178,6 +178,17 @@ def testserver(testserver_factory):
     return testserver_factory()
 
 
+@pytest.fixture
+def root():
+    """The process-wide root object; the test's connections go at its end."""
+    from kestrixll import kestrix
+
+    root = kestrix.KX()
+    yield root
+    root.ServerRemoveAll()
+    root.RallexRemoveAll()
+
+
 # The extension modules and the kestrixll package are built into <build dir>/python.
 def _add_python_build_dir():
     import sys

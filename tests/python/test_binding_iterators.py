@@ -2,7 +2,6 @@
 
 import pytest
 
-import _kestrix as kx
 from kestrixll import kestrix
 
 

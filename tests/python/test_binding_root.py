@@ -5,7 +5,6 @@ import subprocess
 import sys
 import textwrap
 import threading
-import time
 
 import pytest
 
@@ -13,14 +12,6 @@ import _kestrix as kx
 from kestrixll import kestrix
 
 WAIT_LIMIT = 10.0
-
-
-@pytest.fixture
-def root():
-    root = kestrix.KX()
-    yield root
-    root.ServerRemoveAll()
-    root.RallexRemoveAll()
 
 
 def test_instance_is_one_object(root):

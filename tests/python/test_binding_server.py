@@ -15,13 +15,6 @@ INVENTORY = [
 
 
 @pytest.fixture
-def root():
-    root = kestrix.KX()
-    yield root
-    root.ServerRemoveAll()
-
-
-@pytest.fixture
 def server(root, testserver_factory):
     ts = testserver_factory(scenario={"inventory": INVENTORY})
     return root.ServerAdd(ts.host, ts.port), ts

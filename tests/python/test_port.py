@@ -7,13 +7,6 @@ import _kestrix as kx
 from kestrixll import kestrix
 
 
-@pytest.fixture
-def root():
-    root = kestrix.KX()
-    yield root
-    root.ServerRemoveAll()
-
-
 def connect(root, factory, scenario=None):
     ts = factory(scenario=scenario)
     return root.ServerAdd(ts.host, ts.port), ts

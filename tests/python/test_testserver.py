@@ -4,7 +4,6 @@ bodies are built and read here by hand, independently of the library."""
 import socket
 import struct
 
-import pytest
 
 TRAFFIC_COMMANDS = [
     "Interface.GetSpeed",
@@ -29,6 +28,19 @@ PORT_COMMANDS = [
     "VLAN.GetDropEligibleByIndex", "VLAN.GetId", "VLAN.GetIdByIndex", "VLAN.GetPriority", "VLAN.GetPriorityByIndex",
     "VLAN.GetProtocolIdByIndex", "VLAN.SetDropEligible", "VLAN.SetDropEligibleByIndex", "VLAN.SetId",
     "VLAN.SetIdByIndex", "VLAN.SetPriority", "VLAN.SetPriorityByIndex", "VLAN.SetProtocolIdByIndex",
+]
+
+SCHEDULE_COMMANDS = [
+    "HTTP.Client.Create", "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy", "HTTP.Server.Create",
+    "HTTP.Server.Destroy", "PPPoE.Client.Create", "Schedule.Destroy", "Schedule.Prepare",
+    "Schedule.SetInitialTimeToWait", "Schedule.Start", "Schedule.Stop", "ScheduleGroup.Prepare",
+    "ScheduleGroup.Start", "ScheduleGroup.Stop",
+]
+
+COUNTER_COMMANDS = [
+    "Port.GetCounters", "Port.GetCounters/Batch", "Port.GetHistoryCounters", "Port.GetHistoryCounters/Batch",
+    "Port.GetIntervalCount", "Port.GetIntervalDuration", "Port.ResetCounters", "Port.SetIntervalCount",
+    "Port.SetIntervalDuration",
 ]
 
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
@@ -143,7 +155,7 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
     with connect(testserver) as sock:
         reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
         assert (reply_id, code) == (7, 100)
-        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS))
+        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

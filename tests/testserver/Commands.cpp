@@ -8,6 +8,9 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterServerCommands(server);
     RegisterInterfaceCommands(server);
     RegisterPortCommands(server);
+    RegisterCounterCommands(server);
+    RegisterApplicationCommands(server);
+    RegisterScheduleCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }

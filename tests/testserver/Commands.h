@@ -12,6 +12,9 @@ void RegisterRpcCommands(TestServer& server);        // RpcCommands.cpp
 void RegisterServerCommands(TestServer& server);     // ServerCommands.cpp
 void RegisterInterfaceCommands(TestServer& server);  // InterfaceCommands.cpp
 void RegisterPortCommands(TestServer& server);       // PortCommands.cpp
+void RegisterCounterCommands(TestServer& server);    // CounterCommands.cpp
+void RegisterApplicationCommands(TestServer& server);  // ApplicationCommands.cpp
+void RegisterScheduleCommands(TestServer& server);     // ScheduleCommands.cpp
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -23,9 +23,21 @@ void ObjectStore::add(const RPC::RemoteId& id, std::shared_ptr<Object> object) {
     objects_.emplace(id, std::move(object));
 }
 
+RPC::RemoteId ObjectStore::add(std::shared_ptr<Object> object, const RPC::RemoteId& owner) {
+    require(owner);
+    if (object) object->owner_ = owner;
+    return add(std::move(object));
+}
+
 void ObjectStore::remove(const RPC::RemoteId& id) {
     require(id);
-    objects_.erase(id);
+    std::vector<RPC::RemoteId> gone{id};
+    for (std::size_t i = 0; i < gone.size(); ++i) {
+        for (const auto& entry : objects_) {
+            if (entry.second->owner_.hasValue() && entry.second->owner_ == gone[i]) gone.push_back(entry.first);
+        }
+    }
+    for (const RPC::RemoteId& each : gone) objects_.erase(each);
 }
 
 std::shared_ptr<Object> ObjectStore::find(const RPC::RemoteId& id) const {

@@ -28,10 +28,13 @@ public:
     virtual const char* kind() const = 0;
 
     const Orvanta::RPC::RemoteId& id() const { return id_; }
+    // The object it belongs to (a port, an HTTP client); empty for none.
+    const Orvanta::RPC::RemoteId& owner() const { return owner_; }
 
 private:
     friend class ObjectStore;
     Orvanta::RPC::RemoteId id_;
+    Orvanta::RPC::RemoteId owner_;
 };
 
 class ObjectStore {
@@ -40,7 +43,11 @@ public:
     Orvanta::RPC::RemoteId add(std::shared_ptr<Object> object);
     // Adds under a given id; std::logic_error when it is taken.
     void add(const Orvanta::RPC::RemoteId& id, std::shared_ptr<Object> object);
-    // Removes the object; InvalidConfig when there is none.
+    // Adds as a dependent of `owner`, which must be in the store
+    // (InvalidConfig otherwise), and returns the new id.
+    Orvanta::RPC::RemoteId add(std::shared_ptr<Object> object, const Orvanta::RPC::RemoteId& owner);
+    // Removes the object and, in turn, every object that belongs to it;
+    // InvalidConfig when there is none.
     void remove(const Orvanta::RPC::RemoteId& id);
 
     // The object or null.

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TestServerFixture.h"
+#include "PortClientFixture.h"
 #include "communication/PortCommands.h"
 #include "rpc/Client.h"
 #include "rpc/Exception.h"
@@ -20,35 +20,7 @@ namespace Port = Orvanta::Communication::Port;
 namespace VLAN = Orvanta::Communication::VLAN;
 using Orvanta::RPC::RemoteId;
 
-class PortCommands : public TestServerFixture {
-protected:
-    void SetUp() override {
-        client_ = std::make_unique<Orvanta::RPC::Client>(server().host(), server().port(), 5);
-        // The first logical interface of the default inventory.
-        interface_ = server().onLoop([this] { return server().server().state().objects.all<Interface>().at(0)->id(); });
-        port_ = client().do_send<Port::Create>(std::make_tuple(interface_, std::string("tester@host")));
-    }
-    void TearDown() override {
-        client_.reset();
-        TestServerFixture::TearDown();
-    }
-    Orvanta::RPC::Client& client() { return *client_; }
-
-    // The type names of the error `call` raises; empty when it succeeds.
-    static std::vector<std::string> ErrorOf(const std::function<void()>& call, std::string* message = nullptr) {
-        try {
-            call();
-        } catch (const Orvanta::RPC::Exception& e) {
-            if (message) *message = e.getMessage();
-            return e.getTypeNames();
-        }
-        return {};
-    }
-
-    std::unique_ptr<Orvanta::RPC::Client> client_;
-    RemoteId interface_;
-    RemoteId port_;
-};
+using PortCommands = PortClientFixture;
 
 using Names = std::vector<std::string>;
 

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 39u);
+            EXPECT_EQ(names.size(), 62u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -157,6 +157,13 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             Send(client, "VLAN.AddVLANTag", List({port}));
             sent.push_back("VLAN.AddVLANTag");
             RPC::RecursiveAttribute created = port;  // the port that "Port.Destroy" takes
+            // An HTTP client with a schedule, for the HTTP, Schedule and ScheduleGroup commands.
+            const RPC::RecursiveAttribute httpClient = Send(client, "HTTP.Client.Create", List({port})).second;
+            sent.push_back("HTTP.Client.Create");
+            const RPC::RecursiveAttribute schedule =
+                Send(client, "HTTP.Client.CreatePageRequestSchedule", List({httpClient})).second;
+            sent.push_back("HTTP.Client.CreatePageRequestSchedule");
+            RPC::RecursiveAttribute createdClient, createdServer, createdSchedule;  // what the destroys take
             const RPC::RecursiveAttribute zero(std::vector<int>{0});
             const RPC::RecursiveAttribute one(std::vector<int>{1});
 
@@ -169,6 +176,20 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({RPC::RecursiveAttribute(std::vector<int>())});
                 } else if (name.rfind("Interface.", 0) == 0) {
                     args = List({interfaceId});
+                } else if (name == "HTTP.Client.Create" || name == "HTTP.Server.Create" || name == "PPPoE.Client.Create") {
+                    args = List({port});
+                } else if (name == "HTTP.Client.CreatePageRequestSchedule") {
+                    args = List({httpClient});
+                } else if (name == "HTTP.Client.Destroy") {
+                    args = List({createdClient});
+                } else if (name == "HTTP.Server.Destroy") {
+                    args = List({createdServer});
+                } else if (name == "Schedule.Destroy") {
+                    args = List({createdSchedule});
+                } else if (name == "Schedule.SetInitialTimeToWait") {
+                    args = List({schedule, RPC::RecursiveAttribute(std::vector<long long>{1000})});
+                } else if (name.rfind("Schedule", 0) == 0) {
+                    args = List({schedule});  // one id, or a list of one
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -177,6 +198,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({port, RPC::RecursiveAttribute(std::vector<int>{1500})});
                 } else if (name == "Port.SetMAC") {
                     args = List({port, RPC::RecursiveAttribute(std::vector<std::string>{"02:00:00:00:00:01"})});
+                } else if (name == "Port.SetIntervalDuration") {
+                    args = List({port, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
+                } else if (name == "Port.SetIntervalCount") {
+                    args = List({port, RPC::RecursiveAttribute(std::vector<long long>{100})});
                 } else if (name.rfind("Port.", 0) == 0 || name == "VLAN.AddVLANTag" || name == "VLAN.GetCount") {
                     args = List({port});
                 } else if (name.rfind("VLAN.", 0) == 0) {
@@ -189,6 +214,9 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 sent.push_back(name);
                 EXPECT_EQ(static_cast<int>(reply.first), 100) << name;
                 if (name == "Port.Create") created = reply.second;
+                if (name == "HTTP.Client.Create") createdClient = reply.second;
+                if (name == "HTTP.Server.Create") createdServer = reply.second;
+                if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Server.GetVersion") {
                     EXPECT_EQ(RPC::Extract<std::string>(reply.second), "5.5");
                 }

@@ -62,6 +62,15 @@ public:
     // Nanoseconds spent running up to `nowNs`.
     long long runningTime(long long nowNs) const;
 
+    // What the receive-counter commands keep.
+    struct CounterSettings {
+        long long intervalDuration = 1000000000;  // 1 s
+        long long intervalCount = 60;
+        long long resetRunning = 0;  // running time at the last reset
+        long long since = 0;         // time of the first sample; 0 until the counters are first asked
+    };
+    CounterSettings counters;
+
 private:
     bool running_ = false;
     long long startedAt_ = 0;

@@ -87,9 +87,17 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::vector<std::string> kTrafficCommands = {
-    "Interface.GetSpeed",        "Interface.GetSwitchId", "Port.CapabilitiesGet",   "Port.Create",
-    "Port.Destroy",              "Port.GetMDL",           "Port.GetMaximumMDL",     "Port.SetMAC",
+    "HTTP.Client.Create",        "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy",
+    "HTTP.Server.Create",        "HTTP.Server.Destroy",
+    "Interface.GetSpeed",        "Interface.GetSwitchId", "PPPoE.Client.Create",
+    "Port.CapabilitiesGet",      "Port.Create",
+    "Port.Destroy",              "Port.GetCounters",      "Port.GetCounters/Batch", "Port.GetHistoryCounters",
+    "Port.GetHistoryCounters/Batch", "Port.GetIntervalCount", "Port.GetIntervalDuration",
+    "Port.GetMDL",               "Port.GetMaximumMDL",    "Port.ResetCounters",     "Port.SetIntervalCount",
+    "Port.SetIntervalDuration",  "Port.SetMAC",
     "Port.SetMDL",               "Port.Start",            "Port.Stop",              "RPC.Server.GetCommands",
+    "Schedule.Destroy",          "Schedule.Prepare",      "Schedule.SetInitialTimeToWait", "Schedule.Start",
+    "Schedule.Stop",             "ScheduleGroup.Prepare", "ScheduleGroup.Start",    "ScheduleGroup.Stop",
     "Server.GetCurrentTimestamp", "Server.GetInterfaces", "Server.GetMachineId",    "Server.GetSeries",
     "Server.GetServiceID",       "Server.GetServiceType", "Server.GetType",         "Server.GetUsers",
     "Server.GetVersion",         "Server.StartPorts",     "Server.StopPorts",       "VLAN.AddVLANTag",

@@ -1,0 +1,23 @@
+#include "api/PPPoEClient.h"
+
+#include <tuple>
+
+#include "api/KestrixPort.h"
+#include "communication/ProtocolCommands.h"
+
+namespace API {
+
+namespace Commands = Orvanta::Communication::PPPoE::Client;
+
+PPPoEClient::PPPoEClient(KestrixPort& port)
+    : Layer25Configuration(port, "PPPoEClient"),
+      Orvanta::RPC::ClientObject<PPPoEClient>(
+          port.getClient(), port.getClient().do_send<Commands::Create>(std::make_tuple(port.getRemoteId()))) {}
+
+PPPoEClient::~PPPoEClient() = default;
+
+bool PPPoEClient::Initialize() { return Layer25Configuration::Initialize(); }
+
+bool PPPoEClient::Finalize() { return Layer25Configuration::Finalize(); }
+
+}  // namespace API

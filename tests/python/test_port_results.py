@@ -1,0 +1,186 @@
+"""The receive counters of a port from a script: snapshot, counter records,
+history and samples, their flat functions and the handles a script keeps
+after the objects behind them were released, against the simulated server."""
+
+import time
+
+import pytest
+
+import _kestrix as kx
+from kestrixll import kestrix
+
+
+@pytest.fixture
+def setup(root, testserver_factory):
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    return server.PortCreate("trunk-1-1"), root, server, ts
+
+
+def first_ids(entry):
+    (kind, items), = entry["args"]["LIST"][0].items()
+    return items
+
+
+def test_snapshot_counts_while_the_port_runs(setup):
+    port, _, _, ts = setup
+    port.Start()
+    snapshot = port.ResultGet()
+    assert port.ResultGet().this == snapshot.this
+    assert len(ts.journal("Port.GetCounters")) == 1
+    rx_all, unicast, broadcast = snapshot.RxAllGet(), snapshot.RxUnicastGet(), snapshot.RxBroadcastGet()
+    before = rx_all.PacketCountGet()
+    time.sleep(0.03)
+    snapshot.Refresh()
+    assert rx_all.PacketCountGet() > before
+    assert rx_all.PacketCountGet() == unicast.PacketCountGet() + broadcast.PacketCountGet()
+    assert rx_all.ByteCountWithCRCGet() == rx_all.ByteCountGet() + 4 * rx_all.PacketCountGet()
+    assert snapshot.TimestampGet() == unicast.TimestampGet() == snapshot.RefreshTimestampGet()
+    assert rx_all.TimestampFirstGet() <= rx_all.TimestampLastGet()
+    assert (rx_all.FramesizeMinimumGet(), rx_all.FramesizeMaximumGet()) == (64, 1514)
+    assert snapshot.IntervalDurationGet() == rx_all.IntervalDurationGet() == 1000000000
+    assert "KestrixPortResultRxData" in snapshot.DescriptionGet()
+
+
+def test_missing_counters_are_domain_errors(setup):
+    port, _, _, _ = setup
+    unicast = port.ResultGet().RxUnicastGet()  # never started: no frame received
+    assert unicast.PacketCountGet() == 0
+    for getter, name in (("FramesizeMinimumGet", "FramesizeMinimum"), ("TimestampFirstGet", "TimestampFirst"),
+                         ("TimestampLastGet", "TimestampLast"), ("FramesizeMaximumGet", "FramesizeMaximum")):
+        with pytest.raises(kestrix.DomainError, match="The counter %s is unavailable" % name):
+            getattr(unicast, getter)()
+
+
+def test_counter_type_texts_and_constants():
+    assert [kx.KestrixPortResultRxData_CounterType_RxBroadcast, kx.KestrixPortResultRxData_CounterType_RxUnicast,
+            kx.KestrixPortResultRxData_CounterType_RxAll] == [0, 1, 2]
+    assert [kx.ConvertCounterType(v) for v in (0, 1, 2, 3)] == ["RxBroadcast", "RxUnicast", "RxAll", "UNKNOWN"]
+
+
+def test_batched_refresh_through_the_root(root, setup):
+    port, _, server, ts = setup
+    second = server.PortCreate("trunk-1-2")
+    results = kestrix.AbstractRefreshableResultList()
+    for p in (port, second):
+        results.append(p.ResultGet())
+        results.append(p.ResultHistoryGet())
+    root.ResultsRefresh(results)
+    batches = ts.journal("Port.GetCounters/Batch")
+    histories = ts.journal("Port.GetHistoryCounters/Batch")
+    assert len(batches) == 1 and len(histories) == 1
+    assert len(first_ids(batches[0])) == 2 and first_ids(batches[0]) == first_ids(histories[0])
+    assert len(ts.journal("Port.GetCounters")) == 2  # the first fetches only
+
+
+def test_history_flat_functions(setup):
+    port, _, _, ts = setup
+    port.Start()
+    history = port.ResultHistoryGet()
+    assert port.ResultHistoryGet().this == history.this
+    n = history.IntervalLengthGet()
+    assert n >= 1 and history.CumulativeLengthGet() == n
+    samples = history.IntervalGet()
+    assert isinstance(samples, tuple) and len(samples) == n
+    assert isinstance(history.CumulativeGet(), tuple)
+    newest = history.CumulativeLatestGet()
+    stamp = newest.TimestampGet()
+    assert history.CumulativeGetByTime(stamp).this == newest.this
+    assert history.CumulativeGetByIndex(n - 1).this == newest.this
+    assert newest.IntervalDurationGet() == 1000000000
+    assert newest.RxAllGet().PacketCountGet() == (newest.RxUnicastGet().PacketCountGet()
+                                                  + newest.RxBroadcastGet().PacketCountGet())
+    assert history.RefreshTimestampGet() >= stamp
+    with pytest.raises(kestrix.ConfigError):
+        history.IntervalGetByIndex(n)
+    with pytest.raises(kestrix.ConfigError):
+        history.IntervalGetByTime(stamp + 1)
+
+    assert history.SamplingIntervalDurationGet() == 1000000000
+    assert history.SamplingBufferLengthGet() == 60
+    history.SamplingBufferLengthSet(5)
+    assert history.SamplingBufferLengthGet() == 5
+    with pytest.raises(kestrix.ConfigError):
+        history.SamplingIntervalDurationSet(1)
+    assert history.IntervalLengthGet() == n
+    history.Clear()
+    assert history.IntervalGet() == () and history.CumulativeLengthGet() == 0
+    with pytest.raises(kestrix.ConfigError):
+        history.IntervalLatestGet()
+
+
+@pytest.mark.parametrize("function, args, error, text", [
+    ("KestrixPortResultHistory_IntervalGetByTime", ("x",), TypeError, "argument 2 of type 'std::int64_t'"),
+    ("KestrixPortResultHistory_CumulativeGetByTime", (2 ** 63,), OverflowError, "argument 2 of type 'std::int64_t'"),
+    ("KestrixPortResultHistory_IntervalGetByIndex", (-1,), OverflowError, "argument 2 of type 'size_t'"),
+    ("KestrixPortResultHistory_CumulativeGetByIndex", (2 ** 32,), OverflowError, "argument 2 of type 'size_t'"),
+    ("KestrixPortResultHistory_SamplingIntervalDurationSet", ("x",), TypeError, "argument 2 of type 'int64_t'"),
+    ("KestrixPortResultHistory_IntervalGetByTime", (1, 2), TypeError, "expected 2 arguments, got 3"),
+])
+def test_history_argument_errors(setup, function, args, error, text):
+    port, _, _, _ = setup
+    history = port.ResultHistoryGet()
+    with pytest.raises(error, match=text.replace("(", r"\(").replace(")", r"\)")):
+        getattr(kx, function)(history.this, *args)
+
+
+def test_wrong_instance_names_the_declared_type(setup):
+    port, _, _, _ = setup
+    with pytest.raises(TypeError, match="argument 1 of type 'API::KestrixPortResultHistory const \\*'"):
+        kx.KestrixPortResultHistory_IntervalLengthGet(port.this)
+    with pytest.raises(TypeError, match="argument 1 of type 'API::KestrixPortResultSnapshot \\*'"):
+        kx.KestrixPortResultSnapshot_Clear(port.this)
+
+
+# Handles a script keeps after the objects behind them were released raise
+# ReferenceError instead of reading freed memory.
+@pytest.mark.parametrize("release", ["history_clear", "interval_set", "result_clear"])
+def test_sample_held_across_a_release_raises_reference_error(setup, release):
+    port, _, _, _ = setup
+    history = port.ResultHistoryGet()
+    sample = history.CumulativeLatestGet()
+    record = sample.RxAllGet()
+    assert sample.TimestampGet() > 0
+    if release == "history_clear":
+        history.Clear()
+    elif release == "interval_set":
+        history.SamplingIntervalDurationSet(500000000)
+    else:
+        port.ResultClear()
+    with pytest.raises(ReferenceError):
+        sample.TimestampGet()
+    with pytest.raises(ReferenceError):
+        record.PacketCountGet()
+    history.Refresh()
+    assert history.CumulativeLatestGet().TimestampGet() > 0
+
+
+def test_records_held_across_snapshot_clear_raise_reference_error(setup):
+    port, _, _, ts = setup
+    snapshot = port.ResultGet()
+    old = snapshot.RxUnicastGet()
+    assert old.PacketCountGet() == 0
+    snapshot.Clear()
+    with pytest.raises(ReferenceError):
+        old.PacketCountGet()
+    assert snapshot.RefreshTimestampGet() == 0
+    with pytest.raises(kestrix.DomainError):
+        snapshot.TimestampGet()
+    with pytest.raises(kestrix.DomainError):
+        snapshot.RxAllGet().PacketCountGet()
+
+
+def test_result_clear_resets_the_server_counts(setup):
+    port, _, _, ts = setup
+    port.Start()
+    snapshot = port.ResultGet()
+    time.sleep(0.05)
+    snapshot.Refresh()
+    counted = snapshot.RxUnicastGet().PacketCountGet()
+    assert counted > 10
+    port.ResultClear()
+    assert len(ts.journal("Port.ResetCounters")) == 1
+    with pytest.raises(kestrix.DomainError):
+        snapshot.RxUnicastGet().PacketCountGet()
+    snapshot.Refresh()
+    assert snapshot.RxUnicastGet().PacketCountGet() < counted
