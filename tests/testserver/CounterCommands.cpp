@@ -22,6 +22,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Wire.h"
+#include "communication/TriggerTypes.h"
 
 namespace kestrix {
 namespace testserver {
@@ -42,16 +43,8 @@ constexpr long long kUnicastFrameBytes = 500;
 constexpr long long kBroadcastFrameBytes = 64;
 
 // Counter ids as they travel.
-enum Id : int {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,
-    TimestampFirst = 130,
-    TimestampLast = 140,
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    IntervalDuration = 170,
-};
+constexpr int Code(Orvanta::Communication::Trigger::CounterId id) { return static_cast<int>(id); }
+using Counter = Orvanta::Communication::Trigger::CounterId;
 
 using CounterSettings = Port::CounterSettings;
 
@@ -88,10 +81,12 @@ private:
     static RecursiveAttribute side(long long stamp, long long to, long long span, long long nsPerFrame,
                                    long long frameBytes, long long smallest, long long largest, long long interval) {
         const long long frames = span / nsPerFrame;
-        std::vector<int> ids{Timestamp, PacketCount, ByteCount, IntervalDuration};
+        std::vector<int> ids{Code(Counter::Timestamp), Code(Counter::PacketCount), Code(Counter::ByteCount),
+                             Code(Counter::IntervalDuration)};
         std::vector<long long> values{stamp, frames, frames * frameBytes, interval};
         if (frames > 0) {
-            ids.insert(ids.end(), {TimestampFirst, TimestampLast, FramesizeMinimum, FramesizeMaximum});
+            ids.insert(ids.end(), {Code(Counter::TimestampFirst), Code(Counter::TimestampLast),
+                                   Code(Counter::FramesizeMinimum), Code(Counter::FramesizeMaximum)});
             values.insert(values.end(), {to - span + nsPerFrame, to, smallest, largest});
         }
         return Map(ids, values);
