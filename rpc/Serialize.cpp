@@ -3,7 +3,9 @@
 #include <google/protobuf/arena.h>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "PbMessage.pb.h"
 
@@ -131,6 +133,189 @@ private:
     std::size_t next_ = 0;            // next node's slot while writing
 };
 
+// Reads the encoding straight into a tree. It accepts exactly what the
+// generated message class accepts (a test and a fuzz target hold it to
+// that): fields in any order and repeated, numbers packed or one by one,
+// the last valid `type` winning, fields of other numbers or wire types
+// skipped by their wire type (groups included), and at most 100 messages
+// or groups nested below the root. Every read stays inside the enclosing
+// message.
+class Decoder {
+public:
+    // Nothing for malformed input.
+    std::optional<RecursiveAttribute> decode(const uint8_t* p, const uint8_t* end) {
+        depth_ = kMaxDepth;
+        return message(p, end);
+    }
+
+private:
+    static constexpr int kMaxDepth = 100;
+
+    // A varint of at most `maxBytes` bytes; higher bits than 64 are dropped.
+    static bool Varint(const uint8_t*& p, const uint8_t* end, int maxBytes, uint64_t& value) {
+        uint64_t result = 0;
+        for (int i = 0; i < maxBytes && p != end; ++i) {
+            const uint8_t byte = *p++;
+            result |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
+            if (byte < 0x80) {
+                value = result;
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool Tag(const uint8_t*& p, const uint8_t* end, uint32_t& tag) {
+        uint64_t value;
+        if (!Varint(p, end, 5, value)) return false;
+        tag = static_cast<uint32_t>(value);
+        return true;
+    }
+    // A length prefix: below 2 GiB and inside the enclosing message.
+    static bool Length(const uint8_t*& p, const uint8_t* end, const uint8_t*& fieldEnd) {
+        uint64_t size;
+        if (!Varint(p, end, 5, size) || size > static_cast<uint64_t>(end - p)) return false;
+        fieldEnd = p + size;
+        return true;
+    }
+    static bool Fixed(const uint8_t*& p, const uint8_t* end, std::size_t n) {
+        if (static_cast<std::size_t>(end - p) < n) return false;
+        p += n;
+        return true;
+    }
+
+    template <class T>
+    static bool PackedVarints(const uint8_t*& p, const uint8_t* end, std::vector<T>& out) {
+        const uint8_t* fieldEnd;
+        if (!Length(p, end, fieldEnd)) return false;
+        uint64_t value;
+        while (p != fieldEnd) {
+            if (!Varint(p, fieldEnd, 10, value)) return false;
+            out.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(value)));
+        }
+        return true;
+    }
+    static double Double(const uint8_t* p) {
+        uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
+    std::optional<RecursiveAttribute> message(const uint8_t* p, const uint8_t* end) {
+        int type = 0;
+        std::vector<RecursiveAttribute> children;
+        std::vector<int> int32s;
+        std::vector<long long> int64s;
+        std::vector<double> doubles;
+        std::vector<std::string> strings;
+        uint32_t tag;
+        uint64_t value;
+        const uint8_t* fieldEnd;
+        while (p != end) {
+            if (!Tag(p, end, tag)) return std::nullopt;
+            switch (tag) {
+                case 0x08:  // type
+                    if (!Varint(p, end, 10, value)) return std::nullopt;
+                    if (static_cast<uint32_t>(value) - 1 < 5) type = static_cast<int>(static_cast<uint32_t>(value));
+                    break;
+                case 0x12: {  // list
+                    if (!Length(p, end, fieldEnd) || --depth_ < 0) return std::nullopt;
+                    std::optional<RecursiveAttribute> child = message(p, fieldEnd);
+                    if (!child) return std::nullopt;
+                    children.push_back(std::move(*child));
+                    ++depth_;
+                    p = fieldEnd;
+                    break;
+                }
+                case 0x18:
+                    if (!Varint(p, end, 10, value)) return std::nullopt;
+                    int32s.push_back(static_cast<int>(static_cast<uint32_t>(value)));
+                    break;
+                case 0x1A:
+                    if (!PackedVarints(p, end, int32s)) return std::nullopt;
+                    break;
+                case 0x20:
+                    if (!Varint(p, end, 10, value)) return std::nullopt;
+                    int64s.push_back(static_cast<long long>(value));
+                    break;
+                case 0x22:
+                    if (!PackedVarints(p, end, int64s)) return std::nullopt;
+                    break;
+                case 0x29:
+                    if (!Fixed(p, end, 8)) return std::nullopt;
+                    doubles.push_back(Double(p - 8));
+                    break;
+                case 0x2A:
+                    if (!Length(p, end, fieldEnd) || (fieldEnd - p) % 8 != 0) return std::nullopt;
+                    for (; p != fieldEnd; p += 8) doubles.push_back(Double(p));
+                    break;
+                case 0x32:
+                    if (!Length(p, end, fieldEnd)) return std::nullopt;
+                    strings.emplace_back(reinterpret_cast<const char*>(p), static_cast<std::size_t>(fieldEnd - p));
+                    p = fieldEnd;
+                    break;
+                default:
+                    if (!skip(tag, p, end)) return std::nullopt;
+            }
+        }
+        switch (type) {
+            case 1:
+                return RecursiveAttribute(std::move(children));
+            case 2:
+                return RecursiveAttribute(std::move(int32s));
+            case 3:
+                return RecursiveAttribute(std::move(int64s));
+            case 4:
+                return RecursiveAttribute(std::move(doubles));
+            case 5:
+                return RecursiveAttribute(std::move(strings));
+        }
+        return std::nullopt;  // no valid type
+    }
+
+    // A field this message does not read, skipped by its wire type. Field
+    // number 0, wire types 6 and 7 and an end of group outside its group
+    // are malformed.
+    bool skip(uint32_t tag, const uint8_t*& p, const uint8_t* end) {
+        if (tag >> 3 == 0) return false;
+        uint64_t value;
+        const uint8_t* fieldEnd;
+        switch (tag & 7) {
+            case 0:
+                return Varint(p, end, 10, value);
+            case 1:
+                return Fixed(p, end, 8);
+            case 2:
+                if (!Length(p, end, fieldEnd)) return false;
+                p = fieldEnd;
+                return true;
+            case 3:
+                return group(tag, p, end);
+            case 5:
+                return Fixed(p, end, 4);
+        }
+        return false;
+    }
+
+    bool group(uint32_t startTag, const uint8_t*& p, const uint8_t* end) {
+        if (--depth_ < 0) return false;
+        uint32_t tag;
+        while (p != end) {
+            if (!Tag(p, end, tag)) return false;
+            if ((tag & 7) == 4) {
+                if (tag != startTag + 1) return false;
+                ++depth_;
+                return true;
+            }
+            if (!skip(tag, p, end)) return false;
+        }
+        return false;
+    }
+
+    int depth_ = kMaxDepth;
+};
+
 // Fills a generated message from a tree; the reference for Encoder.
 class Composer {
 public:
@@ -193,17 +378,25 @@ struct Cleanup {
 std::string Serialize(const RecursiveAttribute& value) { return Encoder().encode(value); }
 
 void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("Failed to deserialize message.");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    std::optional<RecursiveAttribute> tree;
+    if (size <= static_cast<std::size_t>(INT_MAX)) tree = Decoder().decode(bytes, bytes + size);
+    if (!tree) throw std::runtime_error("Failed to deserialize message.");
+    out = std::move(*tree);
+}
+
+namespace Detail {
+bool DeserializeThroughMessage(const char* data, std::size_t size, RecursiveAttribute& out) {
+    if (size > static_cast<std::size_t>(INT_MAX)) return false;
     google::protobuf::Arena arena;
     auto* msg = google::protobuf::Arena::CreateMessage<PbMessage>(&arena);
     // The partial parse plus the check of required fields fails like
     // ParseFromArray, without protobuf logging to standard error.
-    if (!msg->ParsePartialFromArray(data, static_cast<int>(size)) || !msg->IsInitialized())
-        throw std::runtime_error("Failed to deserialize message.");
+    if (!msg->ParsePartialFromArray(data, static_cast<int>(size)) || !msg->IsInitialized()) return false;
     out = Decompose(*msg);
+    return true;
 }
 
-namespace Detail {
 std::string SerializeThroughMessage(const RecursiveAttribute& value) {
     PbMessage msg;
     Composer c(&msg);

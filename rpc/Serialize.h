@@ -5,6 +5,7 @@
 // nested message per child.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "rpc/RecursiveAttribute.h"
@@ -24,9 +25,11 @@ void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out);
 RecursiveAttribute Deserialize(const std::string& bytes);
 
 namespace Detail {
-// The same encoding produced through the generated message class; tests
-// hold Serialize to it.
+// The same encoding produced and read through the generated message class;
+// tests hold Serialize and Deserialize to them. The reader returns false
+// for malformed input.
 std::string SerializeThroughMessage(const RecursiveAttribute& value);
+bool DeserializeThroughMessage(const char* data, std::size_t size, RecursiveAttribute& out);
 }  // namespace Detail
 
 }  // namespace RPC

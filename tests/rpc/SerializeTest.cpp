@@ -183,3 +183,105 @@ TEST(Serialize, MatchesTheGeneratedMessageEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Field encodings a real peer rarely sends but a parser must take or refuse
+// like the generated message class: unknown fields of every wire type,
+// groups, known numbers with another wire type, long and overlong varints,
+// wrong packed lengths, bad tags.
+std::vector<std::string> OddFields() {
+    std::vector<std::string> odd = {
+        Bytes({0x38, 0x07}),                                // unknown varint
+        Bytes({0x3D, 1, 2, 3, 4}),                          // unknown fixed32
+        Bytes({0x39, 1, 2, 3, 4, 5, 6, 7, 8}),              // unknown fixed64
+        Bytes({0x3A, 0x02, 0x08, 0x01}),                    // unknown bytes
+        Bytes({0x3B, 0x08, 0x01, 0x3C}),                    // group 7 holding a varint
+        Bytes({0x3B, 0x43, 0x44, 0x3C}),                    // nested groups
+        Bytes({0x3B, 0x3C}),                                // empty group
+        Bytes({0x3B, 0x44}),                                // group closed by another number
+        Bytes({0x3B}),                                      // group never closed
+        Bytes({0x0C}),                                      // end of a group that was not opened
+        Bytes({0x00}),                                      // tag 0
+        Bytes({0x02, 0x00}),                                // field number 0
+        Bytes({0x3E}), Bytes({0x3F}),                       // wire types 6 and 7
+        Bytes({0x19, 1, 2, 3, 4, 5, 6, 7, 8}),              // int32 number as fixed64
+        Bytes({0x0A, 0x01, 0x02}),                          // type as bytes
+        Bytes({0x10, 0x05}),                                // list as varint
+        Bytes({0x29, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}),        // one double, unpacked
+        Bytes({0x2A, 0x07, 0, 0, 0, 0, 0, 0, 0}),           // packed doubles of 7 bytes
+        Bytes({0x1A, 0x02, 0x81, 0x81}),                    // packed varint cut by its length
+        Bytes({0x18, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}),       // 10-byte varint
+        Bytes({0x18, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}), // 11 bytes
+        Bytes({0x08, 0x81, 0x80, 0x80, 0x80, 0x10}),        // type 1 plus bits above 32
+        Bytes({0x08, 0x07}),                                // type 7, unknown
+        Bytes({0x88, 0x80, 0x80, 0x80, 0x00, 0x03}),        // type key in five bytes
+        Bytes({0x88, 0x80, 0x80, 0x80, 0x80, 0x00, 0x03}),  // type key in six bytes
+        Bytes({0x32, 0x80, 0x80, 0x80, 0x80, 0x08}),        // string of 2 GiB
+        Bytes({0x12, 0x02, 0x08, 0x02}),                    // one list entry
+        Bytes({0x12, 0x03, 0x08, 0x02, 0x3B}),              // list entry with an open group
+        Bytes({0x12, 0x01, 0x08, 0x02}),                    // list entry cut inside a field
+    };
+    return odd;
+}
+
+bool ReadDirect(const std::string& bytes, RecursiveAttribute& out) {
+    try {
+        Deserialize(bytes, out);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+void ExpectSameReading(const std::string& bytes) {
+    RecursiveAttribute direct, reference;
+    const bool directOk = ReadDirect(bytes, direct);
+    const bool referenceOk = Orvanta::RPC::Detail::DeserializeThroughMessage(bytes.data(), bytes.size(), reference);
+    ASSERT_EQ(directOk, referenceOk) << Hex(bytes);
+    if (directOk) {
+        ASSERT_EQ(direct, reference) << Hex(bytes);
+    }
+}
+
+TEST(Serialize, ReadsExactlyWhatTheGeneratedMessageReads) {
+    const std::vector<std::string> odd = OddFields();
+    for (const std::string& field : odd) {
+        SCOPED_TRACE(Hex(field));
+        ExpectSameReading(Bytes({0x08, 0x02}) + field);
+        ExpectSameReading(field + Bytes({0x08, 0x01}));
+        const std::string inner = Bytes({0x08, 0x02}) + field;
+        if (inner.size() < 0x80) ExpectSameReading(Bytes({0x08, 0x01, 0x12, static_cast<int>(inner.size())}) + inner);
+    }
+
+    // Groups count towards the nesting limit, with the messages around them.
+    for (int levels : {98, 99, 100, 101}) {
+        SCOPED_TRACE(levels);
+        const std::string groups = std::string(levels, '\x3B') + std::string(levels, '\x3C');
+        ExpectSameReading(Bytes({0x08, 0x02}) + groups);
+        const std::string inner = Bytes({0x08, 0x02}) + std::string(levels - 1, '\x3B') + std::string(levels - 1, '\x3C');
+        ExpectSameReading(Bytes({0x08, 0x01, 0x12, static_cast<int>(inner.size()), 0x01}) + inner);  // two-byte length
+    }
+
+    std::mt19937_64 gen(1213);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes = Serialize(RandomTree(gen, 3));
+        switch (gen() % 4) {
+            case 0:  // one byte changed
+                if (!bytes.empty()) bytes[gen() % bytes.size()] = static_cast<char>(gen());
+                break;
+            case 1:  // cut short
+                bytes.resize(gen() % (bytes.size() + 1));
+                break;
+            case 2:  // an odd field somewhere
+                bytes.insert(gen() % (bytes.size() + 1), odd[gen() % odd.size()]);
+                break;
+            default:  // odd fields after the type
+                for (int k = int(gen() % 4); k >= 0; --k) bytes += odd[gen() % odd.size()];
+        }
+        ExpectSameReading(bytes);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
