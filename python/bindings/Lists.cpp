@@ -214,7 +214,7 @@ std::size_t SizeOf(const void* map) { return static_cast<const M*>(map)->size();
 
 template <PyObject* (*Make)(M::const_iterator)>
 ListIterator IteratorAt(Owner<M> o, long long pos, bool bounded) {
-    return ListIterator(o.list, o.obj, &SizeOf, &ReadAt<Make>, pos, 1, bounded);
+    return ListIterator(o.link, &SizeOf, &ReadAt<Make>, pos, 1, bounded);
 }
 long long PositionOf(const M& m, M::const_iterator it) { return std::distance(m.begin(), it); }
 

@@ -149,6 +149,7 @@ template <class V>
 struct Owner {
     V* list;
     PyObject* obj;
+    Handle* link;  // the handle that holds the list
 };
 template <class V>
 struct IsMarker<Owner<V>> : std::true_type {};
@@ -160,7 +161,7 @@ struct Arg<Owner<V>> {
         object = obj;
         return ref.Load(obj, ctx, &Text, true);
     }
-    Owner<V> Get() const { return Owner<V>{ref.ptr(), object}; }
+    Owner<V> Get() const { return Owner<V>{ref.ptr(), object, ref.link()}; }
     bool Alive() const { return true; }
     Handle* DeadLink() const { return nullptr; }
     static const std::string& Text() { return detail::PointerText<V>(); }
@@ -169,28 +170,28 @@ struct Arg<Owner<V>> {
 };
 
 // A position in one list (the scripting class PyIterator). It keeps the
-// list's Python object alive and reads elements only inside the list, so a
-// moved or stale iterator raises instead of reading out of bounds: a
-// bounded iteration ends with StopIteration, any other position outside
-// the list is an IndexError. Created, used and destroyed with the
-// interpreter lock held (its rows are kNoLibrary).
+// list's handle alive, finds the list through it on every use and reads
+// elements only inside the list, so a moved or stale iterator raises
+// instead of reading out of bounds: a bounded iteration ends with
+// StopIteration, any other position outside the list is an IndexError, and
+// a list destroyed explicitly (delete_) is a ReferenceError. Created, used
+// and destroyed with the interpreter lock held (its rows are kNoLibrary).
 class ListIterator {
 public:
     using SizeFn = std::size_t (*)(const void*);
     // Wraps element i (in range) as a new reference; null with an error set.
     using ReadFn = PyObject* (*)(const void*, std::size_t);
 
-    ListIterator(const void* list, PyObject* owner, SizeFn size, ReadFn read, long long pos, int step, bool bounded)
-        : list_(list), owner_(owner), size_(size), read_(read), pos_(pos), step_(step), bounded_(bounded) {
-        Py_XINCREF(owner_);
+    ListIterator(Handle* link, SizeFn size, ReadFn read, long long pos, int step, bool bounded)
+        : link_(link), size_(size), read_(read), pos_(pos), step_(step), bounded_(bounded) {
+        Py_INCREF(reinterpret_cast<PyObject*>(link_));
     }
     ListIterator(const ListIterator& o)
-        : list_(o.list_), owner_(o.owner_), size_(o.size_), read_(o.read_), pos_(o.pos_), step_(o.step_),
-          bounded_(o.bounded_) {
-        Py_XINCREF(owner_);
+        : link_(o.link_), size_(o.size_), read_(o.read_), pos_(o.pos_), step_(o.step_), bounded_(o.bounded_) {
+        Py_INCREF(reinterpret_cast<PyObject*>(link_));
     }
     ListIterator& operator=(const ListIterator&) = delete;
-    ~ListIterator() { Py_XDECREF(owner_); }
+    ~ListIterator() { Py_DECREF(reinterpret_cast<PyObject*>(link_)); }
 
     Object Value() const { return Object{Read(pos_)}; }
     Object Next() {
@@ -225,29 +226,35 @@ public:
         Comparable(other);
         return pos_ == other.pos_;
     }
-    const void* List() const { return list_; }
+    // The list; ReferenceError once it has been destroyed.
+    const void* List() const {
+        if (!link_->ptr) {
+            PyErr_SetString(PyExc_ReferenceError, "the list behind this iterator no longer exists");
+            throw PythonError();
+        }
+        return link_->ptr;
+    }
     long long Position() const { return pos_; }
     bool Forward() const { return step_ > 0; }
 
 private:
-    long long Size() const { return static_cast<long long>(size_(list_)); }
+    long long Size() const { return static_cast<long long>(size_(List())); }
     bool Inside(long long at) const { return at >= 0 && at < Size(); }
     PyObject* Read(long long at) const {
         if (!Inside(at)) {
             if (bounded_) throw EndOfIteration();
             throw std::out_of_range("iterator out of range");
         }
-        PyObject* item = read_(list_, static_cast<std::size_t>(at));
+        PyObject* item = read_(List(), static_cast<std::size_t>(at));
         if (!item) throw PythonError();
         return item;
     }
     void Comparable(const ListIterator& other) const {
-        if (other.list_ != list_ || other.step_ != step_ || other.read_ != read_)
+        if (other.List() != List() || other.step_ != step_ || other.read_ != read_)
             throw std::runtime_error("iterators of different lists or kinds cannot be compared");
     }
 
-    const void* list_;
-    PyObject* owner_;
+    Handle* link_;
     SizeFn size_;
     ReadFn read_;
     long long pos_;
@@ -313,10 +320,10 @@ struct VectorOps {
         auto invoke = [&]() -> E { return Checked(v.at(i)); };
         return CallLibrary<E, kLocal | kContainer>("PyIterator_value", invoke, none, std::index_sequence<>());
     }
-    static ListIterator Begin(Owner<V> o) { return ListIterator(o.list, o.obj, &SizeOf, &ReadAt, 0, 1, true); }
+    static ListIterator Begin(Owner<V> o) { return ListIterator(o.link, &SizeOf, &ReadAt, 0, 1, true); }
     // Unbounded iterators: element positions are checked only when read.
     static ListIterator At(Owner<V> o, long long pos, int step) {
-        return ListIterator(o.list, o.obj, &SizeOf, &ReadAt, pos, step, false);
+        return ListIterator(o.link, &SizeOf, &ReadAt, pos, step, false);
     }
     static long long Size(const V& v) { return static_cast<long long>(v.size()); }
 

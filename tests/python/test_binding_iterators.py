@@ -2,6 +2,7 @@
 
 import pytest
 
+import _kestrix as kx
 from kestrixll import kestrix
 
 
@@ -100,3 +101,19 @@ def test_object_list_iteration(numbers):
     listed = kestrix.ScheduleGroupList(groups)
     assert [g.this for g in listed] == [g.this for g in groups]
     assert list(kestrix.KestrixPortList(2)) == [None, None]
+
+
+def test_iterators_of_a_destroyed_list_raise():
+    numbers = kestrix.StringList(["a", "b", "c"])
+    first, second = numbers.iterator(), numbers.iterator()
+    assert first.next() == "a"
+    kx.delete_StringList(numbers)
+    for use in (first.next, first.value, second.value, lambda: first == second):
+        with pytest.raises(ReferenceError, match="the list behind this iterator no longer exists"):
+            use()
+    pairs = kestrix.Int64StringMap()
+    pairs[1] = "a"
+    items = pairs.iterator()
+    kx.delete_Int64StringMap(pairs)
+    with pytest.raises(ReferenceError):
+        items.next()
