@@ -1,4 +1,4 @@
-"""examples/quickstart.py run as a script, as the README's first command runs it."""
+"""The example scripts run as scripts, as the README's first command runs them."""
 
 import os
 import subprocess
@@ -6,12 +6,13 @@ import sys
 
 from conftest import REPO_ROOT, build_dir
 
-EXAMPLE = REPO_ROOT / "examples" / "quickstart.py"
+EXAMPLES = REPO_ROOT / "examples"
 
 
-def run(*args):
+def run(*args, example="quickstart.py"):
     env = dict(os.environ, PYTHONPATH=str(build_dir() / "python"))
-    return subprocess.run([sys.executable, str(EXAMPLE), *args], env=env, capture_output=True, text=True, timeout=60)
+    return subprocess.run([sys.executable, str(EXAMPLES / example), *args], env=env, capture_output=True, text=True,
+                          timeout=60)
 
 
 def test_against_its_own_simulated_server():
@@ -37,3 +38,13 @@ def test_unreachable_server_is_a_clear_message(testserver):
     done = run(testserver.host, str(testserver.port))
     assert done.returncode == 2 and done.stdout == ""
     assert done.stderr.strip() == f"Cannot reach a traffic server at {testserver.host}:{testserver.port}: is it running, and is the port right?"
+
+
+def test_port_counters_and_schedule_group():
+    done = run(example="port_counters.py")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    counts = {line.split()[0]: (int(line.split()[1]), int(line.split()[3])) for line in lines[1:4]}
+    assert counts["unicast"][0] > 0 and counts["broadcast"][0] > 0
+    assert counts["all"] == tuple(u + b for u, b in zip(counts["unicast"], counts["broadcast"]))
+    assert lines[-3:] == ["  group prepared", "  group started", "  group stopped"]
