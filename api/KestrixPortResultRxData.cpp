@@ -78,7 +78,8 @@ std::int64_t KestrixPortResultRxData::PacketCountGet() const { return Counter(Co
 std::int64_t KestrixPortResultRxData::ByteCountGet() const { return Counter(CounterId::ByteCount); }
 std::int64_t KestrixPortResultRxData::ByteCountWithCRCGet() const {
     const std::int64_t bytes = ByteCountGet();
-    return bytes + 4 * PacketCountGet();
+    const std::uint64_t crc = 4 * static_cast<std::uint64_t>(PacketCountGet());
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(bytes) + crc);
 }
 std::int64_t KestrixPortResultRxData::TimestampGet() const { return Counter(CounterId::Timestamp); }
 std::int64_t KestrixPortResultRxData::TimestampFirstGet() const { return Counter(CounterId::TimestampFirst); }
@@ -107,6 +108,12 @@ constexpr const char* kBadInterval =
     "Invalid unicast/broadcast interval duration received, selecting unicast interval duration. Please update "
     "your server!";
 
+// Sums in 64-bit two's complement: counters come from the server and may
+// be anything.
+std::int64_t WrappingSum(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
 struct Side {
     bool present = false;
     std::int64_t value = 0;
@@ -128,7 +135,7 @@ void CombineOne(std::map<CounterId, std::int64_t>& combined, CounterId id, const
             if (!u.present && !b.present) {
                 ORVANTA_LOG(WARNING) << kOldServer;
             }
-            combined[id] = u.value + b.value;
+            combined[id] = WrappingSum(u.value, b.value);
             return;
         case CounterId::Timestamp:
             if (!u.present && !b.present) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -142,6 +143,9 @@ TEST(PortCounterCombine, FollowsTheRuleForEveryCounter) {
          Map({{120, 7}, {100, 1}, {110, 1}, {170, 5}}), {{100, 2}, {110, 2}, {120, 7}, {170, 5}}, {}, 0},
         {"interval durations disagree", Map({{120, 7}, {100, 1}, {110, 1}, {170, 5}}),
          Map({{120, 7}, {100, 1}, {110, 1}, {170, 9}}), {{100, 2}, {110, 2}, {120, 7}, {170, 5}}, {kBadInterval}, 0},
+        {"sums wrap around in 64 bits", Map({{120, 7}, {100, INT64_MAX}, {110, -1}, {170, 5}}),
+         Map({{120, 7}, {100, 1}, {110, INT64_MIN}, {170, 5}}),
+         {{100, INT64_MIN}, {110, INT64_MAX}, {120, 7}, {170, 5}}, {}, 0},
         {"unknown ids are left out", Map({{120, 7}, {100, 1}, {110, 1}, {170, 5}, {999, 3}}),
          Map({{120, 7}, {100, 1}, {110, 1}, {170, 5}, {999, 4}}), {{100, 2}, {110, 2}, {120, 7}, {170, 5}}, {}, 0},
     };
