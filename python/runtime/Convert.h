@@ -51,6 +51,19 @@ struct Object {
     PyObject* obj;
 };
 
+// The instance of a method given to a callable: converted like Self<C>
+// (None refused, named as a pointer), handed over as `p`.
+template <class C>
+struct This {
+    C* p;
+};
+
+// A signed 64-bit integer named "std::int64_t" in argument errors (the
+// plain int64_t type is named "int64_t").
+struct StdInt64 {
+    std::int64_t value;
+};
+
 template <class T>
 struct IsMarker : std::false_type {};
 template <class C>
@@ -59,6 +72,10 @@ template <class T>
 struct IsMarker<Owned<T>> : std::true_type {};
 template <>
 struct IsMarker<Object> : std::true_type {};
+template <class C>
+struct IsMarker<This<C>> : std::true_type {};
+template <>
+struct IsMarker<StdInt64> : std::true_type {};
 
 template <class T>
 constexpr bool kIsLibraryClass =
@@ -191,6 +208,11 @@ struct Arg<Self<C>> {
     Handle* DeadLink() const { return ref.DeadLink(); }
     static const std::string& Text() { return detail::PointerText<C>(); }
     detail::ObjectRef<C> ref;
+};
+
+template <class C>
+struct Arg<This<C>> : Arg<Self<C>> {
+    This<C> Get() const { return {this->ref.ptr()}; }
 };
 
 template <class T>
@@ -341,6 +363,28 @@ struct Arg<I, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, b
     static constexpr long long kMin = static_cast<long long>(std::numeric_limits<Wire>::min());
     static constexpr long long kMax = static_cast<long long>(std::numeric_limits<Wire>::max());
     I value{};
+};
+
+template <>
+struct Arg<StdInt64> {
+    static bool Test(PyObject* obj) { return Arg<std::int64_t>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        bool overflow;
+        if (!detail::ReadInteger(obj, Arg<std::int64_t>::kMin, Arg<std::int64_t>::kMax, &value.value, &overflow)) {
+            if (PyErr_Occurred()) PyErr_Clear();
+            ArgumentError(overflow ? PyExc_OverflowError : PyExc_TypeError, ctx, Text());
+            return false;
+        }
+        return true;
+    }
+    StdInt64 Get() const { return value; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() {
+        static const std::string text = "std::int64_t";
+        return text;
+    }
+    StdInt64 value{};
 };
 
 template <>

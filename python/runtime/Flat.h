@@ -74,6 +74,21 @@ struct Callable<R (C::*)(P...) noexcept> : SignatureOf<R, Self<C>, P...> {};
 template <class R, class C, class... P>
 struct Callable<R (C::*)(P...) const noexcept> : SignatureOf<R, Self<const C>, P...> {};
 
+// A member function of a base class seen as one of D, so that its row takes
+// (and names) a D as the instance: As<API::History, &API::History::Clear>.
+template <class D, class F>
+struct Rebased;
+template <class D, class R, class B, class... P>
+struct Rebased<D, R (B::*)(P...) const> {
+    using type = R (D::*)(P...) const;
+};
+template <class D, class R, class B, class... P>
+struct Rebased<D, R (B::*)(P...)> {
+    using type = R (D::*)(P...);
+};
+template <class D, auto F>
+constexpr typename Rebased<D, decltype(F)>::type As = F;
+
 // ---- specs ----
 
 template <class F, class... D>
