@@ -33,6 +33,13 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 if [ -d tests/python ] && ls tests/python/test_*.py >/dev/null 2>&1; then
   echo "==> pytest"
   KESTRIX_BUILD_DIR="$PWD/build/release" /usr/bin/python3 -m pytest -q tests/python
+  # The same scripts against the sanitizer build: the interpreter is not
+  # instrumented, so the runtimes are preloaded and leaks (the
+  # interpreter's own at exit) are not reported.
+  echo "==> pytest under AddressSanitizer and UndefinedBehaviorSanitizer"
+  LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    KESTRIX_BUILD_DIR="$PWD/build/asan" /usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/python
 fi
 
 if command -v clang++ >/dev/null 2>&1; then

@@ -74,20 +74,21 @@ struct Callable<R (C::*)(P...) noexcept> : SignatureOf<R, Self<C>, P...> {};
 template <class R, class C, class... P>
 struct Callable<R (C::*)(P...) const noexcept> : SignatureOf<R, Self<const C>, P...> {};
 
-// A member function of a base class seen as one of D, so that its row takes
+// A member function of a base class called on a D, so that its row takes
 // (and names) a D as the instance: As<API::History, &API::History::Clear>.
-template <class D, class F>
+// The base is reached by a derived-to-base conversion of the instance.
+template <class D, class F, F f>
 struct Rebased;
-template <class D, class R, class B, class... P>
-struct Rebased<D, R (B::*)(P...) const> {
-    using type = R (D::*)(P...) const;
+template <class D, class R, class B, class... P, R (B::*f)(P...) const>
+struct Rebased<D, R (B::*)(P...) const, f> {
+    R operator()(This<const D> self, P... args) const { return (static_cast<const B*>(self.p)->*f)(args...); }
 };
-template <class D, class R, class B, class... P>
-struct Rebased<D, R (B::*)(P...)> {
-    using type = R (D::*)(P...);
+template <class D, class R, class B, class... P, R (B::*f)(P...)>
+struct Rebased<D, R (B::*)(P...), f> {
+    R operator()(This<D> self, P... args) const { return (static_cast<B*>(self.p)->*f)(args...); }
 };
 template <class D, auto F>
-constexpr typename Rebased<D, decltype(F)>::type As = F;
+constexpr Rebased<D, decltype(F), F> As{};
 
 // ---- specs ----
 
