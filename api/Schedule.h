@@ -1,4 +1,4 @@
-// Server-side schedules and the objects that own them.
+// Server-side schedules.
 //
 // A Schedule is the proxy of a timed action kept by a traffic server: once
 // started, the server lets the initial time to wait pass and then acts.
@@ -15,58 +15,16 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
-#include <vector>
 
 #include "api/AbstractObject.h"
-#include "api/ChildObject.h"
 #include "api/GroupSchedulableObject.h"
 #include "api/Proxy.h"
+#include "api/SchedulableObject.h"
 #include "rpc/ClientObject.h"
 
 namespace API {
 
 class KestrixServer;
-class Schedule;
-
-// An object that owns schedules. The derived class supplies the client of
-// the server it lives on and the factory of its schedule kinds.
-class SchedulableObject : public AbstractObject, public virtual Orvanta::RPC::ClientGetter {
-public:
-    SchedulableObject(AbstractObject& parent, const std::string& name);
-    // Releases the schedules still listed, in list order.
-    ~SchedulableObject() override;
-
-    bool Initialize() override;
-    // Releases every schedule in list order (one "Schedule.Destroy" each).
-    bool Finalize() override;
-
-    // Start (Stop) of each schedule in list order, one request each; the
-    // first failure ends the loop and propagates.
-    virtual void ScheduleStart();
-    virtual void ScheduleStop();
-    // Destroys the schedule when it is one of this object's; otherwise
-    // nothing happens.
-    virtual void ScheduleRemove(Schedule& schedule);
-    virtual void ScheduleRemoveAll();
-    // A new vector on each call; the schedules stay owned here.
-    virtual std::vector<Schedule*> ScheduleGet();
-    // The nearest ancestor that is a KestrixServer; std::runtime_error
-    // "There is no server" when there is none.
-    virtual KestrixServer* ServerGet();
-    // A new schedule of the kind `type` names, owned by the caller and not
-    // yet listed; the derived class refuses kinds it does not make.
-    virtual Schedule* createSchedule(const std::type_info& type) = 0;
-
-protected:
-    // Takes ownership of a schedule of this owner, initialises it and
-    // appends it; when Initialize throws, the schedule is destroyed and the
-    // list is unchanged.
-    Schedule* addSchedule(Schedule* schedule);
-
-private:
-    ChildObjects<Schedule> schedules_;
-};
 
 // The proxy of one server-side schedule; kinds derive from ScheduleHelper.
 class Schedule : public AbstractObject,

@@ -206,13 +206,4 @@ void ScheduleGroup::Stop() {
     state.Send<Commands::Stop>(ScheduleGroupStatus::Stopped);
 }
 
-// ---- GroupSchedulableObject ---------------------------------------------------------
-
-void GroupSchedulableObject::SetScheduleGroup(ScheduleGroup& group) {
-    ScheduleGroup* former = scheduleGroup_.get();
-    if (former == &group) return;
-    if (former) former->MembersRemove(*this);
-    scheduleGroup_.reset(&group);
-}
-
 }  // namespace API
