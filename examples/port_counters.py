@@ -9,12 +9,11 @@ the run. The port is created on the server's first logical interface and
 destroyed at the end.
 """
 
-import argparse
 import sys
 import time
 
 from kestrixll import kestrix
-from simulated import DEFAULT_PORT, simulated_server, stop
+from simulated import run
 
 RUN_SECONDS = 0.5
 SAMPLE_NS = 100_000_000  # 100 ms history samples
@@ -61,36 +60,17 @@ def scheduled_request(root, port):
         print(f"  group {kestrix.ConvertScheduleGroupStatusToString(group.StatusGet())}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description="Read a port's receive counters and run a schedule group.")
-    parser.add_argument("host", nargs="?", help="traffic server (default: a simulated server started here)")
-    parser.add_argument("port", nargs="?", type=int, default=DEFAULT_PORT, help=f"TCP port (default {DEFAULT_PORT})")
-    args = parser.parse_args()
+def run_port(root, server):
+    port = server.PortCreate(first_interface(server))
+    port.Layer2EthIISet().MacSet("02:00:00:00:01:01")
+    print(f"Port on {port.InterfaceNameGet()}:")
+    counters(root, port)
+    scheduled_request(root, port)
+    server.PortDestroy(port)
 
-    process = None
-    host, tcp_port = args.host, args.port
-    if host is None:
-        process, host, tcp_port = simulated_server()
-    root = kestrix.KX()
-    try:
-        server = root.ServerAdd(host, tcp_port, 5_000_000_000)
-        port = server.PortCreate(first_interface(server))
-        port.Layer2EthIISet().MacSet("02:00:00:00:01:01")
-        print(f"Port on {port.InterfaceNameGet()}:")
-        counters(root, port)
-        scheduled_request(root, port)
-        server.PortDestroy(port)
-        return 0
-    except kestrix.KestrixServerUnreachable:
-        print(f"Cannot reach a traffic server at {host}:{tcp_port}: is it running, and is the port right?",
-              file=sys.stderr)
-        return 2
-    except kestrix.DomainError as error:
-        print(f"The traffic server at {host}:{tcp_port} refused: {error}", file=sys.stderr)
-        return 2
-    finally:
-        root.ServerRemoveAll()
-        stop(process)
+
+def main():
+    return run("Read a port's receive counters and run a schedule group.", run_port)
 
 
 if __name__ == "__main__":

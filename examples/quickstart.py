@@ -8,11 +8,10 @@ provides the _kestrix module) is started on the loopback interface for the
 run. Prints the server's identity and its interfaces with their link status.
 """
 
-import argparse
 import sys
 
 from kestrixll import kestrix
-from simulated import DEFAULT_PORT, simulated_server, stop
+from simulated import run
 
 
 def show(server):
@@ -32,32 +31,7 @@ def show(server):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Show a traffic server's identity and interfaces.")
-    parser.add_argument("host", nargs="?", help="traffic server (default: a simulated server started here)")
-    parser.add_argument("port", nargs="?", type=int, default=DEFAULT_PORT, help=f"TCP port (default {DEFAULT_PORT})")
-    args = parser.parse_args()
-
-    process = None
-    host, port = args.host, args.port
-    if host is None:
-        process, host, port = simulated_server()
-    root = kestrix.KX()
-    try:
-        server = root.ServerAdd(host, port, 5_000_000_000)
-        show(server)
-        return 0
-    except kestrix.KestrixServerUnreachable:
-        print(f"Cannot reach a traffic server at {host}:{port}: is it running, and is the port right?", file=sys.stderr)
-        return 2
-    except kestrix.KestrixServerIncompatible as error:
-        print(f"The server at {host}:{port} is too old for this library: {error}", file=sys.stderr)
-        return 2
-    except kestrix.DomainError as error:
-        print(f"Cannot use the traffic server at {host}:{port}: {error}", file=sys.stderr)
-        return 2
-    finally:
-        root.ServerRemoveAll()
-        stop(process)
+    return run("Show a traffic server's identity and interfaces.", lambda root, server: show(server))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
-"""The simulated traffic server that the examples start when no host is given."""
+"""What the examples share: the command line, the simulated traffic server
+they start when no host is given, and the messages for servers they cannot
+use."""
 
+import argparse
 import os
 import signal
 import subprocess
@@ -8,6 +11,7 @@ from pathlib import Path
 
 STOP_TIMEOUT_S = 10
 DEFAULT_PORT = 9002
+CONNECT_TIMEOUT_NS = 5_000_000_000
 
 
 def simulated_server():
@@ -41,3 +45,36 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def run(description, body):
+    """Parses [HOST [PORT]], connects (starting a simulated server when no
+    host is given), calls body(root, server) and returns the exit status: 0,
+    or 2 with a message when the server cannot be used."""
+    from kestrixll import kestrix
+
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("host", nargs="?", help="traffic server (default: a simulated server started here)")
+    parser.add_argument("port", nargs="?", type=int, default=DEFAULT_PORT, help=f"TCP port (default {DEFAULT_PORT})")
+    args = parser.parse_args()
+
+    process = None
+    host, port = args.host, args.port
+    if host is None:
+        process, host, port = simulated_server()
+    root = kestrix.KX()
+    try:
+        body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS))
+        return 0
+    except kestrix.KestrixServerUnreachable:
+        print(f"Cannot reach a traffic server at {host}:{port}: is it running, and is the port right?", file=sys.stderr)
+        return 2
+    except kestrix.KestrixServerIncompatible as error:
+        print(f"The server at {host}:{port} is too old for this library: {error}", file=sys.stderr)
+        return 2
+    except kestrix.DomainError as error:
+        print(f"Cannot use the traffic server at {host}:{port}: {error}", file=sys.stderr)
+        return 2
+    finally:
+        root.ServerRemoveAll()
+        stop(process)
