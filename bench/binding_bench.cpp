@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/DataRate.h"
-#include "api/TimeUnit.h"
+#include "api/units/DataRate.h"
+#include "api/units/TimeUnit.h"
 #include "python/runtime/Core.h"
 
 namespace {

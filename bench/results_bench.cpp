@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "TestServer.h"
-#include "api/ChildObject.h"
-#include "api/Kestrix.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixPortResultSnapshot.h"
-#include "api/KestrixServer.h"
+#include "api/core/ChildObject.h"
+#include "api/port/KestrixPort.h"
+#include "api/port/results/KestrixPortResultSnapshot.h"
+#include "api/server/Kestrix.h"
+#include "api/server/KestrixServer.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "communication/Command.h"
 #include "rpc/Client.h"
+#include "rpc/Command.h"
 #include "rpc/Message.h"
 #include "rpc/Serialize.h"
 #include "rpc/Server.h"

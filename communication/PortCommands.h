@@ -5,7 +5,7 @@
 #include <string>
 
 #include "communication/Capabilities.h"
-#include "communication/Command.h"
+#include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 
 namespace Orvanta {

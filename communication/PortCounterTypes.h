@@ -16,9 +16,9 @@
 
 #include <vector>
 
-#include "communication/Command.h"
 #include "communication/Records.h"
 #include "communication/TriggerTypes.h"
+#include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 #include "rpc/WireForms.h"
 

@@ -3,7 +3,7 @@
 // object's id.
 #pragma once
 
-#include "communication/Command.h"
+#include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 
 namespace Orvanta {

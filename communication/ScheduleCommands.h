@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "communication/Command.h"
+#include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 
 namespace Orvanta {

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "communication/Command.h"
 #include "communication/ServerTypes.h"
+#include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 
 namespace Orvanta {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "communication/Command.h"
+#include "rpc/Command.h"
 #include "rpc/Connection.h"
 #include "rpc/Exception.h"
 #include "rpc/RecursiveAttribute.h"

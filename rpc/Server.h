@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "communication/Command.h"
+#include "rpc/Command.h"
 #include "rpc/RecursiveAttribute.h"
 #include "rpc/RemoteId.h"
 #include "rpc/WireForms.h"

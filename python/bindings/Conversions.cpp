@@ -1,6 +1,13 @@
 // The free conversion functions between enumeration values and their texts.
-#include "api/Enumerations.h"
-#include "api/LinkStatus.h"
+#include "api/http/HTTPEnumerations.h"
+#include "api/multicast/MulticastEnumerations.h"
+#include "api/port/results/KestrixPortResultRxData.h"
+#include "api/pppoe/PPPoEClient.h"
+#include "api/rendezvous/EndpointEnumerations.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/server/LinkStatus.h"
+#include "api/stream/StreamRuntimeStatus.h"
+#include "api/tcp/TCPConnectionState.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

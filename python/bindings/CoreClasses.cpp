@@ -3,14 +3,14 @@
 // and type names.
 #include <ostream>
 
-#include "api/AbstractObject.h"
-#include "api/Capability.h"
-#include "api/CapabilityValue.h"
-#include "api/DataRate.h"
-#include "api/Helpers.h"
-#include "api/RefreshableResult.h"
-#include "api/ServiceInfo.h"
-#include "api/TimeUnit.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/Helpers.h"
+#include "api/results/RefreshableResult.h"
+#include "api/server/Capability.h"
+#include "api/server/CapabilityValue.h"
+#include "api/server/ServiceInfo.h"
+#include "api/units/DataRate.h"
+#include "api/units/TimeUnit.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -1,6 +1,6 @@
 // The exception classes: constructors, destroy functions, hooks and the
 // accessors of the base class.
-#include "api/Exception.h"
+#include "api/core/Exception.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

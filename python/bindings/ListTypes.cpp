@@ -1,14 +1,14 @@
 // The list types that the root object takes and returns.
 #include <vector>
 
-#include "api/Kestrix.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixServer.h"
-#include "api/Rallex.h"
-#include "api/RefreshableResult.h"
-#include "api/Schedule.h"
-#include "api/ScheduleGroup.h"
-#include "api/WirelessEndpoint.h"
+#include "api/port/KestrixPort.h"
+#include "api/rendezvous/WirelessEndpoint.h"
+#include "api/results/RefreshableResult.h"
+#include "api/schedule/Schedule.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/server/Kestrix.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/Rallex.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/AbstractObject.h"
-#include "api/Capability.h"
-#include "api/KestrixInterface.h"
-#include "api/PhysicalInterface.h"
-#include "api/User.h"
+#include "api/core/AbstractObject.h"
+#include "api/server/Capability.h"
+#include "api/server/KestrixInterface.h"
+#include "api/server/PhysicalInterface.h"
+#include "api/server/User.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;

@@ -3,12 +3,12 @@
 // owns its results, a snapshot or sample its records, the history its
 // samples. A handle whose object was released (a cleared snapshot's old
 // records, samples after a history's Clear) raises ReferenceError.
-#include "api/Enumerations.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixPortResultData.h"
-#include "api/KestrixPortResultHistory.h"
-#include "api/KestrixPortResultRxData.h"
-#include "api/KestrixPortResultSnapshot.h"
+#include "api/port/KestrixPort.h"
+#include "api/port/results/KestrixPortResultData.h"
+#include "api/port/results/KestrixPortResultHistory.h"
+#include "api/port/results/KestrixPortResultRxData.h"
+#include "api/port/results/KestrixPortResultRxData.h"
+#include "api/port/results/KestrixPortResultSnapshot.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -1,13 +1,13 @@
 // The root object, and the classes of the objects it hands out (their own
 // rows live with their subsystems).
-#include "api/Kestrix.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixServer.h"
-#include "api/Rallex.h"
-#include "api/RefreshableResult.h"
-#include "api/Schedule.h"
-#include "api/ScheduleGroup.h"
-#include "api/WirelessEndpoint.h"
+#include "api/port/KestrixPort.h"
+#include "api/rendezvous/WirelessEndpoint.h"
+#include "api/results/RefreshableResult.h"
+#include "api/schedule/Schedule.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/server/Kestrix.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/Rallex.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -1,11 +1,11 @@
 // Schedules, the objects that own them, and schedule groups. Groups and
 // schedules are borrowed: the root and the owners keep them.
-#include "api/GroupSchedulableObject.h"
-#include "api/HTTPClient.h"
-#include "api/HTTPScheduleRequestPage.h"
-#include "api/KestrixServer.h"
-#include "api/Schedule.h"
-#include "api/ScheduleGroup.h"
+#include "api/http/HTTPClient.h"
+#include "api/http/HTTPScheduleRequestPage.h"
+#include "api/schedule/GroupSchedulableObject.h"
+#include "api/schedule/Schedule.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/server/KestrixServer.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

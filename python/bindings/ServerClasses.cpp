@@ -1,14 +1,14 @@
 // A traffic-server connection and its children: service information,
 // physical and logical interfaces, users; plus the classes of the objects
 // they create (their own rows live with their features).
-#include "api/InterfaceMonitor.h"
-#include "api/KestrixInterface.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixServer.h"
-#include "api/KestrixServerServiceInfo.h"
-#include "api/PacketDump.h"
-#include "api/PhysicalInterface.h"
-#include "api/User.h"
+#include "api/capture/PacketDump.h"
+#include "api/monitor/InterfaceMonitor.h"
+#include "api/port/KestrixPort.h"
+#include "api/server/KestrixInterface.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/KestrixServerServiceInfo.h"
+#include "api/server/PhysicalInterface.h"
+#include "api/server/User.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "api/CountedInstance.h"
+#include "api/core/CountedInstance.h"
 #include "python/runtime/Core.h"
 
 namespace kestrix {

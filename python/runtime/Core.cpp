@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/Exception.h"
-#include "api/Helpers.h"
+#include "api/core/Exception.h"
+#include "api/core/Helpers.h"
 #include "python/runtime/Rows.h"
 
 namespace kestrix {

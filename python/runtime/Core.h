@@ -27,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/AbstractObject.h"
-#include "api/Proxy.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/Proxy.h"
 
 namespace kestrix {
 namespace py {

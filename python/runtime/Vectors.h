@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "api/CountedInstance.h"
+#include "api/core/CountedInstance.h"
 #include "python/runtime/Rows.h"
 
 namespace kestrix {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "api/AbstractObject.h"
-#include "api/DataSize.h"
-#include "api/Duration.h"
-#include "api/Exception.h"
-#include "api/TimeUnit.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/Exception.h"
+#include "api/units/DataSize.h"
+#include "api/units/Duration.h"
+#include "api/units/TimeUnit.h"
 #include "python/runtime/Module.h"
 #include "python/runtime/Rows.h"
 #include "python/runtime/Vectors.h"

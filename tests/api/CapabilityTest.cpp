@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ObjectModelSupport.h"
-#include "api/Capability.h"
-#include "api/CapabilityValue.h"
-#include "api/ChildObject.h"
-#include "api/CountedInstance.h"
-#include "api/Exception.h"
-#include "api/ServiceInfo.h"
+#include "api/core/ChildObject.h"
+#include "api/core/CountedInstance.h"
+#include "api/core/Exception.h"
+#include "api/server/Capability.h"
+#include "api/server/CapabilityValue.h"
+#include "api/server/ServiceInfo.h"
 
 namespace {
 

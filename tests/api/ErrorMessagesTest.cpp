@@ -1,4 +1,4 @@
-#include "api/ErrorMessages.h"
+#include "api/core/ErrorMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "api/ErrorMessages.h"
-#include "api/ErrorTable.h"
 #include "api/ObjectModelSupport.h"
+#include "api/core/ErrorMessages.h"
+#include "api/server/ErrorTable.h"
 #include "communication/Exceptions.h"
 
 namespace {

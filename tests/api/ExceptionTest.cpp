@@ -1,4 +1,4 @@
-#include "api/Exception.h"
+#include "api/core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "CatalogueCases.h"
-#include "api/HTTPRequestStatus.h"
-#include "api/Helpers.h"
-#include "api/TimeUnit.h"
+#include "api/core/Helpers.h"
+#include "api/http/HTTPRequestStatus.h"
+#include "api/units/TimeUnit.h"
 #include "communication/Exceptions.h"
 #include "communication/HTTPSessionTypes.h"
 #include "communication/RTPTypes.h"

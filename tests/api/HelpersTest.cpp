@@ -1,4 +1,4 @@
-#include "api/Helpers.h"
+#include "api/core/Helpers.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "api/RegexHelper.h"
+#include "api/core/RegexHelper.h"
 
 namespace {
 

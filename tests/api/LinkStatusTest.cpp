@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "api/Exception.h"
-#include "api/LinkStatus.h"
+#include "api/core/Exception.h"
+#include "api/server/LinkStatus.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "api/Logger.h"
+#include "api/core/Logger.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/Exception.h"
-#include "api/LogChannel.h"
+#include "api/core/Exception.h"
+#include "api/core/LogChannel.h"
 
 namespace Logging = API::Logging;
 using Logger = Logging::KestrixLogger;

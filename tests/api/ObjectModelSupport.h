@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/AbstractObject.h"
-#include "api/ChildObject.h"
-#include "api/Proxy.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
+#include "api/core/Proxy.h"
 #include "rpc/Logger.h"
 
 namespace omtest {

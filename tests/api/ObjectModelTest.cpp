@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ObjectModelSupport.h"
-#include "api/AbstractObject.h"
-#include "api/ChildObject.h"
-#include "api/CountedInstance.h"
-#include "api/Exception.h"
-#include "api/MetaDataPrinter.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
+#include "api/core/CountedInstance.h"
+#include "api/core/Exception.h"
+#include "api/core/MetaDataPrinter.h"
 #include "communication/Exceptions.h"
 #include "rpc/Exception.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "api/CommunicationCompatibility.h"
+#include "api/server/CommunicationCompatibility.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ObjectModelSupport.h"
-#include "api/CountedInstance.h"
-#include "api/Proxy.h"
-#include "api/WithBackReference.h"
+#include "api/core/CountedInstance.h"
+#include "api/core/Proxy.h"
+#include "api/core/WithBackReference.h"
 
 namespace {
 

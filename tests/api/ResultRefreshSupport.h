@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
-#include "api/AbstractObject.h"
-#include "api/ChildObject.h"
-#include "api/ConnectionOwner.h"
-#include "api/RefreshableResult.h"
-#include "api/ResultHistory.h"
-#include "communication/Command.h"
+#include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
+#include "api/core/ConnectionOwner.h"
+#include "api/results/RefreshableResult.h"
+#include "api/results/ResultHistory.h"
 #include "communication/Exceptions.h"
 #include "rpc/Client.h"
+#include "rpc/Command.h"
 #include "rpc/Server.h"
 
 namespace rrtest {

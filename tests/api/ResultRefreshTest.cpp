@@ -11,10 +11,10 @@
 
 #include "ObjectModelSupport.h"
 #include "ResultRefreshSupport.h"
-#include "api/Exception.h"
-#include "api/RefreshableResult.h"
-#include "api/ResultCounter.h"
-#include "api/ResultHistory.h"
+#include "api/core/Exception.h"
+#include "api/results/RefreshableResult.h"
+#include "api/results/ResultCounter.h"
+#include "api/results/ResultHistory.h"
 #include "communication/Records.h"
 #include "rpc/Exception.h"
 

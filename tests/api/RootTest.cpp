@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
-#include "api/Exception.h"
-#include "api/KestrixInterface.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixServer.h"
 #include "api/ObjectModelSupport.h"
-#include "api/Rallex.h"
-#include "api/RallexServiceInfo.h"
-#include "api/Schedule.h"
-#include "api/ScheduleGroup.h"
-#include "api/WirelessEndpoint.h"
+#include "api/core/Exception.h"
+#include "api/port/KestrixPort.h"
+#include "api/rendezvous/WirelessEndpoint.h"
+#include "api/schedule/Schedule.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/server/KestrixInterface.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/Rallex.h"
+#include "api/server/RallexServiceInfo.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
-#include "api/Exception.h"
-#include "api/Helpers.h"
-#include "api/InterfaceMonitor.h"
-#include "api/KestrixInterface.h"
-#include "api/KestrixPort.h"
-#include "api/KestrixServer.h"
-#include "api/KestrixServerServiceInfo.h"
 #include "api/ObjectModelSupport.h"
-#include "api/PacketDump.h"
-#include "api/PhysicalInterface.h"
-#include "api/User.h"
+#include "api/capture/PacketDump.h"
+#include "api/core/Exception.h"
+#include "api/core/Helpers.h"
+#include "api/monitor/InterfaceMonitor.h"
+#include "api/port/KestrixPort.h"
+#include "api/server/KestrixInterface.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/KestrixServerServiceInfo.h"
+#include "api/server/PhysicalInterface.h"
+#include "api/server/User.h"
 #include "communication/Exceptions.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "TestServerFixture.h"
-#include "api/ChildObject.h"
-#include "api/Kestrix.h"
+#include "api/core/ChildObject.h"
+#include "api/server/Kestrix.h"
 
 namespace srvtest {
 

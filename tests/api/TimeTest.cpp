@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "api/Exception.h"
-#include "api/TimeConvertor.h"
-#include "api/TimeUnit.h"
+#include "api/core/Exception.h"
+#include "api/units/TimeConvertor.h"
+#include "api/units/TimeUnit.h"
 
 namespace PE = API::PrivateExceptions;
 

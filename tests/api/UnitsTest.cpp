@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "api/DataRate.h"
-#include "api/DataSize.h"
-#include "api/Duration.h"
+#include "api/units/DataRate.h"
+#include "api/units/DataSize.h"
+#include "api/units/Duration.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <atomic>
 
-#include "communication/Command.h"
 #include "communication/Exceptions.h"
 #include "rpc/Client.h"
 #include "rpc/ClientObject.h"
+#include "rpc/Command.h"
 #include "rpc/FakePeer.h"
 #include "rpc/Server.h"
 

@@ -1,7 +1,0 @@
-#include "api/ConnectionOwner.h"
-
-namespace API {
-
-ConnectionOwner::~ConnectionOwner() = default;
-
-}  // namespace API

@@ -1,9 +1,0 @@
-#include "api/ErrorTable.h"
-
-namespace API {
-
-// The two connection kinds' tables, compiled once.
-template class ErrorTable<KestrixServerUnreachable>;
-template class ErrorTable<RallexUnreachable>;
-
-}  // namespace API

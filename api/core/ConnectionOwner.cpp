@@ -1,0 +1,7 @@
+#include "api/core/ConnectionOwner.h"
+
+namespace API {
+
+ConnectionOwner::~ConnectionOwner() = default;
+
+}  // namespace API

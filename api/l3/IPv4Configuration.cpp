@@ -1,0 +1,10 @@
+#include "api/l3/IPv4Configuration.h"
+
+namespace API {
+
+IPv4Configuration::IPv4Configuration(KestrixPort& port) : Layer3Configuration(port, "IPv4Configuration") {}
+IPv4Configuration::~IPv4Configuration() = default;
+bool IPv4Configuration::Initialize() { return Layer3Configuration::Initialize(); }
+bool IPv4Configuration::Finalize() { return Layer3Configuration::Finalize(); }
+
+}  // namespace API

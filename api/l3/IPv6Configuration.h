@@ -1,0 +1,22 @@
+// The port's IPv6 layer-3 object.
+//
+// Least form: it takes its place in the port's layer-3 slot and in the
+// object tree and sends nothing; addressing, DHCP and the protocol objects
+// come with the layer-3 work, which replaces this class.
+#pragma once
+
+#include "api/core/Proxy.h"
+#include "api/port/Layer3Configuration.h"
+
+namespace API {
+
+class IPv6Configuration : public Layer3Configuration, public proxy::Proxiable<IPv6Configuration> {
+public:
+    explicit IPv6Configuration(KestrixPort& port);
+    ~IPv6Configuration() override;
+
+    bool Initialize() override;
+    bool Finalize() override;
+};
+
+}  // namespace API

@@ -1,0 +1,42 @@
+#include "api/monitor/InterfaceMonitor.h"
+
+#include <tuple>
+
+#include "api/core/Exception.h"
+#include "api/server/KestrixInterface.h"
+#include "rpc/Command.h"
+
+namespace Orvanta {
+namespace Communication {
+namespace InterfaceMonitor {
+ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
+}  // namespace InterfaceMonitor
+}  // namespace Communication
+}  // namespace Orvanta
+
+namespace API {
+
+namespace Commands = Orvanta::Communication::InterfaceMonitor;
+
+namespace {
+Orvanta::RPC::RemoteId CreateMonitor(KestrixInterface& interface) {
+    const Orvanta::RPC::Client& client = interface.getClient();
+    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Commands::Create>()))) {
+        throw UnsupportedFeature("InterfaceMonitor");
+    }
+    return client.do_send<Commands::Create>(std::make_tuple(interface.getRemoteId()));
+}
+}  // namespace
+
+InterfaceMonitor::InterfaceMonitor(KestrixInterface& interface)
+    : AbstractObject(interface, "InterfaceMonitor"),
+      Orvanta::RPC::ClientObject<InterfaceMonitor>(interface.getClient(), CreateMonitor(interface)),
+      interface_(&interface) {}
+
+InterfaceMonitor::~InterfaceMonitor() = default;
+
+bool InterfaceMonitor::Initialize() { return AbstractObject::Initialize(); }
+
+bool InterfaceMonitor::Finalize() { return AbstractObject::Finalize(); }
+
+}  // namespace API

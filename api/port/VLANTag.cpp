@@ -1,0 +1,169 @@
+#include "api/port/VLANTag.h"
+
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "api/core/CachedSetting.h"
+#include "api/port/KestrixPort.h"
+#include "communication/Exceptions.h"
+#include "communication/PortCommands.h"
+
+namespace API {
+
+namespace Detail {
+
+namespace VLAN = Orvanta::Communication::VLAN;
+
+class RemoteVLANTag {
+public:
+    virtual ~RemoteVLANTag() = default;
+    virtual int getProtocolId() = 0;
+    virtual void setProtocolId(int protocolId) = 0;
+    virtual int getId() = 0;
+    virtual void setId(int id) = 0;
+    virtual int getPriority() = 0;
+    virtual void setPriority(int priority) = 0;
+    virtual bool getDropEligible() = 0;
+    virtual void setDropEligible(bool enable) = 0;
+};
+
+// Commands addressed by the tag's position in the port's stack.
+class RemoteVLANTag_WithStacking : public RemoteVLANTag {
+public:
+    RemoteVLANTag_WithStacking(KestrixPort* port, int index) : port_(port), index_(index) {}
+
+    int getProtocolId() override {
+        const int value = send<VLAN::GetProtocolIdByIndex>(std::make_tuple(id(), index_));
+        if (value < 0) throw Orvanta::Communication::InvalidConfig(value);
+        return value;
+    }
+    void setProtocolId(int value) override { send<VLAN::SetProtocolIdByIndex>(std::make_tuple(id(), index_, value)); }
+    int getId() override { return send<VLAN::GetIdByIndex>(std::make_tuple(id(), index_)); }
+    void setId(int value) override { send<VLAN::SetIdByIndex>(std::make_tuple(id(), index_, value)); }
+    int getPriority() override { return send<VLAN::GetPriorityByIndex>(std::make_tuple(id(), index_)); }
+    void setPriority(int value) override { send<VLAN::SetPriorityByIndex>(std::make_tuple(id(), index_, value)); }
+    bool getDropEligible() override { return send<VLAN::GetDropEligibleByIndex>(std::make_tuple(id(), index_)); }
+    void setDropEligible(bool value) override {
+        send<VLAN::SetDropEligibleByIndex>(std::make_tuple(id(), index_, value));
+    }
+
+private:
+    const Orvanta::RPC::RemoteId& id() const { return port_->getRemoteId(); }
+    template <class Cmd>
+    typename Cmd::result_type send(const typename Cmd::argument_type& args) {
+        return port_->getClient().do_send<Cmd>(args);
+    }
+
+    KestrixPort* port_;
+    int index_;
+};
+
+// The port's single tag; the protocol id lives on the client only.
+class RemoteVLANTag_WithoutStacking : public RemoteVLANTag {
+public:
+    explicit RemoteVLANTag_WithoutStacking(KestrixPort* port) : port_(port) {}
+
+    int getProtocolId() override { return protocolId_; }
+    void setProtocolId(int value) override { protocolId_ = value; }
+    int getId() override { return send<VLAN::GetId>(std::make_tuple(id())); }
+    void setId(int value) override { send<VLAN::SetId>(std::make_tuple(id(), value)); }
+    int getPriority() override { return send<VLAN::GetPriority>(std::make_tuple(id())); }
+    void setPriority(int value) override { send<VLAN::SetPriority>(std::make_tuple(id(), value)); }
+    bool getDropEligible() override { return send<VLAN::GetDropEligible>(std::make_tuple(id())); }
+    void setDropEligible(bool value) override { send<VLAN::SetDropEligible>(std::make_tuple(id(), value)); }
+
+private:
+    const Orvanta::RPC::RemoteId& id() const { return port_->getRemoteId(); }
+    template <class Cmd>
+    typename Cmd::result_type send(const typename Cmd::argument_type& args) {
+        return port_->getClient().do_send<Cmd>(args);
+    }
+
+    KestrixPort* port_;
+    int protocolId_ = 0x8100;
+};
+
+}  // namespace Detail
+
+struct VLANTag::Impl {
+    KestrixPort& port;
+    std::unique_ptr<Detail::RemoteVLANTag> remote;
+    CachedSetting<int> id;
+    CachedSetting<int> priority;
+    CachedSetting<bool> dropEligible;
+};
+
+VLANTag::VLANTag(KestrixPort& port)
+    : Layer25Configuration(port, "VLANTag"), impl_(new Impl{port, nullptr, {}, {}, {}}) {
+    const Orvanta::RPC::Client& client = port.getClient();
+    client.do_send<Orvanta::Communication::VLAN::AddVLANTag>(std::make_tuple(port.getRemoteId()));
+    if (client.hasCommandImpl("VLAN.GetCount")) {
+        const int count = client.do_send<Orvanta::Communication::VLAN::GetCount>(std::make_tuple(port.getRemoteId()));
+        impl_->remote.reset(new Detail::RemoteVLANTag_WithStacking(&port, count - 1));
+    } else {
+        impl_->remote.reset(new Detail::RemoteVLANTag_WithoutStacking(&port));
+    }
+}
+
+VLANTag::~VLANTag() = default;
+
+VLANTag::Impl& VLANTag::impl() const {
+    if (!impl_) throw std::logic_error("VLANTag: used after Finalize");
+    return *impl_;
+}
+
+bool VLANTag::Initialize() {
+    RegisterAttribute("ID", &VLANTag::IDGet);
+    RegisterAttribute("TPID", [this] {
+        std::ostringstream os;
+        os << "0x" << std::hex << std::setw(4) << std::setfill('0')
+           << static_cast<unsigned int>(ProtocolIDGet());
+        return os.str();
+    });
+    RegisterAttribute("Priority", &VLANTag::PriorityGet);
+    RegisterAttribute("DropEligible", [this] { return DropEligibleGet() ? "1" : "0"; });
+    return Layer25Configuration::Initialize();
+}
+
+bool VLANTag::Finalize() {
+    impl_.reset();
+    return Layer25Configuration::Finalize();
+}
+
+int VLANTag::IDGet() const {
+    Impl& i = impl();
+    return i.id.get([&] { return i.remote->getId(); });
+}
+
+void VLANTag::IDSet(int id) {
+    Impl& i = impl();
+    i.id.set(id, [&](int v) { i.remote->setId(v); });
+}
+
+int VLANTag::PriorityGet() const {
+    Impl& i = impl();
+    return i.priority.get([&] { return i.remote->getPriority(); });
+}
+
+void VLANTag::PrioritySet(int priority) {
+    Impl& i = impl();
+    i.priority.set(priority, [&](int v) { i.remote->setPriority(v); });
+}
+
+bool VLANTag::DropEligibleGet() const {
+    Impl& i = impl();
+    return i.dropEligible.get([&] { return i.remote->getDropEligible(); });
+}
+
+void VLANTag::DropEligibleSet(bool enable) {
+    Impl& i = impl();
+    i.dropEligible.set(enable, [&](bool v) { i.remote->setDropEligible(v); });
+}
+
+int VLANTag::ProtocolIDGet() const { return impl().remote->getProtocolId(); }
+
+void VLANTag::ProtocolIDSet(int protocolId) { impl().remote->setProtocolId(protocolId); }
+
+}  // namespace API

@@ -1,0 +1,33 @@
+// A PPPoE client stacked on a port's layer 2 (a layer-2.5 configuration).
+//
+// Made by KestrixPort::Layer25PPPoEAdd, which owns it; the constructor
+// waits until the server has created the client. The server-side client
+// goes with its port: Finalize sends nothing. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "api/core/Proxy.h"
+#include "api/port/Layer25Configuration.h"
+#include "rpc/ClientObject.h"
+
+namespace API {
+
+enum class PPPoEStatus : int32_t { Initial = 0, Discovering = 1, Requesting = 2, SessionActive = 3, Terminated = 4 };
+// "Initial" ... "Terminated"; any other value throws API::InvalidEnumException<PPPoEStatus>.
+std::string ConvertPPPoEStatusToString(PPPoEStatus status);
+
+class PPPoEClient : public Layer25Configuration,
+                    public Orvanta::RPC::ClientObject<PPPoEClient>,
+                    public proxy::Proxiable<PPPoEClient> {
+public:
+    // Sends "PPPoE.Client.Create" with the port's id.
+    explicit PPPoEClient(KestrixPort& port);
+    ~PPPoEClient() override;
+
+    bool Initialize() override;
+    bool Finalize() override;
+};
+
+}  // namespace API

@@ -1,0 +1,57 @@
+// One endpoint agent known to a rendezvous server.
+//
+// Least form: its connection, its remote id and the prepare command in its
+// waiting and non-waiting forms, which is what the root's bulk endpoint
+// operations need. Creation through the directory ("MobileDevice.Create"),
+// release commands, settings and traffic objects come with the endpoint
+// subsystem; this constructor takes an id the server already knows and
+// sends nothing, and release sends nothing.
+//
+// One thread at a time.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "api/core/AbstractObject.h"
+#include "api/core/Proxy.h"
+#include "rpc/ClientObject.h"
+
+namespace API {
+
+class Rallex;
+
+class WirelessEndpoint : public AbstractObject,
+                         public Orvanta::RPC::ClientObject<WirelessEndpoint>,
+                         public proxy::Proxiable<WirelessEndpoint> {
+public:
+    // How long Prepare waits for the reply.
+    static constexpr std::chrono::seconds kReplyTimeout{10};
+
+    WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id, const std::string& deviceIdentifier);
+    ~WirelessEndpoint() override;
+
+    bool Initialize() override;
+    bool Finalize() override;
+
+    Rallex* RallexGet() { return connection_; }
+    const std::string& DeviceIdentifierGet() const { return deviceIdentifier_; }
+
+    // Sends "MobileDevice.Prepare" unless a reply is pending, then waits for
+    // the pending reply at most kReplyTimeout: ResponseTimeout
+    // "WirelessEndpoint::Prepare" when it has not come (it stays pending for
+    // the next call). Remote errors are mapped by the connection's table.
+    void Prepare();
+    // Sends "MobileDevice.Prepare" without waiting; nothing while a reply is
+    // pending.
+    void PrepareAsync();
+
+private:
+    struct Impl;
+    Rallex* connection_;
+    std::string deviceIdentifier_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace API

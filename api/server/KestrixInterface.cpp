@@ -1,0 +1,101 @@
+#include "api/server/KestrixInterface.h"
+
+#include "api/capture/PacketDump.h"
+#include "api/core/ChildObject.h"
+#include "api/monitor/InterfaceMonitor.h"
+#include "api/port/KestrixPort.h"
+#include "api/server/PhysicalInterface.h"
+#include "communication/ServerCommands.h"
+
+namespace API {
+
+namespace Commands = Orvanta::Communication::Interface;
+
+struct KestrixInterface::Impl {
+    PhysicalInterface& physical;
+    int index;
+    std::string name;
+    // Released in this order by Finalize; in reverse by the destructor.
+    ChildObjects<KestrixPort> ports;
+    ChildObjects<PacketDump> packetDumps;
+    ChildObjects<InterfaceMonitor> monitors;
+};
+
+namespace {
+
+std::string InterfaceName(const PhysicalInterface& physical, int index) {
+    std::string name = physical.NameGet();
+    if (index > 0) name += "-" + std::to_string(index);
+    return name;
+}
+
+// The command's answer when the server lists it, else `fallback`.
+template <class Cmd>
+long long OptionalQuery(const KestrixInterface& interface, long long fallback) {
+    const Orvanta::RPC::Client& client = interface.getClient();
+    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Cmd>()))) return fallback;
+    return client.do_send<Cmd>(std::make_tuple(interface.getRemoteId()));
+}
+
+}  // namespace
+
+KestrixInterface::KestrixInterface(PhysicalInterface& physical, const Orvanta::RPC::RemoteId& id, int index)
+    : AbstractObject(physical, "KestrixInterface"),
+      Orvanta::RPC::ClientObject<KestrixInterface>(physical.getClient(), id),
+      impl_(new Impl{physical, index, InterfaceName(physical, index), {}, {}, {}}) {}
+
+KestrixInterface::~KestrixInterface() {
+    if (impl_) {
+        // Reverse of the declaration order: monitors, packet dumps, ports.
+        impl_->monitors.Clear();
+        impl_->packetDumps.Clear();
+        impl_->ports.Clear();
+    }
+}
+
+bool KestrixInterface::Initialize() {
+    RegisterAttribute("Name", &KestrixInterface::NameGet);
+    return AbstractObject::Initialize();
+}
+
+bool KestrixInterface::Finalize() {
+    if (impl_) {
+        impl_->ports.Clear();
+        impl_->packetDumps.Clear();
+        impl_->monitors.Clear();
+        impl_.reset();
+    }
+    return AbstractObject::Finalize();
+}
+
+const std::string& KestrixInterface::NameGet() const { return impl_->name; }
+
+PhysicalInterface* KestrixInterface::GetPhysicalInterface() { return &impl_->physical; }
+
+int KestrixInterface::PortIdGet() const { return impl_->index; }
+
+uint32_t KestrixInterface::PortCountGet() const { return static_cast<uint32_t>(impl_->ports.size()); }
+
+std::vector<KestrixPort*> KestrixInterface::PortGet() { return impl_->ports.Objects(); }
+
+KestrixPort* KestrixInterface::PortCreate() { return impl_->ports.Add(new KestrixPort(*this)); }
+
+void KestrixInterface::PortDestroy(KestrixPort& port) { impl_->ports.Remove(&port); }
+
+PacketDump* KestrixInterface::PacketDumpCreate() { return impl_->packetDumps.Add(new PacketDump(*this)); }
+
+void KestrixInterface::PacketDumpDestroy(PacketDump& dump) { impl_->packetDumps.Remove(&dump); }
+
+InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl_->monitors.Add(new InterfaceMonitor(*this)); }
+
+void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl_->monitors.Remove(&monitor); }
+
+long long KestrixInterface::SwitchIdGet() const {
+    const long long value = OptionalQuery<Commands::GetSwitchId>(*this, 1);
+    // The switch id is a 32-bit value on the server.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+long long KestrixInterface::SpeedGet() const { return OptionalQuery<Commands::GetSpeed>(*this, 1000000000LL); }
+
+}  // namespace API

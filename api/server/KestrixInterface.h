@@ -1,0 +1,65 @@
+// One logical (traffic) interface of a traffic server, on which ports,
+// packet dumps and interface monitors are created.
+//
+// The interface exists on the server already: building or releasing this
+// object sends nothing. It owns its children in three lists (ports, packet
+// dumps, monitors, each in creation order) and releases them in that order.
+// Name: the physical interface's name, plus "-<index>" for the interfaces of
+// a trunk (index 1, 2, ...). One thread at a time; no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/core/AbstractObject.h"
+#include "api/core/Proxy.h"
+#include "rpc/ClientObject.h"
+
+namespace API {
+
+class InterfaceMonitor;
+class KestrixPort;
+class PacketDump;
+class PhysicalInterface;
+
+class KestrixInterface : public AbstractObject,
+                         public Orvanta::RPC::ClientObject<KestrixInterface>,
+                         public proxy::Proxiable<KestrixInterface> {
+public:
+    KestrixInterface(PhysicalInterface& physical, const Orvanta::RPC::RemoteId& id, int index);
+    ~KestrixInterface() override;
+
+    bool Initialize() override;
+    // Releases ports, then packet dumps, then monitors.
+    bool Finalize() override;
+
+    const std::string& NameGet() const;
+    PhysicalInterface* GetPhysicalInterface();
+    int PortIdGet() const;
+
+    uint32_t PortCountGet() const;
+    std::vector<KestrixPort*> PortGet();
+    // Creates the child on the server, initialises it and keeps it; on
+    // failure nothing remains (a child that failed to initialise has been
+    // released, sending its destroy command).
+    KestrixPort* PortCreate();
+    // Releases the child when this interface holds it; otherwise nothing.
+    void PortDestroy(KestrixPort& port);
+    PacketDump* PacketDumpCreate();
+    void PacketDumpDestroy(PacketDump& dump);
+    InterfaceMonitor* InterfaceMonitorCreate();
+    void InterfaceMonitorDestroy(InterfaceMonitor& monitor);
+
+    // "Interface.GetSwitchId" when the server lists it, else 1.
+    long long SwitchIdGet() const;
+    // "Interface.GetSpeed" (bits per second) when listed, else 10^9.
+    long long SpeedGet() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace API

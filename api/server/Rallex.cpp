@@ -1,0 +1,110 @@
+#include "api/server/Rallex.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "api/core/ChildObject.h"
+#include "api/core/Exception.h"
+#include "api/rendezvous/WirelessEndpoint.h"
+#include "api/results/RefreshableResult.h"
+#include "api/server/ErrorTable.h"
+#include "api/server/Kestrix.h"
+#include "api/server/RallexServiceInfo.h"
+#include "rpc/Command.h"
+#include "rpc/Logger.h"
+
+namespace Orvanta {
+namespace Communication {
+namespace RLDaemon {
+ORVANTA_COMMAND(GetCurrentTimestamp, long long());
+ORVANTA_COMMAND(StartMobileDevices, long long(std::vector<RPC::RemoteId>));
+}  // namespace RLDaemon
+}  // namespace Communication
+}  // namespace Orvanta
+
+namespace API {
+
+namespace Commands = Orvanta::Communication::RLDaemon;
+
+namespace {
+int TimeoutSeconds(long long timeoutNs) {
+    const long long seconds = timeoutNs / 1000000000LL;
+    return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+struct Rallex::Impl {
+    Impl(const std::string& host, int port, long long timeout)
+        : host(host),
+          errors(std::make_shared<ErrorTable<RallexUnreachable>>(host)),
+          client(host, static_cast<unsigned short>(port), TimeoutSeconds(timeout)) {}
+
+    void Initialize() {
+        errors->Fill();
+        ErrorTable<RallexUnreachable>::Install(errors, client);
+    }
+
+    std::string host;
+    std::shared_ptr<ErrorTable<RallexUnreachable>> errors;
+    Orvanta::RPC::Client client;
+    ChildObject<RallexServiceInfo> serviceInfo;
+};
+
+Rallex::Rallex(Kestrix& root, const std::string& host, int port, long long timeout)
+    : AbstractObject(root, "Rallex"), impl_(std::make_unique<Impl>(host, port, timeout)) {
+    ChildObject<RallexServiceInfo> serviceInfo(new RallexServiceInfo(*this, host, port));
+    serviceInfo->Initialize();
+    impl_->serviceInfo = std::move(serviceInfo);
+    ORVANTA_LOG(TRACE) << "Created Rallex " << static_cast<const void*>(this);
+}
+
+Rallex::~Rallex() {
+    ORVANTA_LOG(TRACE) << "Destroyed Rallex " << static_cast<const void*>(this);
+    impl_.reset();
+}
+
+bool Rallex::Initialize() {
+    if (!AbstractObject::Initialize()) return false;
+    RegisterAttribute("Timestamp", &Rallex::TimestampGet);
+    impl_->Initialize();
+    return true;
+}
+
+bool Rallex::Finalize() {
+    if (impl_) {
+        impl_->client.setDefaultExceptionMapper();
+        impl_->serviceInfo.reset();
+        impl_.reset();
+    }
+    return AbstractObject::Finalize();
+}
+
+Orvanta::RPC::Client& Rallex::getClient() { return impl_->client; }
+
+const Orvanta::RPC::Client& Rallex::getClient() const { return impl_->client; }
+
+const std::string& Rallex::HostGet() const { return impl_->host; }
+
+RallexServiceInfo* Rallex::ServiceInfoGet() { return impl_->serviceInfo.Get(); }
+
+long long Rallex::DevicesStart(const std::vector<WirelessEndpoint*>& endpoints) {
+    std::vector<Orvanta::RPC::RemoteId> ids;
+    for (WirelessEndpoint* endpoint : endpoints) {
+        if (!endpoint) throw PrivateExceptions::NullPointerException("WirelessEndpoint");
+        ids.push_back(endpoint->getRemoteId());
+    }
+    return impl_->client.do_send<Commands::StartMobileDevices>(std::make_tuple(std::move(ids)));
+}
+
+long long Rallex::TimestampGet() const {
+    return impl_->client.do_send<Commands::GetCurrentTimestamp>(std::tuple<>());
+}
+
+void Rallex::ResultsRefreshAll() {
+    Kestrix& root = dynamic_cast<Kestrix&>(*ParentGet());
+    root.ResultsRefresh(GetChildrenByType<AbstractRefreshableResult>());
+}
+
+}  // namespace API
