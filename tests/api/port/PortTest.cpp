@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ObjectModelSupport.h"
-#include "ServerTestSupport.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "api/l3/IPv4Configuration.h"
@@ -22,6 +20,8 @@
 #include "api/server/KestrixInterface.h"
 #include "api/server/KestrixServer.h"
 #include "communication/Exceptions.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 

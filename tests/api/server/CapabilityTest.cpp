@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ObjectModelSupport.h"
 #include "api/core/ChildObject.h"
 #include "api/core/CountedInstance.h"
 #include "api/core/Exception.h"
 #include "api/server/Capability.h"
 #include "api/server/CapabilityValue.h"
 #include "api/server/ServiceInfo.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "ServerTestSupport.h"
-#include "api/ObjectModelSupport.h"
 #include "api/capture/PacketDump.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
@@ -25,6 +23,8 @@
 #include "api/server/PhysicalInterface.h"
 #include "api/server/User.h"
 #include "communication/Exceptions.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ObjectModelSupport.h"
-#include "ServerTestSupport.h"
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/http/HTTPClient.h"
@@ -22,6 +20,8 @@
 #include "api/schedule/ScheduleGroup.h"
 #include "api/schedule/ScheduleGroup.h"
 #include "api/server/KestrixServer.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ServerTestSupport.h"
-#include "api/ObjectModelSupport.h"
 #include "api/core/Exception.h"
 #include "api/port/KestrixPort.h"
 #include "api/rendezvous/WirelessEndpoint.h"
@@ -20,6 +18,8 @@
 #include "api/server/KestrixServer.h"
 #include "api/server/Rallex.h"
 #include "api/server/RallexServiceInfo.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 

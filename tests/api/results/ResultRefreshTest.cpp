@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ObjectModelSupport.h"
 #include "ResultRefreshSupport.h"
 #include "api/core/Exception.h"
 #include "api/results/RefreshableResult.h"
@@ -17,6 +16,7 @@
 #include "api/results/ResultHistory.h"
 #include "communication/Records.h"
 #include "rpc/Exception.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ObjectModelSupport.h"
 #include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
 #include "api/core/CountedInstance.h"
@@ -15,6 +14,7 @@
 #include "api/core/MetaDataPrinter.h"
 #include "communication/Exceptions.h"
 #include "rpc/Exception.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "ObjectModelSupport.h"
 #include "api/core/CountedInstance.h"
 #include "api/core/Proxy.h"
 #include "api/core/WithBackReference.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "api/ObjectModelSupport.h"
 #include "api/core/ErrorMessages.h"
 #include "api/server/ErrorTable.h"
 #include "communication/Exceptions.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 

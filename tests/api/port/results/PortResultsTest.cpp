@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "ObjectModelSupport.h"
-#include "ServerTestSupport.h"
 #include "Wire.h"
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
@@ -26,6 +24,8 @@
 #include "api/server/KestrixServer.h"
 #include "communication/PortCounterTypes.h"
 #include "rpc/WireForms.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 
