@@ -1,5 +1,19 @@
 // The library's connection to one server, and the three ways to call a
 // command on it.
+//
+// How one call travels. do_send<Cmd>(args) packs the arguments into a
+// value tree (PackValue) and names the command by its type ("Port.Start",
+// Command.h); sendImpl checks the name against the server's command list,
+// serialises LIST[name, arguments] into a message body on the caller's
+// thread and posts it to the connection's I/O thread, keeping a promise for
+// the reply. The I/O thread gives the body the next message id, frames it
+// (12-byte header, zlib when that pays; Message.h) and queues it; queued
+// frames go out in one write. Reply frames are read by the FrameReader and
+// matched to their request by message id; the reply body completes the
+// promise, which wakes the caller blocked in do_send. There the reply is
+// split into result code and payload: 100 unpacks the payload as the
+// command's result, 101 rethrows the remote error through the connection's
+// exception mapper.
 #pragma once
 
 #include <chrono>
