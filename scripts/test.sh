@@ -30,7 +30,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TSAN=ON -DKESTRIX_BENCH=OFF
 
-if [ -d tests/python ] && ls tests/python/test_*.py >/dev/null 2>&1; then
+# tests/python: the binding runtime's tests in runtime/, one folder per area
+# of api/, testserver/ and examples/; conftest.py at the top serves them all.
+if [ -d tests/python ] && [ -n "$(find tests/python -name 'test_*.py' -print -quit)" ]; then
   echo "==> pytest"
   KESTRIX_BUILD_DIR="$PWD/build/release" /usr/bin/python3 -m pytest -q tests/python
   # The same scripts against the sanitizer build: the interpreter is not

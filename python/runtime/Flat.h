@@ -135,6 +135,44 @@ constexpr OverloadSet<O...> Spec(OverloadSet<O...> s) {
     return s;
 }
 
+// The callables of the named-method rows (KX_METHOD, KX_INHERITED,
+// KX_OVERLOADED in Rows.h): each takes the class and the member once, so the
+// row's name and the bound method cannot disagree.
+template <class T, class C>
+C ClassOfMember(T C::*);
+
+// A class's own method (or static member function), with optional trailing
+// defaults.
+template <class C, auto F, class... D>
+constexpr auto BindMethod(D... d) {
+    if constexpr (std::is_member_function_pointer<decltype(F)>::value)
+        static_assert(std::is_same<decltype(ClassOfMember(F)), C>::value,
+                      "the method is inherited: bind it with KX_INHERITED");
+    if constexpr (sizeof...(D) == 0)
+        return F;
+    else
+        return Defaults(F, d...);
+}
+
+// A method a class inherits, called on (and naming) the class: As<C, F>.
+template <class C, auto F, class... D>
+constexpr auto BindInherited(D... d) {
+    using B = decltype(ClassOfMember(F));
+    static_assert(!std::is_same<B, C>::value && std::is_base_of<B, C>::value,
+                  "the method is the class's own: bind it with KX_METHOD");
+    if constexpr (sizeof...(D) == 0)
+        return As<C, F>;
+    else
+        return Defaults(As<C, F>, d...);
+}
+
+// One overload per signature S of an overloaded method: `pick` casts the
+// method to the member pointer type it is given.
+template <class C, class... S, class Pick>
+constexpr auto BindOverloads(Pick pick) {
+    return Overloads(pick(static_cast<S C::*>(nullptr))...);
+}
+
 // Makes a library object for new_<Class>.
 template <class T, class... A>
 T* Construct(A... a) {

@@ -1,18 +1,56 @@
 // Declaring flat functions and classes, one line each.
 //
+// How one call travels. A script calls a flat function _kestrix.<row>
+// (kestrixll's methods call them). The row's wrapper, Flat<> in Flat.h,
+// checks the argument count, picks the first overload whose arguments all
+// pass their tests, converts them (Convert.h) and adds the defaults. A kWait
+// row releases the interpreter lock (a kLocal row only while it waits for the
+// library), takes LibraryMutex() and calls the API method. A method that asks
+// its server calls rpc/Client.h: the command's arguments are packed into a
+// value tree, encoded with the command name and posted to the connection's
+// I/O thread, which frames the body under a fresh message id and writes it;
+// the reply that comes back under that id completes the future the caller
+// waits on, and is decoded (a 101 reply is thrown as the library exception).
+// With the interpreter lock back, the wrapper converts the result to Python,
+// or translates the exception (SetPythonException in Core.cpp).
+//
 //   KX_CLASS(KestrixPort, API::KestrixPort, API::AbstractObject)
 //       the scripting class, its C++ type, its direct library bases; also
 //       declares the <Class>_register hook.
-//   KX_ROW(KestrixPort_Start, kWait, doc, &API::KestrixPort::Start)
-//       one flat function; the callable is a member function pointer, a
-//       function pointer or a captureless lambda, or
-//       Defaults(callable, trailing defaults...) or Overloads(...).
+//   KX_METHOD(KestrixPort, Start, kWait, doc)
+//       the row KestrixPort_Start of &API::KestrixPort::Start, a method the
+//       class declares itself; further arguments are trailing defaults:
+//       KX_METHOD(AbstractObject, DescriptionGet, kWait, nullptr, API::PlainText).
+//   KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal, doc)
+//       the row of a method the class inherits, called on (and naming) the
+//       class: As<API::KestrixPortResultHistory, &API::KestrixPortResultHistory::IntervalGet>.
+//   KX_OVERLOADED(KestrixServer, PortCreate, kWait, doc, API::KestrixPort*(const std::string&), ...)
+//       one row of several overloads of a method, one function type each.
+//   KX_ROW(Demangle, kLocal, doc, callable)
+//       any other flat function (free functions, lambdas, operators, hooks);
+//       the callable is a member function pointer, a function pointer or a
+//       captureless lambda, or Defaults(callable, trailing defaults...) or
+//       Overloads(...). A row named <Class>_<Method> of &API::<Class>::<Method>
+//       is written with KX_METHOD, KX_INHERITED or KX_OVERLOADED instead.
 //   KX_CONSTRUCTOR(DataRate, kLocal, doc, &Construct<API::DataRate, API::DataSize, API::Duration>)
 //       new_<Class> (a bare owned handle) and the <Class>_init hook.
 //   KX_DESTRUCTOR(DataRate, API::DataRate, kLocal)
 //       delete_<Class>: destroys what the handle owns.
 // Rows join the module's method table when the module starts; the order of
-// rows carries no meaning.
+// rows carries no meaning. Each api/<area>/ has its rows in
+// python/bindings/<area>.cpp and their census in python/manifest/<area>.txt.
+//
+// Docstrings. The runtime generates none: a row's doc is the function's
+// __doc__ as written (nullptr: None), and kestrixll copies it to its method.
+// A row passes nullptr, or ":meta private:" to keep the function out of the
+// documentation, or this form:
+//   "\n\n<What it does, in sentences.>\n\n[<further paragraphs>\n\n]<fields>"
+// where <fields> are reST field lines, each ending in "\n", in the order
+// ":param name: ...", ":type name: ...", ":return: ...", ":rtype: ...",
+// ":raises Class: ..."; KX_DOC(text, rtype) writes the common case. The
+// leading "\n\n" stands where the documentation of older releases put the
+// signature. The accessors of KestrixAPIException end in "\n\n\n", as
+// they always have.
 #pragma once
 
 #include "python/runtime/Flat.h"
@@ -69,6 +107,18 @@ void Init(Object instance, Object handle);
     ::kestrix::py::Row kx_row_##Name(kx_name_##Name, &kx_flat_##Name::Call, kx_flat_##Name::kConvention, \
                                      Doc);                                                                \
     }
+
+// The row <Class>_<Method> of a method of API::<Class>; see the top.
+#define KX_METHOD(Class, Name, Flags, Doc, ...) \
+    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindMethod<API::Class, &API::Class::Name>(__VA_ARGS__))
+#define KX_INHERITED(Class, Name, Flags, Doc, ...) \
+    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindInherited<API::Class, &API::Class::Name>(__VA_ARGS__))
+#define KX_OVERLOADED(Class, Name, Flags, Doc, ...)                                                 \
+    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindOverloads<API::Class, __VA_ARGS__>(        \
+                                           [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); }))
+
+// A docstring of one sentence and a result type (see the top).
+#define KX_DOC(Text, RType) "\n\n" Text "\n\n:rtype: " RType "\n"
 
 #define KX_CLASS(PyName, ...)                                                                 \
     namespace {                                                                               \

@@ -1,5 +1,14 @@
 """Pytest fixtures that run the simulated traffic and rendezvous server.
 
+The tests are laid out like the binding: runtime/ holds the tests of the
+binding runtime (calls, conversions, exceptions, lists, the module and its
+census, kestrixll), one folder per area of api/ holds that area's tests
+(server/, port/, port/results/, schedule/, ...), testserver/ and examples/
+the tests of the simulated server and of the example scripts. Run them all
+with ``python3 -m pytest -q tests/python``. The folders are not packages
+(pytest's default import mode), so every test file's name must be unique
+across them; this file is importable from any of them as ``conftest``.
+
 The server is the executable ``kestrix-testserver`` that the normal build
 places in ``<build dir>/bin/``. The build directory is taken from the
 environment variable ``KESTRIX_BUILD_DIR``; without it, ``build/release``

@@ -1,5 +1,6 @@
-// The extension module _kestrix: its definition, execution step and
-// constants. The flat functions come from the rows of the binding sources.
+// The extension module _kestrix: its definition, execution step, constants
+// and global variables. It declares no rows: the flat functions come from the
+// rows of the area sources (python/bindings/<area>.cpp) and values.cpp.
 #include <cstdint>
 #include <iterator>
 #include <limits>

@@ -1,15 +1,37 @@
-// The exception classes: constructors, destroy functions, hooks and the
-// accessors of the base class.
+// api/core: the object base, the exception classes (constructors, destroy
+// functions, hooks and the accessors of the base class) and the type-name
+// demangler.
+#include <string>
+#include <vector>
+
+#include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
-#include "python/runtime/Rows.h"
+#include "api/core/Helpers.h"
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 
+// ---- the object base ----
+KX_CLASS(AbstractObject, API::AbstractObject)
+KX_METHOD(AbstractObject, Refresh, kWait, nullptr)
+KX_METHOD(AbstractObject, DescriptionGet, kWait, nullptr, API::PlainText)
+
+namespace {
+using AbstractObjectVector = std::vector<API::AbstractObject*>;
+}  // namespace
+
+KX_VECTOR(AbstractObjectList, AbstractObjectVector)
+KX_VECTOR_APPEND(AbstractObjectList, AbstractObjectVector)
+KX_VECTOR_SIZE(AbstractObjectList, AbstractObjectVector)
+
+// ---- exceptions ----
 namespace {
 constexpr const char kDescriptionDoc[] = "\n\nGet a description of the error\n\n:rtype: str\n\n\n";
 constexpr const char kInfoDoc[] = "\n\nGets some additional info of the error\n\n:rtype: str\n\n\n";
 }  // namespace
 
+// The scripting name of API::Exception is KestrixAPIException: its rows name
+// the class and so are written out.
 KX_CLASS(KestrixAPIException, API::Exception)
 KX_CONSTRUCTOR(KestrixAPIException, kLocal, nullptr, &Construct<API::Exception>)
 KX_DESTRUCTOR(KestrixAPIException, API::Exception, kLocal)
@@ -25,3 +47,7 @@ KX_ROW(KestrixAPIException_getInfo, kLocal, kInfoDoc, &API::Exception::getInfo)
     KX_DESTRUCTOR(Name, API::Name, kLocal)
 
 KESTRIX_API_PUBLIC_EXCEPTIONS(KX_EXCEPTION_CLASS)
+
+// ---- helpers ----
+// None is refused as a null reference instead of reaching the demangler.
+KX_ROW(Demangle, kLocal, nullptr, [](const std::string& name) { return API::Demangle(name.c_str()); })

@@ -1,4 +1,7 @@
-// List types of values, and of the core and server classes' objects.
+// Value types of the module that belong to no area: the lists of texts,
+// integers and bytes, the pair of 64-bit integers, the map from 64-bit keys
+// to texts, and the iterator of every list. The list types of library
+// objects live with their element's area.
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -6,39 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "api/core/AbstractObject.h"
-#include "api/server/Capability.h"
-#include "api/server/KestrixInterface.h"
-#include "api/server/PhysicalInterface.h"
-#include "api/server/User.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 
 namespace {
-using AbstractObjectVector = std::vector<API::AbstractObject*>;
-using CapabilityVector = std::vector<API::Capability*>;
-using PhysicalInterfaceVector = std::vector<API::PhysicalInterface*>;
-using KestrixInterfaceVector = std::vector<API::KestrixInterface*>;
-using UserVector = std::vector<API::User*>;
 using StringVector = std::vector<std::string>;
 using Int64Vector = std::vector<int64_t>;
 using IntegerVector = std::vector<int>;
 using ByteVector = std::vector<unsigned char>;
 using Int64PairValue = std::pair<int64_t, int64_t>;
 }  // namespace
-
-KX_VECTOR(AbstractObjectList, AbstractObjectVector)
-KX_VECTOR_APPEND(AbstractObjectList, AbstractObjectVector)
-KX_VECTOR_SIZE(AbstractObjectList, AbstractObjectVector)
-
-KX_VECTOR(CapabilityList, CapabilityVector)
-KX_VECTOR(PhysicalInterfaceList, PhysicalInterfaceVector)
-KX_VECTOR(KestrixInterfaceList, KestrixInterfaceVector)
-
-KX_VECTOR(UserList, UserVector)
-KX_VECTOR_EMPTY(UserList, UserVector)
-KX_VECTOR_SIZE(UserList, UserVector)
 
 KX_VECTOR(StringList, StringVector)
 KX_VECTOR_APPEND(StringList, StringVector)

@@ -1,5 +1,7 @@
 """The _kestrix module itself: constants, the global variables object `cvar`,
-keyword refusal and the census of flat functions against the manifest."""
+keyword refusal and the census of flat functions against the manifest, a
+folder with one slice per binding source (python/manifest/<area>.txt for
+python/bindings/<area>.cpp)."""
 
 import sys
 from pathlib import Path
@@ -9,7 +11,9 @@ import pytest
 import _kestrix
 
 RUNTIME = sys.modules["_kestrix_runtime_v1"]
-MANIFEST = Path(__file__).resolve().parents[2] / "python" / "manifest" / "flat_functions.txt"
+REPO_ROOT = Path(__file__).resolve().parents[3]
+MANIFEST = REPO_ROOT / "python" / "manifest"
+BINDINGS = REPO_ROOT / "python" / "bindings"
 
 
 def module_constants():
@@ -100,14 +104,51 @@ def test_keyword_arguments_are_refused(function, args):
         function(*args, unit=0)
 
 
+def read_slices():
+    """{slice name: [(function, convention), ...] in file order}; the name is
+    the slice's path under the manifest folder without .txt, e.g. port/results."""
+    slices = {}
+    for path in sorted(MANIFEST.rglob("*.txt")):
+        rows = []
+        for line in path.read_text().splitlines():
+            if line.strip() and not line.startswith("#"):
+                name, convention = line.split()
+                rows.append((name, convention))
+        slices[path.relative_to(MANIFEST).with_suffix("").as_posix()] = rows
+    return slices
+
+
 def read_manifest():
     rows = {}
-    for line in MANIFEST.read_text().splitlines():
-        if line.strip() and not line.startswith("#"):
-            name, convention = line.split()
-            assert name not in rows, f"{name} listed twice"
-            rows[name] = convention
-    return rows
+    for slice_name, items in read_slices().items():
+        for name, convention in items:
+            assert name not in rows, f"{name} listed twice ({rows[name][1]}, {slice_name})"
+            rows[name] = (convention, slice_name)
+    return {name: convention for name, (convention, _) in rows.items()}
+
+
+def test_manifest_slices_follow_the_binding_sources():
+    slices = read_slices()
+    sources = {p.relative_to(BINDINGS).with_suffix("").as_posix() for p in BINDINGS.rglob("*.cpp")}
+    assert sorted(set(slices) - sources) == [], "a slice without a binding source"
+    for slice_name, items in slices.items():
+        names = [name for name, _ in items]
+        assert items, f"{slice_name}: empty slice"
+        assert names == sorted(names), f"{slice_name}: not sorted"
+
+
+def test_class_rows_are_in_the_class_slice():
+    # Every row of a class (<Class>_..., new_<Class>, delete_<Class>) is in the
+    # slice that registers the class (<Class>_register).
+    where = {name: slice_name for slice_name, items in read_slices().items() for name, _ in items}
+    classes = sorted((n[: -len("_register")] for n in where if n.endswith("_register")), key=len, reverse=True)
+    misplaced = {}
+    for name, slice_name in where.items():
+        bare = name[len("new_"):] if name.startswith("new_") else name[len("delete_"):] if name.startswith("delete_") else name
+        owner = next((c for c in classes if bare == c or bare.startswith(c + "_")), None)
+        if owner is not None and where[owner + "_register"] != slice_name:
+            misplaced[name] = (slice_name, where[owner + "_register"])
+    assert misplaced == {}
 
 
 def test_census_matches_manifest():

@@ -1,0 +1,71 @@
+// api/port/results: the receive counters of a port: the counter record,
+// the snapshot, the history and its samples, and the counter-type
+// conversion. Every object handed out is borrowed: the port
+// owns its results, a snapshot or sample its records, the history its
+// samples. A handle whose object was released (a cleared snapshot's old
+// records, samples after a history's Clear) raises ReferenceError.
+#include "api/port/results/KestrixPortResultData.h"
+#include "api/port/results/KestrixPortResultHistory.h"
+#include "api/port/results/KestrixPortResultRxData.h"
+#include "api/port/results/KestrixPortResultSnapshot.h"
+#include "python/runtime/Rows.h"
+
+using namespace kestrix::py;
+using API::KestrixPortResultData;
+using API::KestrixPortResultHistory;
+using API::KestrixPortResultRxData;
+using API::KestrixPortResultSnapshot;
+
+KX_CLASS(KestrixPortResultRxData, KestrixPortResultRxData, API::AbstractObject)
+KX_CLASS(KestrixPortResultSnapshot, KestrixPortResultSnapshot, API::AbstractRefreshableResult)
+KX_CLASS(KestrixPortResultData, KestrixPortResultData, API::AbstractObject)
+KX_CLASS(KestrixPortResultHistory, KestrixPortResultHistory, API::AbstractRefreshableResult)
+
+// Counter record
+KX_METHOD(KestrixPortResultRxData, TimestampGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, TimestampFirstGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, TimestampLastGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, PacketCountGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, ByteCountGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, ByteCountWithCRCGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, FramesizeMinimumGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, FramesizeMaximumGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultRxData, IntervalDurationGet, kLocal, nullptr)
+
+// Snapshot
+KX_METHOD(KestrixPortResultSnapshot, RefreshTimestampGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, IntervalDurationGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, TimestampGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, RxAllGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, RxBroadcastGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, RxUnicastGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultSnapshot, Clear, kLocal, nullptr)
+
+// History sample
+KX_METHOD(KestrixPortResultData, IntervalDurationGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultData, TimestampGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultData, RxAllGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultData, RxBroadcastGet, kLocal, nullptr)
+KX_METHOD(KestrixPortResultData, RxUnicastGet, kLocal, nullptr)
+
+// History
+KX_INHERITED(KestrixPortResultHistory, RefreshTimestampGet, kLocal, nullptr)
+KX_INHERITED(KestrixPortResultHistory, IntervalLengthGet, kLocal, nullptr)
+KX_INHERITED(KestrixPortResultHistory, CumulativeLengthGet, kLocal, nullptr)
+KX_INHERITED(KestrixPortResultHistory, IntervalLatestGet, kLocal, nullptr)
+KX_INHERITED(KestrixPortResultHistory, CumulativeLatestGet, kLocal, nullptr)
+KX_ROW(KestrixPortResultHistory_IntervalGetByTime, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })
+KX_ROW(KestrixPortResultHistory_CumulativeGetByTime, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })
+KX_INHERITED(KestrixPortResultHistory, IntervalGetByIndex, kLocal, nullptr)
+KX_INHERITED(KestrixPortResultHistory, CumulativeGetByIndex, kLocal, nullptr)
+KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationGet, kWait, nullptr)
+KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthGet, kWait, nullptr)
+KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr)
+KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr)
+KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal | kTuple, nullptr)
+KX_INHERITED(KestrixPortResultHistory, CumulativeGet, kLocal | kTuple, nullptr)
+KX_METHOD(KestrixPortResultHistory, Clear, kLocal, nullptr)
+
+KX_ROW(ConvertCounterType, kLocal, nullptr, &API::ConvertCounterType)
