@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "TestServer.h"
 #include "api/ChildObject.h"
 #include "api/Kestrix.h"
 #include "api/KestrixPort.h"
 #include "api/KestrixPortResultSnapshot.h"
 #include "api/KestrixServer.h"
+#include "tests/testserver/core/TestServer.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 
 #include "ObjectModelSupport.h"
 #include "ServerTestSupport.h"
-#include "Wire.h"
 #include "api/Exception.h"
 #include "api/Kestrix.h"
 #include "api/KestrixPort.h"
@@ -26,6 +25,7 @@
 #include "api/Proxy.h"
 #include "communication/PortCounterTypes.h"
 #include "rpc/WireForms.h"
+#include "tests/testserver/core/Wire.h"
 
 namespace {
 
