@@ -22,6 +22,7 @@
 #include "api/PortCapabilities.h"
 #include "api/VLANTag.h"
 #include "communication/Exceptions.h"
+#include "tests/testserver/areas/port/PortObjects.h"
 
 namespace {
 

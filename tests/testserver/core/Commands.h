@@ -1,6 +1,7 @@
-// The command areas of the simulated server. Each area source holds a table
-// of CommandEntry lines and registers it; Commands.cpp puts the areas of
-// each role together. A new area is one source and one line there.
+// The command tables. An area's command source includes this header for
+// the request its handlers take, the CommandEntry lines of its table and
+// TestServer::registerCommands (core/TestServer.h), and defines a function
+// that registers its table; areas/Areas.cpp lists those functions by role.
 #pragma once
 
 #include "core/TestServer.h"
@@ -8,13 +9,13 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterRpcCommands(TestServer& server);        // RpcCommands.cpp
-void RegisterServerCommands(TestServer& server);     // ServerCommands.cpp
-void RegisterInterfaceCommands(TestServer& server);  // InterfaceCommands.cpp
-void RegisterPortCommands(TestServer& server);       // PortCommands.cpp
-void RegisterCounterCommands(TestServer& server);    // CounterCommands.cpp
-void RegisterApplicationCommands(TestServer& server);  // ApplicationCommands.cpp
-void RegisterScheduleCommands(TestServer& server);     // ScheduleCommands.cpp
+// The areas of each role (areas/Areas.cpp); the server calls the one of
+// its role when it is built.
+void RegisterTrafficCommands(TestServer& server);
+void RegisterRendezvousCommands(TestServer& server);
+
+// "RPC.Server.GetCommands", which every role offers (core/RpcCommands.cpp).
+void RegisterRpcCommands(TestServer& server);
 
 }  // namespace testserver
 }  // namespace kestrix

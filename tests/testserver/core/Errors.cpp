@@ -16,6 +16,12 @@ std::map<std::string, std::vector<std::string>> Table() {
 
 }  // namespace
 
+void OutOfRange(long long value) { throw Orvanta::Communication::InvalidConfig(value); }
+
+void CheckRange(long long value, long long low, long long high) {
+    if (value < low || value > high) OutOfRange(value);
+}
+
 std::vector<std::string> ErrorTypeNames(const std::string& shortName) {
     namespace C = Orvanta::Communication;
     static const auto* table = new std::map<std::string, std::vector<std::string>>(Table<

@@ -19,6 +19,12 @@ template <class E>
     throw error;
 }
 
+// Raises InvalidConfig with the value as its message, as a real server
+// refuses a number out of range.
+[[noreturn]] void OutOfRange(long long value);
+// OutOfRange(value) unless low <= value <= high.
+void CheckRange(long long value, long long low, long long high);
+
 // The type-name list of the server error with this short name
 // ("BadIPv4Address" gives "DomainError", "ConfigError", "BadIPAddress",
 // "BadIPv4Address"); empty for a name outside the error table.

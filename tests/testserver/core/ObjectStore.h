@@ -1,7 +1,8 @@
 // The objects a simulated server holds, by remote id: those of its
 // inventory and those that clients create. Each kind of object is a class
-// derived from Object; create commands add one and hand its id to the
-// client, destroy commands remove it.
+// derived from Object, declared by its area (core/Inventory.h for the
+// inventory); create commands add one and hand its id to the client,
+// destroy commands remove it.
 //
 // A request naming an id that is not in the store, or that names an object
 // of another kind, is answered with the server error InvalidConfig
@@ -60,6 +61,16 @@ public:
         std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
         if (!typed) wrongKind(*object, T::kKind);
         return typed;
+    }
+
+    // The objects of these ids as T, in order; InvalidConfig as get() for
+    // the first id that is absent or of another kind.
+    template <class T>
+    std::vector<std::shared_ptr<T>> getEach(const std::vector<Orvanta::RPC::RemoteId>& ids) const {
+        std::vector<std::shared_ptr<T>> found;
+        found.reserve(ids.size());
+        for (const Orvanta::RPC::RemoteId& id : ids) found.push_back(get<T>(id));
+        return found;
     }
 
     // Every object of kind T, in id order.

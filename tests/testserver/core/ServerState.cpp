@@ -1,6 +1,5 @@
 #include "core/ServerState.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -10,22 +9,6 @@ namespace kestrix {
 namespace testserver {
 
 namespace RPC = Orvanta::RPC;
-
-void Port::start(long long nowNs) {
-    if (running_) return;
-    running_ = true;
-    startedAt_ = nowNs;
-}
-
-void Port::stop(long long nowNs) {
-    if (!running_) return;
-    accumulated_ += std::max(0LL, nowNs - startedAt_);
-    running_ = false;
-}
-
-long long Port::runningTime(long long nowNs) const {
-    return accumulated_ + (running_ ? std::max(0LL, nowNs - startedAt_) : 0);
-}
 
 long long ServerState::Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -81,18 +64,6 @@ ServerState::ServerState(const Scenario& scenario) : identity(scenario.identity)
             inventory[i]->interfaces.push_back(interface->id());
         }
     }
-}
-
-std::map<RPC::RemoteId, std::vector<std::string>> ServerState::users() const {
-    std::map<RPC::RemoteId, std::vector<std::string>> result;
-    for (const auto& interface : objects.all<Interface>()) {
-        if (!interface->users.empty()) result[interface->id()] = interface->users;
-    }
-    for (const auto& port : objects.all<Port>()) {
-        std::vector<std::string>& names = result[port->interface];
-        if (std::find(names.begin(), names.end(), port->owner) == names.end()) names.push_back(port->owner);
-    }
-    return result;
 }
 
 }  // namespace testserver

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 
+#include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/Journal.h"
 #include "core/Wire.h"

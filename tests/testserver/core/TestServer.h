@@ -3,7 +3,7 @@
 // It runs on the request server's transport (the listener and message
 // sessions of rpc/ServerSession.h) and speaks the real wire protocol: each
 // request LIST[STRING name, arguments] is journaled, shaped by the
-// scenario (Scenario.h) and answered LIST[INT32 code, payload] by the
+// scenario (core/Scenario.h) and answered LIST[INT32 code, payload] by the
 // handler registered under its name. A handler returns its payload (code
 // 100) or throws a server error of communication/Exceptions.h (code 101
 // with the error's type names and message); any other exception answers
@@ -15,7 +15,7 @@
 // Threads: run() serves everything on the calling thread (the loop thread).
 // stop(), post(), call(), journal(), host() and port() may be called from
 // any thread; registration before run() or on the loop thread; state() on
-// the loop thread only (through call() from elsewhere).
+// the loop thread or while registering (through call() from elsewhere).
 #pragma once
 
 #include <chrono>
@@ -60,7 +60,7 @@ struct Request {
 using Handler = std::function<Orvanta::RPC::RecursiveAttribute(Request&)>;
 using HandlerFunction = Orvanta::RPC::RecursiveAttribute (*)(Request&);
 
-// One line of a command area's table.
+// One line of an area's command table; registerCommands() adds a table.
 struct CommandEntry {
     const char* name;
     HandlerFunction handler;
@@ -126,10 +126,6 @@ private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// The command areas of each role (Commands.cpp).
-void RegisterTrafficCommands(TestServer& server);
-void RegisterRendezvousCommands(TestServer& server);
 
 template <class F>
 auto TestServer::call(F f) -> decltype(f()) {

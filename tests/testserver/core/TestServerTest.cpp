@@ -1,6 +1,7 @@
 // The simulated server, driven by the library's RPC client and by raw
-// sockets: every command's answers and errors, the scenario, the journal,
-// and its behaviour towards broken clients.
+// sockets: the command list, the server and interface commands' answers
+// and errors, the scenario, the journal, and its behaviour towards broken
+// clients.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/port/PortObjects.h"
 #include "communication/ServerTypes.h"
 #include "core/Errors.h"
 #include "core/ServerState.h"

@@ -1,38 +1,16 @@
-// HTTP client and server and PPPoE client commands. Each object is created
-// on a port and destroyed with it; an HTTP client also owns its page-request
-// schedules. A PPPoE client has no destroy command of its own.
-#include <memory>
-
+// HTTP client and server commands. Each object is created on a port and
+// destroyed with it; an HTTP client also owns its page-request schedules
+// and joins schedule groups.
+#include "areas/http/HTTPObjects.h"
+#include "areas/port/PortObjects.h"
 #include "areas/schedule/ScheduleObjects.h"
 #include "core/Commands.h"
-#include "core/Wire.h"
+#include "core/ObjectCommands.h"
 
 namespace kestrix {
 namespace testserver {
 
 namespace {
-
-using Orvanta::RPC::RecursiveAttribute;
-using Orvanta::RPC::RemoteId;
-
-// [owner id] -> the id of a new T that belongs to the owner, an Owner.
-template <class T, class Owner>
-RecursiveAttribute CreateOn(Request& request) {
-    request.args.expectCount(1);
-    const RemoteId owner = request.args.remoteId(0);
-    request.state.objects.get<Owner>(owner);
-    return wire::Id(request.state.objects.add(std::make_shared<T>(), owner));
-}
-
-// [id of a T] -> empty; drops it with what belongs to it.
-template <class T>
-RecursiveAttribute Destroy(Request& request) {
-    request.args.expectCount(1);
-    const RemoteId id = request.args.remoteId(0);
-    request.state.objects.get<T>(id);
-    request.state.objects.remove(id);
-    return wire::List();
-}
 
 const CommandEntry kCommands[] = {
     {"HTTP.Client.Create", CreateOn<HTTPClient, Port>},
@@ -40,12 +18,14 @@ const CommandEntry kCommands[] = {
     {"HTTP.Client.CreatePageRequestSchedule", CreateOn<Schedule, HTTPClient>},
     {"HTTP.Server.Create", CreateOn<HTTPServer, Port>},
     {"HTTP.Server.Destroy", Destroy<HTTPServer>},
-    {"PPPoE.Client.Create", CreateOn<PPPoEClient, Port>},
 };
 
 }  // namespace
 
-void RegisterApplicationCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterHTTPCommands(TestServer& server) {
+    server.registerCommands(kCommands);
+    GroupMembers::Of(server.state()).add<HTTPClient>();
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "areas/port/PortObjects.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/ObjectCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -41,15 +43,6 @@ public:
     std::vector<VLANTagState> tags;  // bottom of the stack first
 };
 
-[[noreturn]] void OutOfRange(long long value) {
-    Orvanta::Communication::InvalidConfig error(value);
-    throw error;
-}
-
-void CheckRange(long long value, long long low, long long high) {
-    if (value < low || value > high) OutOfRange(value);
-}
-
 std::shared_ptr<ConfiguredPort> Target(Request& request, std::size_t count) {
     request.args.expectCount(count);
     return request.state.objects.get<ConfiguredPort>(request.args.remoteId(0));
@@ -65,12 +58,6 @@ RecursiveAttribute Create(Request& request) {
     port->interface = interface;
     port->owner = owner;
     return wire::Id(request.state.objects.add(port));
-}
-
-RecursiveAttribute Destroy(Request& request) {
-    Target(request, 1);
-    request.state.objects.remove(request.args.remoteId(0));
-    return wire::List();
 }
 
 RecursiveAttribute Start(Request& request) {
@@ -223,7 +210,7 @@ using Top = TagField<&Single, 1>;
 
 const CommandEntry kCommands[] = {
     {"Port.Create", Create},
-    {"Port.Destroy", Destroy},
+    {"Port.Destroy", Destroy<ConfiguredPort>},
     {"Port.Start", Start},
     {"Port.Stop", Stop},
     {"Port.SetMDL", SetMDL},

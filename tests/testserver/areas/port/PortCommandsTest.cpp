@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "areas/port/PortClientFixture.h"
+#include "areas/port/PortObjects.h"
 #include "communication/PortCommands.h"
 #include "rpc/Client.h"
 #include "rpc/Exception.h"

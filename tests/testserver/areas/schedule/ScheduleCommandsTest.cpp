@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "areas/port/PortClientFixture.h"
+#include "areas/http/HTTPObjects.h"
 #include "areas/schedule/ScheduleObjects.h"
 #include "communication/ProtocolCommands.h"
 #include "communication/ScheduleCommands.h"

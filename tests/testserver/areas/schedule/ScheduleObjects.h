@@ -1,9 +1,14 @@
-// The objects that the HTTP, PPPoE and schedule commands create. Each
-// belongs to a port, or (a page-request schedule) to an HTTP client, and
-// leaves the store with its owner. Loop thread only.
+// The schedule area's object kinds: schedules, the run state that schedule
+// groups drive, and the kinds a group may hold. A schedule belongs to the
+// object that created it (an HTTP client) and leaves the store with it.
+// Loop thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/ObjectStore.h"
+#include "core/ServerState.h"
 
 namespace kestrix {
 namespace testserver {
@@ -46,22 +51,40 @@ public:
     long long initialTimeToWait = 0;  // nanoseconds
 };
 
-class HTTPClient : public Object, public Schedulable {
+// The kinds a schedule group may hold, kept per server. An area whose kind
+// joins groups adds it when it registers its commands.
+class GroupMembers {
 public:
-    static constexpr const char* kKind = "HTTPClient";
-    const char* kind() const override { return kKind; }
-};
+    // The server's list.
+    static GroupMembers& Of(ServerState& state) { return state.areas.get<GroupMembers>(); }
 
-class HTTPServer : public Object {
-public:
-    static constexpr const char* kKind = "HTTPServer";
-    const char* kind() const override { return kKind; }
-};
+    // K: an Object and a Schedulable.
+    template <class K>
+    void add() {
+        kinds_.push_back({K::kKind, [](Object& object) -> Schedulable* { return dynamic_cast<K*>(&object); }});
+    }
 
-class PPPoEClient : public Object {
-public:
-    static constexpr const char* kKind = "PPPoEClient";
-    const char* kind() const override { return kKind; }
+    // The object as a member; null when its kind was not added.
+    Schedulable* member(Object& object) const {
+        for (const Kind& kind : kinds_) {
+            if (Schedulable* found = kind.cast(object)) return found;
+        }
+        return nullptr;
+    }
+
+    // "Schedule or HTTPClient": the kinds in the order they were added.
+    std::string names() const {
+        std::string names;
+        for (const Kind& kind : kinds_) names += (names.empty() ? "" : " or ") + std::string(kind.name);
+        return names;
+    }
+
+private:
+    struct Kind {
+        const char* name;
+        Schedulable* (*cast)(Object&);
+    };
+    std::vector<Kind> kinds_;
 };
 
 }  // namespace testserver

@@ -1,8 +1,12 @@
 // Server-wide commands of a traffic server: inventory, port start and stop,
 // clock, users and identity.
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "areas/port/PortObjects.h"
 #include "core/Commands.h"
 #include "core/Wire.h"
 
@@ -37,9 +41,7 @@ RecursiveAttribute GetInterfaces(Request& request) {
 // Every id must name a port; nothing changes unless all do.
 std::vector<std::shared_ptr<Port>> PortsOf(Request& request) {
     request.args.expectCount(1);
-    std::vector<std::shared_ptr<Port>> ports;
-    for (const RemoteId& id : request.args.remoteIdList(0)) ports.push_back(request.state.objects.get<Port>(id));
-    return ports;
+    return request.state.objects.getEach<Port>(request.args.remoteIdList(0));
 }
 
 RecursiveAttribute StartPorts(Request& request) {
@@ -59,12 +61,27 @@ RecursiveAttribute GetCurrentTimestamp(Request& request) {
     return wire::Int64(ServerState::Now());
 }
 
+// The users holding something on each logical interface: the scenario's
+// names, then the owners of ports not named yet. Interfaces without users
+// are left out.
+std::map<RemoteId, std::vector<std::string>> Users(const ObjectStore& objects) {
+    std::map<RemoteId, std::vector<std::string>> result;
+    for (const auto& interface : objects.all<Interface>()) {
+        if (!interface->users.empty()) result[interface->id()] = interface->users;
+    }
+    for (const auto& port : objects.all<Port>()) {
+        std::vector<std::string>& names = result[port->interface];
+        if (std::find(names.begin(), names.end(), port->owner) == names.end()) names.push_back(port->owner);
+    }
+    return result;
+}
+
 // LIST[interface ids, LIST[STRING names per interface]], by interface id.
 RecursiveAttribute GetUsers(Request& request) {
     request.args.expectCount(0);
     std::vector<RemoteId> keys;
     std::vector<RecursiveAttribute> values;
-    for (auto& entry : request.state.users()) {
+    for (auto& entry : Users(request.state.objects)) {
         keys.push_back(entry.first);
         values.push_back(wire::Texts(std::move(entry.second)));
     }

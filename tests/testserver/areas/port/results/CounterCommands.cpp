@@ -14,11 +14,12 @@
 // running. Samples start at the port's first counter request or at the
 // last change of the interval duration. Settings out of range answer
 // InvalidConfig with the value as message; unknown port ids the store's
-// InvalidConfig.
+// InvalidConfig. The settings are this area's state on each port.
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "areas/port/PortObjects.h"
 #include "communication/TriggerTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
@@ -46,12 +47,19 @@ constexpr long long kBroadcastFrameBytes = 64;
 constexpr int Code(Orvanta::Communication::Trigger::CounterId id) { return static_cast<int>(id); }
 using Counter = Orvanta::Communication::Trigger::CounterId;
 
-using CounterSettings = Port::CounterSettings;
+// What these commands keep on each port.
+struct CounterSettings {
+    long long intervalDuration = 1000000000;  // 1 s
+    long long intervalCount = 60;
+    long long resetRunning = 0;  // running time at the last reset
+    long long since = 0;         // time of the first sample; 0 until the counters are first asked
+};
 
 // The port's counter settings; the samples start at the first request.
 CounterSettings& Settings(Port& port, long long now) {
-    if (port.counters.since == 0) port.counters.since = now;
-    return port.counters;
+    CounterSettings& settings = port.areas.get<CounterSettings>();
+    if (settings.since == 0) settings.since = now;
+    return settings;
 }
 
 RecursiveAttribute Map(const std::vector<int>& ids, const std::vector<long long>& values) {
@@ -129,9 +137,7 @@ RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, long long now) {
 template <RecursiveAttribute (*Entry)(const std::shared_ptr<Port>&, long long)>
 RecursiveAttribute Batch(Request& request) {
     request.args.expectCount(1);
-    std::vector<std::shared_ptr<Port>> ports;
-    for (const Orvanta::RPC::RemoteId& id : request.args.remoteIdList(0))
-        ports.push_back(request.state.objects.get<Port>(id));
+    const auto ports = request.state.objects.getEach<Port>(request.args.remoteIdList(0));
     const long long now = ServerState::Now();
     std::vector<RecursiveAttribute> entries;
     entries.reserve(ports.size());
@@ -148,13 +154,6 @@ RecursiveAttribute ResetCounters(Request& request) {
     const long long now = ServerState::Now();
     Settings(*port, now).resetRunning = port->runningTime(now);
     return wire::List();
-}
-
-void CheckRange(long long value, long long low, long long high) {
-    if (value < low || value > high) {
-        Orvanta::Communication::InvalidConfig error(value);
-        throw error;
-    }
 }
 
 RecursiveAttribute GetIntervalDuration(Request& request) {
