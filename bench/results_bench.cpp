@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "TestServer.h"
 #include "api/core/ChildObject.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/results/KestrixPortResultSnapshot.h"
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
+#include "tests/testserver/core/TestServer.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ test. Fixtures:
 ``testserver_factory``
     ``testserver_factory(scenario=None, rendezvous=False)`` starts another
     server; ``scenario`` is a dict in the scenario-file format (documented at
-    the top of tests/testserver/Scenario.h). Every server it started is
+    the top of tests/testserver/core/Scenario.h). Every server it started is
     stopped when the test ends.
 
 A started server offers ``.host``, ``.port``, ``.journal(command=None)``

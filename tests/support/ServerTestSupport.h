@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "TestServerFixture.h"
 #include "api/core/ChildObject.h"
 #include "api/server/Kestrix.h"
+#include "tests/testserver/core/TestServerFixture.h"
 
 namespace srvtest {
 

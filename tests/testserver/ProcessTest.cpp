@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "Json.h"
+#include "core/Json.h"
 #include "rpc/Client.h"
 
 extern char** environ;

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "Scenario.h"
-#include "TestServer.h"
+#include "core/Scenario.h"
+#include "core/TestServer.h"
 
 namespace {
 

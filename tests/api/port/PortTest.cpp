@@ -22,6 +22,7 @@
 #include "communication/Exceptions.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
+#include "tests/testserver/areas/port/PortObjects.h"
 
 namespace {
 

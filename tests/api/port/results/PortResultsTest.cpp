@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "Wire.h"
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
 #include "api/port/KestrixPort.h"
@@ -26,6 +25,7 @@
 #include "rpc/WireForms.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
+#include "tests/testserver/core/Wire.h"
 
 namespace {
 

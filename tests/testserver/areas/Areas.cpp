@@ -1,0 +1,34 @@
+// The areas each role offers. An area is a folder under areas/ whose
+// sources define a function that registers its command table (one per
+// table); a new area adds its sources to CMakeLists.txt and its function
+// here, declared and called, and touches no shared header. Schedule comes
+// before HTTP: schedule group errors name the member kinds in the order
+// areas add them.
+#include "core/Commands.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterServerCommands(TestServer& server);     // areas/server/ServerCommands.cpp
+void RegisterInterfaceCommands(TestServer& server);  // areas/server/InterfaceCommands.cpp
+void RegisterPortCommands(TestServer& server);       // areas/port/PortCommands.cpp
+void RegisterCounterCommands(TestServer& server);    // areas/port/results/CounterCommands.cpp
+void RegisterScheduleCommands(TestServer& server);   // areas/schedule/ScheduleCommands.cpp
+void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.cpp
+void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
+
+void RegisterTrafficCommands(TestServer& server) {
+    RegisterRpcCommands(server);
+    RegisterServerCommands(server);
+    RegisterInterfaceCommands(server);
+    RegisterPortCommands(server);
+    RegisterCounterCommands(server);
+    RegisterScheduleCommands(server);
+    RegisterHTTPCommands(server);
+    RegisterPPPoECommands(server);
+}
+
+void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
+
+}  // namespace testserver
+}  // namespace kestrix

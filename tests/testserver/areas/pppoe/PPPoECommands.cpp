@@ -1,0 +1,22 @@
+// PPPoE client commands. A client is created on a port and destroyed with
+// it; it has no destroy command of its own.
+#include "areas/port/PortObjects.h"
+#include "areas/pppoe/PPPoEObjects.h"
+#include "core/Commands.h"
+#include "core/ObjectCommands.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+const CommandEntry kCommands[] = {
+    {"PPPoE.Client.Create", CreateOn<PPPoEClient, Port>},
+};
+
+}  // namespace
+
+void RegisterPPPoECommands(TestServer& server) { server.registerCommands(kCommands); }
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,97 @@
+// The objects a simulated server holds, by remote id: those of its
+// inventory and those that clients create. Each kind of object is a class
+// derived from Object, declared by its area (core/Inventory.h for the
+// inventory); create commands add one and hand its id to the client,
+// destroy commands remove it.
+//
+// A request naming an id that is not in the store, or that names an object
+// of another kind, is answered with the server error InvalidConfig
+// ("no object with remote id 7", "remote id 7 is of kind Port, not Interface"),
+// as a server rejects a reference it cannot resolve.
+//
+// Loop thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rpc/RemoteId.h"
+
+namespace kestrix {
+namespace testserver {
+
+class Object {
+public:
+    virtual ~Object() = default;
+    // The kind's name, for messages ("Port", "Interface").
+    virtual const char* kind() const = 0;
+
+    const Orvanta::RPC::RemoteId& id() const { return id_; }
+    // The object it belongs to (a port, an HTTP client); empty for none.
+    const Orvanta::RPC::RemoteId& owner() const { return owner_; }
+
+private:
+    friend class ObjectStore;
+    Orvanta::RPC::RemoteId id_;
+    Orvanta::RPC::RemoteId owner_;
+};
+
+class ObjectStore {
+public:
+    // Adds under the next integer id not in use (1, 2, ...) and returns it.
+    Orvanta::RPC::RemoteId add(std::shared_ptr<Object> object);
+    // Adds under a given id; std::logic_error when it is taken.
+    void add(const Orvanta::RPC::RemoteId& id, std::shared_ptr<Object> object);
+    // Adds as a dependent of `owner`, which must be in the store
+    // (InvalidConfig otherwise), and returns the new id.
+    Orvanta::RPC::RemoteId add(std::shared_ptr<Object> object, const Orvanta::RPC::RemoteId& owner);
+    // Removes the object and, in turn, every object that belongs to it;
+    // InvalidConfig when there is none.
+    void remove(const Orvanta::RPC::RemoteId& id);
+
+    // The object or null.
+    std::shared_ptr<Object> find(const Orvanta::RPC::RemoteId& id) const;
+
+    // The object as T; InvalidConfig when absent or of another kind.
+    template <class T>
+    std::shared_ptr<T> get(const Orvanta::RPC::RemoteId& id) const {
+        std::shared_ptr<Object> object = require(id);
+        std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
+        if (!typed) wrongKind(*object, T::kKind);
+        return typed;
+    }
+
+    // The objects of these ids as T, in order; InvalidConfig as get() for
+    // the first id that is absent or of another kind.
+    template <class T>
+    std::vector<std::shared_ptr<T>> getEach(const std::vector<Orvanta::RPC::RemoteId>& ids) const {
+        std::vector<std::shared_ptr<T>> found;
+        found.reserve(ids.size());
+        for (const Orvanta::RPC::RemoteId& id : ids) found.push_back(get<T>(id));
+        return found;
+    }
+
+    // Every object of kind T, in id order.
+    template <class T>
+    std::vector<std::shared_ptr<T>> all() const {
+        std::vector<std::shared_ptr<T>> found;
+        for (const auto& entry : objects_) {
+            if (auto typed = std::dynamic_pointer_cast<T>(entry.second)) found.push_back(std::move(typed));
+        }
+        return found;
+    }
+
+    std::size_t size() const { return objects_.size(); }
+
+private:
+    std::shared_ptr<Object> require(const Orvanta::RPC::RemoteId& id) const;
+    [[noreturn]] static void wrongKind(const Object& object, const char* wanted);
+
+    std::map<Orvanta::RPC::RemoteId, std::shared_ptr<Object>> objects_;
+    long long nextId_ = 1;
+};
+
+}  // namespace testserver
+}  // namespace kestrix

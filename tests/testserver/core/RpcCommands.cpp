@@ -1,0 +1,27 @@
+// Commands of the RPC layer itself.
+#include "core/Commands.h"
+#include "core/Wire.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+using Orvanta::RPC::RecursiveAttribute;
+
+// Every offered command, byte-wise ascending, as one STRING node.
+RecursiveAttribute GetCommands(Request& request) {
+    request.args.expectCount(0);
+    return wire::Texts(request.server.commandNames());
+}
+
+const CommandEntry kCommands[] = {
+    {"RPC.Server.GetCommands", GetCommands},
+};
+
+}  // namespace
+
+void RegisterRpcCommands(TestServer& server) { server.registerCommands(kCommands); }
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,131 @@
+// How a test shapes the simulated server without new code.
+//
+// A scenario file holds one JSON object. Every key is optional; an unknown
+// key, a value of the wrong type or an unknown error name is refused when
+// the file is read.
+//
+//   "remove_commands": ["Server.GetMachineId", ...]
+//       Commands the server does not offer: absent from the list that
+//       "RPC.Server.GetCommands" returns and answered like any unknown
+//       command, [101, [["UnknownCommand"], <name>]]. The command list
+//       itself may be removed too.
+//
+//   "replies": {"<command>": REPLY or [REPLY, ...]}
+//       Fixed replies, used in list order in place of the simulated answer.
+//         {"code": 100, "payload": TREE, "once": false, "delay_ms": 0}
+//         {"error": NAME or [NAMES], "message": "...", "once": ..., "delay_ms": ...}
+//       "code" may be any integer (default 100); "payload" is a value tree
+//       in the journal's form, e.g. {"STRING": ["7.1"]} (default: the empty
+//       LIST). "error" answers 101 with LIST[type names, message]: a text
+//       names a class of the server error table and sends its type-name
+//       list ("BadIPv4Address" sends "DomainError", "ConfigError",
+//       "BadIPAddress", "BadIPv4Address"); a list is sent as it is.
+//       A reply with "once": true answers one request and is dropped; one
+//       without it answers every request from then on. When no reply is
+//       left the command answers as simulated. A command that the server
+//       does not simulate is listed while it has replies; after them it
+//       answers TechnicalError "<command> is not simulated".
+//       Removing a command wins over its fixed replies.
+//
+//   "delays": {"<command>": milliseconds}
+//       Each reply of the command is sent that much later; other requests
+//       are served meanwhile. A fixed reply's own "delay_ms" replaces it.
+//
+//   "close_after": N
+//       Each connection's first N requests are served; when its request
+//       N + 1 arrives the server closes that connection without answering
+//       (0: at the first request, the client's command-list request).
+//
+//   "server_id": 1
+//       Remote id of the server object named in the interface descriptors.
+//
+//   "identity": {"version": "2.24.0", "type": "KestrixServer",
+//                "series": "Simulated", "machine_id": "simulated-machine-1",
+//                "service_id": "simulated-service-1", "type_text": "..."}
+//       Answers of "Server.GetVersion", "Server.GetServiceType",
+//       "Server.GetSeries", "Server.GetMachineId", "Server.GetServiceID" and
+//       "Server.GetType" (default: type, one blank, series). Keys left out
+//       keep their defaults.
+//
+//   "inventory": [PHYSICAL, ...]
+//       The physical interfaces, in reply order; replaces the default (one
+//       "trunk" with four logical interfaces, then one "nontrunk"). Each:
+//         "type"        interface type text, default "nontrunk"; any text
+//                       is sent as it is ("Trunk", "bogus")
+//         "link_status" default "Online"
+//         "mac"         default "02:00:00:00:00:<position, from 01>"
+//         "vendor", "product"   default "Simulated", "Loopback Ethernet"
+//         "id"          remote id of the physical interface (default: next free)
+//         "interfaces"  number of logical interfaces (default 1), or the
+//                       list of their remote ids
+//         "speed"       "Interface.GetSpeed" of its logical interfaces, in
+//                       bits per second (default 1000000000)
+//         "switch_id"   "Interface.GetSwitchId" of its logical interfaces (default 1)
+//         "users"       one list of user names per logical interface, in
+//                       order: [["alice@host"], [], ["bob@host"]]
+//       Remote ids not given are the lowest integers not otherwise in use,
+//       handed out in file order, physical interface first.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Json.h"
+#include "rpc/RecursiveAttribute.h"
+
+namespace kestrix {
+namespace testserver {
+
+struct FixedReply {
+    int code = 100;
+    Orvanta::RPC::RecursiveAttribute payload{std::vector<Orvanta::RPC::RecursiveAttribute>()};
+    bool once = false;
+    std::optional<std::chrono::milliseconds> delay;
+};
+
+struct PhysicalInterfaceSpec {
+    std::optional<long long> id;
+    std::string type = "nontrunk";
+    std::string linkStatus = "Online";
+    std::string mac;
+    std::string vendor = "Simulated";
+    std::string product = "Loopback Ethernet";
+    int interfaceCount = 1;
+    std::vector<long long> interfaceIds;  // when given, replaces the count
+    long long speed = 1000000000;
+    long long switchId = 1;
+    std::vector<std::vector<std::string>> users;
+};
+
+struct IdentitySpec {
+    std::string version = "2.24.0";
+    std::string type = "KestrixServer";
+    std::string series = "Simulated";
+    std::string machineId = "simulated-machine-1";
+    std::string serviceId = "simulated-service-1";
+    std::optional<std::string> typeText;  // default: type + " " + series
+};
+
+struct Scenario {
+    std::set<std::string> removedCommands;
+    std::map<std::string, std::vector<FixedReply>> replies;
+    std::map<std::string, std::chrono::milliseconds> delays;
+    std::optional<long long> closeAfter;
+    long long serverId = 1;
+    IdentitySpec identity;
+    std::vector<PhysicalInterfaceSpec> inventory = DefaultInventory();
+
+    static std::vector<PhysicalInterfaceSpec> DefaultInventory();
+
+    // std::runtime_error naming the offending key.
+    static Scenario FromJson(const Json& json);
+    static Scenario FromText(const std::string& text);
+    static Scenario FromFile(const std::string& path);
+};
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,279 @@
+#include "core/TestServer.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <atomic>
+#include <deque>
+#include <iostream>
+#include <map>
+
+#include "core/Commands.h"
+#include "core/Errors.h"
+#include "core/Journal.h"
+#include "core/Wire.h"
+#include "rpc/Exception.h"
+#include "rpc/Serialize.h"
+#include "rpc/ServerSession.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace asio = boost::asio;
+namespace RPC = Orvanta::RPC;
+namespace Communication = Orvanta::Communication;
+using RPC::MessageProtocol::AbstractMessageSession;
+using RPC::MessageProtocol::MessageServer;
+using RPC::RecursiveAttribute;
+
+namespace {
+
+const std::vector<std::string>& TechnicalErrorNames() {
+    static const auto* names = new std::vector<std::string>(Communication::TechnicalError().getTypeNames());
+    return *names;
+}
+
+std::string ErrorBody(const std::vector<std::string>& names, const std::string& message) {
+    return wire::ReplyBody(101, wire::ErrorPayload(names, message));
+}
+
+// Hands a reply to the connection. Only a body too long to frame fails;
+// that request then gets TechnicalError instead.
+void Send(const AbstractMessageSession::ReplySender& reply, const std::string& body) {
+    try {
+        reply(body);
+    } catch (const std::exception& e) {
+        std::cerr << "kestrix-testserver: reply not sent: " << e.what() << std::endl;
+        reply(ErrorBody(TechnicalErrorNames(), std::string("reply not sent: ") + e.what()));
+    }
+}
+
+void RunCleanup(Connection& connection) {
+    while (!connection.cleanup.empty()) {
+        std::function<void()> action = std::move(connection.cleanup.back());
+        connection.cleanup.pop_back();
+        try {
+            action();
+        } catch (const std::exception& e) {
+            std::cerr << "kestrix-testserver: connection cleanup failed: " << e.what() << std::endl;
+        }
+    }
+}
+
+RecursiveAttribute NotSimulated(Request& request) {
+    Raise<Communication::TechnicalError>(request.command + " is not simulated");
+}
+
+}  // namespace
+
+class TestServer::Impl : public AbstractMessageSession::MessageHandler {
+public:
+    Impl(TestServer& owner, Options opts)
+        : owner(owner),
+          options(std::move(opts)),
+          journal(options.journalPath, options.keepJournal),
+          state(options.scenario) {
+        for (const auto& entry : options.scenario.replies) {
+            fixed[entry.first].assign(entry.second.begin(), entry.second.end());
+        }
+    }
+
+    ~Impl() override {
+        // Pending operations may still hold the listener; close it now.
+        if (listener) listener->close();
+    }
+
+    void handleRequest(AbstractMessageSession& session, const std::string& body,
+                       const AbstractMessageSession::ReplySender& reply) override;
+    void notifySessionCreated(AbstractMessageSession& session) override {
+        Connection connection;
+        connection.number = session.number();
+        connections.emplace(&session, std::move(connection));
+    }
+    void notifySessionClosed(AbstractMessageSession& session) override {
+        auto it = connections.find(&session);
+        if (it == connections.end()) return;
+        Connection connection = std::move(it->second);
+        connections.erase(it);
+        RunCleanup(connection);
+    }
+
+    void dispatch(Connection& connection, const std::string& name, const RecursiveAttribute& arguments,
+                  const AbstractMessageSession::ReplySender& reply);
+    void sendLater(const AbstractMessageSession::ReplySender& reply, std::string body,
+                   std::chrono::milliseconds delay);
+
+    static void close(AbstractMessageSession& session) {
+        boost::system::error_code ignored;
+        session.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    }
+
+    TestServer& owner;
+    Options options;
+    Journal journal;
+    ServerState state;
+    std::map<std::string, Handler> commands;
+    std::map<std::string, std::deque<FixedReply>> fixed;
+    std::map<AbstractMessageSession*, Connection> connections;
+    std::atomic<bool> started{false};
+    // Destroyed before the members above; its pending handlers hold the
+    // sessions and reply timers.
+    asio::io_context io;
+    std::shared_ptr<MessageServer> listener;
+    unsigned short port = 0;
+};
+
+void TestServer::Impl::handleRequest(AbstractMessageSession& session, const std::string& body,
+                                     const AbstractMessageSession::ReplySender& reply) {
+    const long long id = session.requestId();
+
+    RecursiveAttribute tree;
+    bool parsed = false;
+    bool decoded = false;
+    std::string name;
+    RecursiveAttribute arguments;
+    std::string problem;
+    try {
+        tree = RPC::Deserialize(body);
+        parsed = true;
+        const auto& items = tree.checkedElements<RecursiveAttribute>();
+        if (items.size() < 2) throw std::runtime_error("the request LIST has " + std::to_string(items.size()) +
+                                                       " elements, not 2");
+        const auto& names = items[0].checkedElements<std::string>();
+        if (names.size() != 1) throw std::runtime_error("the command name is " + Describe(items[0]));
+        name = names.front();
+        arguments = items[1];
+        decoded = true;
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (decoded) {
+        journal.record(id, &name, &arguments);
+    } else {
+        journal.record(id, nullptr, parsed ? &tree : nullptr);
+    }
+
+    auto found = connections.find(&session);
+    if (found == connections.end()) {
+        // The connection has failed (a write did) while its reading went on.
+        close(session);
+        return;
+    }
+    Connection& connection = found->second;
+    ++connection.requests;
+    if (options.scenario.closeAfter && connection.requests > *options.scenario.closeAfter) {
+        close(session);
+        return;
+    }
+    if (!decoded) {
+        Send(reply, ErrorBody(TechnicalErrorNames(), "malformed request: " + problem));
+        return;
+    }
+    dispatch(connection, name, arguments, reply);
+}
+
+void TestServer::Impl::dispatch(Connection& connection, const std::string& name, const RecursiveAttribute& arguments,
+                                const AbstractMessageSession::ReplySender& reply) {
+    auto command = commands.find(name);
+    if (command == commands.end()) {
+        Send(reply, ErrorBody(RPC::UnknownCommand(name).getTypeNames(), name));
+        return;
+    }
+
+    std::chrono::milliseconds delay(0);
+    auto configured = options.scenario.delays.find(name);
+    if (configured != options.scenario.delays.end()) delay = configured->second;
+
+    std::string body;
+    auto replies = fixed.find(name);
+    if (replies != fixed.end() && !replies->second.empty()) {
+        const FixedReply next = replies->second.front();
+        if (next.once) replies->second.pop_front();
+        if (next.delay) delay = *next.delay;
+        body = wire::ReplyBody(next.code, next.payload);
+    } else {
+        try {
+            const Arguments args(name, arguments);
+            Request request{name, args, state, connection, owner};
+            body = wire::ReplyBody(100, command->second(request));
+        } catch (const RPC::Exception& e) {
+            body = ErrorBody(e.getTypeNames(), e.getMessage());
+        } catch (const std::exception& e) {
+            body = ErrorBody(TechnicalErrorNames(), name + ": " + e.what());
+        }
+    }
+    sendLater(reply, std::move(body), delay);
+}
+
+void TestServer::Impl::sendLater(const AbstractMessageSession::ReplySender& reply, std::string body,
+                                 std::chrono::milliseconds delay) {
+    if (delay.count() <= 0) {
+        Send(reply, body);
+        return;
+    }
+    auto timer = std::make_shared<asio::steady_timer>(io, delay);
+    timer->async_wait([timer, reply, body = std::move(body)](const boost::system::error_code& ec) {
+        if (!ec) Send(reply, body);
+    });
+}
+
+// ---- TestServer -------------------------------------------------------------------
+
+TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(options))) {
+    if (impl_->options.role == Role::Traffic) {
+        RegisterTrafficCommands(*this);
+    } else {
+        RegisterRendezvousCommands(*this);
+    }
+    for (const auto& entry : impl_->fixed) {
+        if (impl_->commands.count(entry.first) == 0 && !entry.second.empty()) {
+            registerCommand(entry.first, NotSimulated);
+        }
+    }
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(impl_->options.host), impl_->options.port);
+    impl_->listener = std::make_shared<MessageServer>(impl_->io, endpoint, *impl_);
+    impl_->port = impl_->listener->port();
+}
+
+TestServer::~TestServer() = default;
+
+const std::string& TestServer::host() const { return impl_->options.host; }
+
+unsigned short TestServer::port() const { return impl_->port; }
+
+void TestServer::run() {
+    if (impl_->started.exchange(true)) throw std::logic_error("TestServer::run: the server has run already");
+    impl_->listener->start_accept();
+    impl_->io.run();
+    // Stopped: end every connection and run its cleanup.
+    for (auto& entry : impl_->connections) Impl::close(*entry.first);
+    impl_->listener->close();
+    auto connections = std::move(impl_->connections);
+    impl_->connections.clear();
+    for (auto& entry : connections) RunCleanup(entry.second);
+}
+
+void TestServer::stop() { impl_->io.stop(); }
+
+void TestServer::registerCommand(const std::string& name, Handler handler) {
+    if (impl_->options.scenario.removedCommands.count(name) != 0) return;
+    if (!handler) throw std::logic_error("TestServer: empty handler for " + name);
+    if (!impl_->commands.emplace(name, std::move(handler)).second) {
+        throw std::logic_error("TestServer: command registered twice: " + name);
+    }
+}
+
+std::vector<std::string> TestServer::commandNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : impl_->commands) names.push_back(entry.first);
+    return names;
+}
+
+void TestServer::post(std::function<void()> task) { asio::post(impl_->io, std::move(task)); }
+
+std::vector<Json> TestServer::journal() const { return impl_->journal.entries(); }
+
+ServerState& TestServer::state() { return impl_->state; }
+
+}  // namespace testserver
+}  // namespace kestrix

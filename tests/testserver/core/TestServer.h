@@ -1,0 +1,154 @@
+// The simulated traffic or rendezvous server used by the end-to-end tests.
+//
+// It runs on the request server's transport (the listener and message
+// sessions of rpc/ServerSession.h) and speaks the real wire protocol: each
+// request LIST[STRING name, arguments] is journaled, shaped by the
+// scenario (core/Scenario.h) and answered LIST[INT32 code, payload] by the
+// handler registered under its name. A handler returns its payload (code
+// 100) or throws a server error of communication/Exceptions.h (code 101
+// with the error's type names and message); any other exception answers
+// TechnicalError. Unknown commands answer [101, [["UnknownCommand"],
+// name]]; a body that is no request answers TechnicalError. Every request
+// gets exactly one reply, except the one a "close_after" scenario closes
+// the connection on.
+//
+// Threads: run() serves everything on the calling thread (the loop thread).
+// stop(), post(), call(), journal(), host() and port() may be called from
+// any thread; registration before run() or on the loop thread; state() on
+// the loop thread or while registering (through call() from elsewhere).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/Arguments.h"
+#include "core/Json.h"
+#include "core/Scenario.h"
+#include "core/ServerState.h"
+#include "rpc/RecursiveAttribute.h"
+
+namespace kestrix {
+namespace testserver {
+
+class TestServer;
+
+// One client connection.
+struct Connection {
+    uint64_t number = 0;    // the transport's session number
+    long long requests = 0;  // requests received on it so far
+    // Run when the connection ends or the server stops, last added first.
+    std::vector<std::function<void()>> cleanup;
+};
+
+// What a handler is given.
+struct Request {
+    const std::string& command;
+    const Arguments& args;
+    ServerState& state;
+    Connection& connection;
+    TestServer& server;
+};
+
+using Handler = std::function<Orvanta::RPC::RecursiveAttribute(Request&)>;
+using HandlerFunction = Orvanta::RPC::RecursiveAttribute (*)(Request&);
+
+// One line of an area's command table; registerCommands() adds a table.
+struct CommandEntry {
+    const char* name;
+    HandlerFunction handler;
+};
+
+enum class Role { Traffic, Rendezvous };
+
+struct Options {
+    std::string host = "127.0.0.1";
+    unsigned short port = 0;  // 0: the system's choice
+    Role role = Role::Traffic;
+    Scenario scenario;
+    std::string journalPath;   // empty: no journal file
+    bool keepJournal = false;  // keep the journal in memory for journal()
+};
+
+class TestServer {
+public:
+    // Builds the state, registers the role's commands and opens the
+    // listening socket. Throws std::runtime_error for a scenario whose ids
+    // collide or a journal that cannot be opened, and the transport's
+    // boost::system::system_error when the socket cannot be opened.
+    explicit TestServer(Options options);
+    // REQUIRES: run() has returned or never started.
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    const std::string& host() const;
+    unsigned short port() const;
+
+    // Serves until stop(); once per server.
+    void run();
+    // Ends run(); before run() it makes run() return at once. Any thread.
+    void stop();
+
+    // Registers a handler; a name the scenario removes is left out.
+    // std::logic_error for a name registered twice.
+    void registerCommand(const std::string& name, Handler handler);
+    template <std::size_t N>
+    void registerCommands(const CommandEntry (&table)[N]) {
+        for (const CommandEntry& entry : table) registerCommand(entry.name, entry.handler);
+    }
+    // The offered commands, in byte-wise order.
+    std::vector<std::string> commandNames() const;
+
+    // Runs `task` on the loop thread. Any thread.
+    void post(std::function<void()> task);
+
+    // Runs f on the loop thread and returns its result or rethrows its
+    // exception; std::runtime_error when the loop has not run it within
+    // 10 s (the loop is not running).
+    template <class F>
+    auto call(F f) -> decltype(f());
+
+    // The journal entries, when kept in memory (Options::keepJournal).
+    std::vector<Json> journal() const;
+
+    // Loop thread only.
+    ServerState& state();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+template <class F>
+auto TestServer::call(F f) -> decltype(f()) {
+    using R = decltype(f());
+    auto promise = std::make_shared<std::promise<R>>();
+    std::future<R> result = promise->get_future();
+    post([promise, f]() mutable {
+        try {
+            if constexpr (std::is_void<R>::value) {
+                f();
+                promise->set_value();
+            } else {
+                promise->set_value(f());
+            }
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        throw std::runtime_error("TestServer::call: the server loop did not run the task");
+    }
+    return result.get();
+}
+
+}  // namespace testserver
+}  // namespace kestrix
