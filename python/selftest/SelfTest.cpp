@@ -13,6 +13,7 @@
 
 #include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
+#include "api/server/KestrixServerServiceInfo.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
 #include "api/units/TimeUnit.h"
@@ -20,6 +21,7 @@
 #include "python/runtime/Rows.h"
 #include "python/runtime/Vectors.h"
 #include "rpc/Exception.h"
+#include "rpc/ForbidWait.h"
 
 using namespace kestrix::py;
 
@@ -195,6 +197,12 @@ KX_ROW(st_local_wait, kLocal, nullptr, [](int milliseconds) {
 KX_ROW(st_most_inside, kLocal, nullptr, [] { return selftest::gMostInside.exchange(0); })
 // Reads the count without the library lock, so it answers while a call waits.
 KX_ROW(st_inside, kNoLibrary, nullptr, [] { return selftest::gInside.load(); })
+
+// The server's version: a server wait, flagged right and (deliberately) wrong.
+KX_ROW(st_version_waiting, kWait, nullptr, [](const API::KestrixServerServiceInfo& info) { return info.VersionGet(); })
+KX_ROW(st_version_local, kLocal, nullptr, [](const API::KestrixServerServiceInfo& info) { return info.VersionGet(); })
+// Whether this build refuses server waits in rows that keep the interpreter lock.
+KX_ROW(st_waits_checked, kNoLibrary, nullptr, [] { return Orvanta::RPC::kWaitsChecked; })
 
 namespace {
 
