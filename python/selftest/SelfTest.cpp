@@ -130,6 +130,14 @@ using StLongVector = std::vector<long long>;
 KX_VECTOR(StLongList, StLongVector)
 KX_VECTOR_STANDARD(StLongList, StLongVector)
 KX_VECTOR_ERASE(StLongList, StLongVector)
+// The same for a list of objects.
+namespace {
+using StLeafVector = std::vector<Leaf*>;
+}  // namespace
+KX_VECTOR(StLeafList, StLeafVector)
+KX_VECTOR_STANDARD(StLeafList, StLeafVector)
+KX_VECTOR_ERASE(StLeafList, StLeafVector)
+KX_VECTOR_APPEND(StLeafList, StLeafVector)
 
 KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
     std::string out;
