@@ -13,7 +13,6 @@
 
 #include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
-#include "api/server/KestrixServerServiceInfo.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
 #include "api/units/TimeUnit.h"
@@ -206,9 +205,17 @@ KX_ROW(st_most_inside, kLocal, nullptr, [] { return selftest::gMostInside.exchan
 // Reads the count without the library lock, so it answers while a call waits.
 KX_ROW(st_inside, kNoLibrary, nullptr, [] { return selftest::gInside.load(); })
 
-// The server's version: a server wait, flagged right and (deliberately) wrong.
-KX_ROW(st_version_waiting, kWait, nullptr, [](const API::KestrixServerServiceInfo& info) { return info.VersionGet(); })
-KX_ROW(st_version_local, kLocal, nullptr, [](const API::KestrixServerServiceInfo& info) { return info.VersionGet(); })
+// Rows that reach the check every waiting send of an RPC client makes, as
+// a send would: one flagged right, one (deliberately) wrong, and a wrong one
+// whose library code swallows the refusal.
+KX_ROW(st_send_waiting, kWait, nullptr, [](const std::string& command) { Orvanta::RPC::CheckMayWait(command); })
+KX_ROW(st_send_local, kLocal, nullptr, [](const std::string& command) { Orvanta::RPC::CheckMayWait(command); })
+KX_ROW(st_send_local_quietly, kLocal, nullptr, [](const std::string& command) {
+    try {
+        Orvanta::RPC::CheckMayWait(command);
+    } catch (const std::exception&) {
+    }
+})
 // Whether this build refuses server waits in rows that keep the interpreter lock.
 KX_ROW(st_waits_checked, kNoLibrary, nullptr, [] { return Orvanta::RPC::kWaitsChecked; })
 

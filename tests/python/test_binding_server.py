@@ -5,7 +5,6 @@ server."""
 import pytest
 
 import _kestrix as kx
-import _kestrix_selftest as st
 from kestrixll import kestrix
 
 INVENTORY = [
@@ -132,14 +131,3 @@ def test_destroying_a_library_owned_capability_only_disowns(server):
     assert capability.NameGet() == "IPv4" and port.CapabilityGetByName("IPv4").NameGet() == "IPv4"
     assert kx.delete_Capability(None) is None
 
-
-def test_a_row_that_keeps_the_interpreter_lock_may_not_wait_on_the_server(server):
-    server, _ = server
-    info = server.ServiceInfoGet()
-    assert st.st_version_waiting(info) == info.VersionGet()
-    if not st.st_waits_checked():
-        pytest.skip("server waits are refused only in debug and sanitizer builds")
-    with pytest.raises(RuntimeError) as error:
-        st.st_version_local(info)
-    assert str(error.value) == ("st_version_local must not wait on a server, but sends 'Server.GetVersion': "
-                                "the row keeps the interpreter lock (kLocal) and must be flagged kWait")
