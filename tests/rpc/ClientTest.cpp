@@ -218,8 +218,10 @@ TEST_F(ClientTest, WaitsAreRefusedInsideAForbidWaitScope) {
         }
         EXPECT_EQ(refused, scope.violation());
     }
-    const std::size_t sentInScopes = peer_.calls().size();
-    EXPECT_EQ(RPC::kWaitsChecked ? 0u : 2u, sentInScopes);
+    if (RPC::kWaitsChecked)
+        EXPECT_EQ(0u, peer_.calls().size());
+    else
+        EXPECT_TRUE(Eventually([&] { return peer_.calls().size() == 2; }));
     auto reply = client_->sendImpl("Port.Start", kNoArgs);
     ASSERT_EQ(std::future_status::ready, reply.wait_for(kWait));
     EXPECT_EQ(ReplyBody(100, Int32(1)), reply.get());
