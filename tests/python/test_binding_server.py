@@ -130,4 +130,3 @@ def test_destroying_a_library_owned_capability_only_disowns(server):
     assert not capability.this.own()
     assert capability.NameGet() == "IPv4" and port.CapabilityGetByName("IPv4").NameGet() == "IPv4"
     assert kx.delete_Capability(None) is None
-
