@@ -209,6 +209,9 @@ void Client::Impl::shutdown() noexcept {
 Client::Client(const std::string& host, unsigned short port, int timeout) : impl_(std::make_unique<Impl>()) {
     impl_->host = host;
     impl_->port = port;
+#ifdef KESTRIX_CHECK_WAITS
+    CheckMayWait("a connection to " + host + ":" + std::to_string(port));
+#endif
     const int seconds = timeout > 0 ? timeout : 10;
     try {
         impl_->connection = MessageClient::Create(*impl_->io, host, port, seconds);
@@ -260,6 +263,9 @@ Client::Client(const std::string& host, unsigned short port, int timeout) : impl
 Client::~Client() = default;
 
 std::future<std::string> Client::sendImpl(const std::string& name, const RecursiveAttribute& args) const {
+#ifdef KESTRIX_CHECK_WAITS
+    CheckMayWait(name);
+#endif
     if (!hasCommandImpl(name)) {
         try {
             throw UnknownCommand(name);
@@ -283,6 +289,9 @@ bool Client::hasCommandImpl(const std::string& name) const { return impl_->comma
 
 unsigned int Client::sendImplWithPersistentCallback(const std::string& name, const RecursiveAttribute& args,
                                                     Callback callback) const {
+#ifdef KESTRIX_CHECK_WAITS
+    CheckMayWait(name);
+#endif
     if (impl_->ended()) throw ConnectionError(impl_->host, impl_->port);
     std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
     auto registered = std::make_shared<std::promise<unsigned int>>();

@@ -29,6 +29,7 @@
 #include "rpc/Command.h"
 #include "rpc/Connection.h"
 #include "rpc/Exception.h"
+#include "rpc/ForbidWait.h"
 #include "rpc/RecursiveAttribute.h"
 #include "rpc/Serialize.h"
 #include "rpc/WireForms.h"
@@ -70,6 +71,9 @@ public:
     // std::future_error (no_state). Must not run on the client's I/O thread.
     T get() {
         checkState();
+#ifdef KESTRIX_CHECK_WAITS
+        CheckMayWait("the reply of a deferred call");
+#endif
         Decoder decoder = std::move(decoder_);
         decoder_ = nullptr;
         const std::string body = raw_.get();

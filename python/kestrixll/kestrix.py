@@ -24,17 +24,21 @@ def _class_names(module):
     return sorted(name[: -len(suffix)] for name in vars(module) if name.endswith(suffix))
 
 
-def _owner(name, classes_by_length):
-    for cls in classes_by_length:
-        if name.startswith(cls + "_"):
-            return cls
+def _owner(name, known):
+    """The longest class name that ``name`` starts with, followed by "_"."""
+    end = name.rfind("_")
+    while end > 0:
+        prefix = name[:end]
+        if prefix in known:
+            return prefix
+        end = name.rfind("_", 0, end)
     return None
 
 
-def _make_method(function):
-    if _convention(function) == "noargs":
+def _make_method(function, convention):
+    if convention == "noargs":
         return staticmethod(function)  # a class-level function such as Kestrix_InstanceGet
-    if _convention(function) == "o":
+    if convention == "o":
         def method(self):
             return function(self)
     else:
@@ -69,7 +73,6 @@ def _exception_str(self):
 def _build(module):
     names = _class_names(module)
     known = set(names)
-    by_length = sorted(names, key=len, reverse=True)
     relations = getattr(_runtime, "class_bases", {})
 
     members = {name: {} for name in names}
@@ -80,12 +83,13 @@ def _build(module):
             continue
         if attr.startswith("new_") and attr[4:] in known or attr.startswith("delete_") and attr[7:] in known:
             continue
-        owner = _owner(attr, by_length)
+        owner = _owner(attr, known)
         if owner is None:
             free[attr] = value
         elif attr[len(owner):] not in hooks:
-            members[owner][attr[len(owner) + 1:]] = value
-            if _convention(value) == "noargs":
+            convention = _convention(value)
+            members[owner][attr[len(owner) + 1:]] = _make_method(value, convention)
+            if convention == "noargs":
                 free[attr] = value
 
     built = {}
@@ -97,8 +101,7 @@ def _build(module):
         if name == _EXCEPTION_ROOT:
             bases = (Exception,)
         namespace = {"__module__": __name__, "__repr__": _repr}
-        for method, function in members[name].items():
-            namespace[method] = _make_method(function)
+        namespace.update(members[name])
         if "iterator" in members[name]:
             namespace["__iter__"] = namespace["iterator"]
         new = getattr(module, "new_" + name, None)

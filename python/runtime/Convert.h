@@ -93,69 +93,39 @@ std::string TextOf() {
     return TypeOf<T>()->Readable();
 }
 
-// An object argument: a handle or an instance holding one.
-template <class T>
-class ObjectRef {
+// An object argument: a handle or an instance holding one, of a type known
+// at run time.
+class AnyObjectRef {
 public:
-    ObjectRef() = default;
-    ObjectRef(const ObjectRef&) = delete;
-    ObjectRef& operator=(const ObjectRef&) = delete;
-    ~ObjectRef() { Py_XDECREF(reinterpret_cast<PyObject*>(found_)); }
+    AnyObjectRef() = default;
+    AnyObjectRef(const AnyObjectRef&) = delete;
+    AnyObjectRef& operator=(const AnyObjectRef&) = delete;
+    ~AnyObjectRef() { Py_XDECREF(reinterpret_cast<PyObject*>(found_)); }
 
-    static bool Test(PyObject* obj) {
-        if (obj == Py_None) return true;
-        Handle* h = FindHandle(obj);
-        if (!h) return false;
-        void* p;
-        Handle* link;
-        Match m = Adapt(h, TypeOf<std::remove_const_t<T>>(), &p, &link);
-        Py_DECREF(reinterpret_cast<PyObject*>(h));
-        return m != Match::None;
-    }
-
+    static bool Test(PyObject* obj, TypeInfo* expected);
     // Null for None; false with the Python error set.
-    bool Load(PyObject* obj, const Ctx& ctx, const std::string& (*text)(), bool refuseNone, bool allowDead = false) {
-        if (obj == Py_None) {
-            if (refuseNone) {
-                NullReferenceError(ctx, text());
-                return false;
-            }
-            ptr_ = nullptr;
-            return true;
-        }
-        found_ = FindHandle(obj);
-        if (!found_) {
-            if (PyErr_Occurred()) return false;
-            ArgumentError(PyExc_TypeError, ctx, text());
-            return false;
-        }
-        void* p = nullptr;
-        Match m = Adapt(found_, TypeOf<std::remove_const_t<T>>(), &p, &link_);
-        if (m == Match::None) {
-            ArgumentError(PyExc_TypeError, ctx, text());
-            return false;
-        }
-        if (m == Match::Dead && !allowDead) {
-            DeadObjectError(ctx, link_);
-            return false;
-        }
-        if (!p && refuseNone) {
-            NullReferenceError(ctx, text());
-            return false;
-        }
-        ptr_ = static_cast<T*>(p);
-        return true;
-    }
+    bool Load(PyObject* obj, const Ctx& ctx, const std::string& (*text)(), bool refuseNone, TypeInfo* expected,
+              bool allowDead);
 
-    T* ptr() const { return ptr_; }
+    void* address() const { return ptr_; }
     Handle* link() const { return link_; }
     bool Alive() const { return !link_ || !link_->weak || link_->weak->Alive(); }
     Handle* DeadLink() const { return Alive() ? nullptr : link_; }
 
 private:
-    T* ptr_ = nullptr;
+    void* ptr_ = nullptr;
     Handle* found_ = nullptr;
     Handle* link_ = nullptr;
+};
+
+template <class T>
+class ObjectRef : public AnyObjectRef {
+public:
+    static bool Test(PyObject* obj) { return AnyObjectRef::Test(obj, TypeOf<std::remove_const_t<T>>()); }
+    bool Load(PyObject* obj, const Ctx& ctx, const std::string& (*text)(), bool refuseNone, bool allowDead = false) {
+        return AnyObjectRef::Load(obj, ctx, text, refuseNone, TypeOf<std::remove_const_t<T>>(), allowDead);
+    }
+    T* ptr() const { return static_cast<T*>(address()); }
 };
 
 template <class T>

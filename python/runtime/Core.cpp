@@ -12,6 +12,7 @@
 
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "rpc/ForbidWait.h"
 #include "python/runtime/Rows.h"
 
 namespace kestrix {
@@ -682,6 +683,55 @@ Row* RowList() {
 
 // ---- messages ----
 
+namespace detail {
+
+bool AnyObjectRef::Test(PyObject* obj, TypeInfo* expected) {
+    if (obj == Py_None) return true;
+    Handle* h = FindHandle(obj);
+    if (!h) return false;
+    void* p;
+    Handle* link;
+    Match m = Adapt(h, expected, &p, &link);
+    Py_DECREF(reinterpret_cast<PyObject*>(h));
+    return m != Match::None;
+}
+
+bool AnyObjectRef::Load(PyObject* obj, const Ctx& ctx, const std::string& (*text)(), bool refuseNone,
+                        TypeInfo* expected, bool allowDead) {
+    if (obj == Py_None) {
+        if (refuseNone) {
+            NullReferenceError(ctx, text());
+            return false;
+        }
+        ptr_ = nullptr;
+        return true;
+    }
+    found_ = FindHandle(obj);
+    if (!found_) {
+        if (PyErr_Occurred()) return false;
+        ArgumentError(PyExc_TypeError, ctx, text());
+        return false;
+    }
+    void* p = nullptr;
+    Match m = Adapt(found_, expected, &p, &link_);
+    if (m == Match::None) {
+        ArgumentError(PyExc_TypeError, ctx, text());
+        return false;
+    }
+    if (m == Match::Dead && !allowDead) {
+        DeadObjectError(ctx, link_);
+        return false;
+    }
+    if (!p && refuseNone) {
+        NullReferenceError(ctx, text());
+        return false;
+    }
+    ptr_ = p;
+    return true;
+}
+
+}  // namespace detail
+
 void ArgumentError(PyObject* type, const Ctx& ctx, const std::string& typeText) {
     PyErr_Format(type, "in method '%s', argument %d of type '%s'", ctx.function, ctx.position, typeText.c_str());
 }
@@ -850,7 +900,10 @@ void SetPythonException(std::exception_ptr error) noexcept {
         KX_TRANSLATE(TechnicalError)
         KX_TRANSLATE(DomainError)
 #undef KX_TRANSLATE
-        catch (const DeadElement& e) {
+        catch (const Orvanta::RPC::WaitForbidden& e) {
+            PyErr_Format(PyExc_RuntimeError, "%s: the row keeps the interpreter lock (kLocal) and must be flagged kWait",
+                         e.what());
+        } catch (const DeadElement& e) {
             PyErr_SetString(PyExc_ReferenceError, e.what());
         } catch (const PythonError&) {
             if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "python/runtime/Convert.h"
+#include "rpc/ForbidWait.h"
 
 namespace kestrix {
 namespace py {
@@ -319,11 +320,16 @@ struct Result<T&, Flags, std::enable_if_t<std::is_class<T>::value && !std::is_sa
 template <unsigned Flags>
 struct Result<const std::string&, Flags> : Result<std::string, Flags> {};
 
+// Result types with a conversion of their own, not copied as values.
+template <class T>
+struct OwnResult : std::false_type {};
+
 // A value: a heap copy owned by Python.
 template <class T, unsigned Flags>
 struct Result<T, Flags,
               std::enable_if_t<std::is_class<T>::value && !std::is_same<T, std::string>::value &&
-                               !std::is_same<T, Object>::value && !(IsObjectVector<T>::value && (Flags & kTuple))>> {
+                               !std::is_same<T, Object>::value && !OwnResult<T>::value &&
+                               !(IsObjectVector<T>::value && (Flags & kTuple))>> {
     template <class F>
     void Run(F&& f) {
         value.reset(new T(f()));
@@ -390,7 +396,19 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
         ((dead || !(dead = std::get<I>(holders).DeadLink()) || (deadPosition = int(I) + 1)), ...);
         if (dead) return;
         try {
-            result.Run(invoke);
+            if constexpr (Orvanta::RPC::kWaitsChecked && (Flags & (kLocal | kNoLibrary)) != 0) {
+                // A row that keeps the interpreter lock must not wait on a server.
+                Orvanta::RPC::ForbidWaitScope scope(name);
+                try {
+                    result.Run(invoke);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                if (!scope.violation().empty())
+                    error = std::make_exception_ptr(Orvanta::RPC::WaitForbidden(scope.violation()));
+            } else {
+                result.Run(invoke);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -527,9 +545,10 @@ void CountError(const char* name, bool atMost, std::size_t expected, Py_ssize_t 
 void OverloadError(const char* name, const std::vector<std::string>& signatures);
 PyObject* NotATuple();
 
-// The Python C function of one row.
-template <const auto& S, const char* Name, unsigned Flags>
-struct Flat {
+// The body of a row's Python C function, with the row's name given at run
+// time (rows that share one body, such as the object lists, pass theirs).
+template <const auto& S, unsigned Flags>
+struct FlatCore {
     static constexpr std::size_t kItems = std::tuple_size<decltype(S.items)>::value;
     using Candidates = decltype(AllCandidates<S>(std::make_index_sequence<kItems>()));
     using First = typename FirstOf<Candidates>::type;
@@ -540,8 +559,8 @@ struct Flat {
                                        : First::kCount == 1 ? METH_O
                                                             : METH_VARARGS;
 
-    static PyObject* Call(PyObject*, PyObject* arg) {
-        PyObject* result = Dispatch(arg);
+    static PyObject* Call(const char* name, PyObject* arg) {
+        PyObject* result = Dispatch(name, arg);
         if constexpr ((Flags & kOperator) != 0) {
             if (!result && PyErr_ExceptionMatches(PyExc_TypeError)) {
                 PyErr_Clear();
@@ -552,14 +571,14 @@ struct Flat {
     }
 
 private:
-    static PyObject* Dispatch(PyObject* arg) {
+    static PyObject* Dispatch(const char* name, PyObject* arg) {
         if constexpr (kConvention == METH_NOARGS) {
-            return First::template Run<Flags>(Name, nullptr);
+            return First::template Run<Flags>(name, nullptr);
         } else if constexpr (kConvention == METH_O) {
-            return First::template Run<Flags>(Name, &arg);
+            return First::template Run<Flags>(name, &arg);
         } else {
             if (!arg) {
-                CountError(Name, kOverloaded, kOverloaded ? kMaxArgs : First::kCount, -1);
+                CountError(name, kOverloaded, kOverloaded ? kMaxArgs : First::kCount, -1);
                 return nullptr;
             }
             if (!PyTuple_Check(arg)) return NotATuple();
@@ -567,14 +586,14 @@ private:
             PyObject* const* items = reinterpret_cast<PyTupleObject*>(arg)->ob_item;
             if constexpr (!kOverloaded) {
                 if (n != static_cast<Py_ssize_t>(First::kCount)) {
-                    CountError(Name, false, First::kCount, n);
+                    CountError(name, false, First::kCount, n);
                     return nullptr;
                 }
-                return First::template Run<Flags>(Name, items);
+                return First::template Run<Flags>(name, items);
             } else {
-                if (n > static_cast<Py_ssize_t>(kMaxArgs)) CountError(Name, true, kMaxArgs, n);
-                else if (PyObject* r = Select(n, items, Candidates()); r || PyErr_Occurred()) return r;
-                OverloadError(Name, Signatures(Candidates()));
+                if (n > static_cast<Py_ssize_t>(kMaxArgs)) CountError(name, true, kMaxArgs, n);
+                else if (PyObject* r = Select(name, n, items, Candidates()); r || PyErr_Occurred()) return r;
+                OverloadError(name, Signatures(name, Candidates()));
                 return nullptr;
             }
         }
@@ -582,19 +601,26 @@ private:
 
     // Null without an error when no candidate takes the arguments.
     template <class... C>
-    static PyObject* Select(Py_ssize_t n, PyObject* const* items, TypeList<C...>) {
+    static PyObject* Select(const char* name, Py_ssize_t n, PyObject* const* items, TypeList<C...>) {
         PyObject* result = nullptr;
         bool found = false;
         ((found || (static_cast<Py_ssize_t>(C::kCount) == n && C::Test(items) &&
-                    (found = true, result = C::template Run<Flags>(Name, items), true))),
+                    (found = true, result = C::template Run<Flags>(name, items), true))),
          ...);
         return result;
     }
 
     template <class... C>
-    static std::vector<std::string> Signatures(TypeList<C...>) {
-        return {C::Signature(Name)...};
+    static std::vector<std::string> Signatures(const char* name, TypeList<C...>) {
+        return {C::Signature(name)...};
     }
+};
+
+// The Python C function of one row.
+template <const auto& S, const char* Name, unsigned Flags>
+struct Flat {
+    static constexpr int kConvention = FlatCore<S, Flags>::kConvention;
+    static PyObject* Call(PyObject*, PyObject* arg) { return FlatCore<S, Flags>::Call(Name, arg); }
 };
 
 }  // namespace py

@@ -4,7 +4,13 @@
 //   using KestrixPortVector = std::vector<API::KestrixPort*>;
 //   KX_VECTOR(KestrixPortList, KestrixPortVector)          class, constructors, destroy, common set
 //   KX_VECTOR_APPEND(KestrixPortList, KestrixPortVector)   and the further operations a list has:
-//   KX_VECTOR_PUSH_BACK, KX_VECTOR_SIZE, KX_VECTOR_EMPTY, KX_VECTOR_CLEAR
+//   KX_VECTOR_PUSH_BACK, KX_VECTOR_SIZE, KX_VECTOR_EMPTY, KX_VECTOR_CLEAR,
+//   KX_VECTOR_STANDARD, KX_VECTOR_ERASE
+//
+// Lists of object pointers share one compiled set of rows (ObjectLists.cpp)
+// over an ObjectListKind: the list's and the element's type descriptors and
+// a table of small vector functions, the only code made per list type.
+// Lists of values compile their rows per type (ValueListRow).
 //
 // Indices are 32-bit and count from the end when negative; slices follow
 // the interpreter's slice rules. Elements that are library objects are
@@ -15,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 #include <string>
@@ -178,16 +185,32 @@ struct Arg<Owner<V>> {
 // and destroyed with the interpreter lock held (its rows are kNoLibrary).
 class ListIterator {
 public:
-    using SizeFn = std::size_t (*)(const void*);
+    using SizeFn = std::size_t (*)(const void* list);
     // Wraps element i (in range) as a new reference; null with an error set.
-    using ReadFn = PyObject* (*)(const void*, std::size_t);
+    using ReadFn = PyObject* (*)(const void* list, std::size_t);
+    // The same for lists that share their functions: with the list's kind.
+    using KindSizeFn = std::size_t (*)(const void* kind, const void* list);
+    using KindReadFn = PyObject* (*)(const void* kind, const void* list, std::size_t);
 
     ListIterator(Handle* link, SizeFn size, ReadFn read, long long pos, int step, bool bounded)
         : link_(link), size_(size), read_(read), pos_(pos), step_(step), bounded_(bounded) {
         Py_INCREF(reinterpret_cast<PyObject*>(link_));
     }
+    ListIterator(Handle* link, const void* kind, KindSizeFn size, KindReadFn read, long long pos, int step,
+                 bool bounded)
+        : link_(link), kind_(kind), kindSize_(size), kindRead_(read), pos_(pos), step_(step), bounded_(bounded) {
+        Py_INCREF(reinterpret_cast<PyObject*>(link_));
+    }
     ListIterator(const ListIterator& o)
-        : link_(o.link_), size_(o.size_), read_(o.read_), pos_(o.pos_), step_(o.step_), bounded_(o.bounded_) {
+        : link_(o.link_),
+          kind_(o.kind_),
+          size_(o.size_),
+          read_(o.read_),
+          kindSize_(o.kindSize_),
+          kindRead_(o.kindRead_),
+          pos_(o.pos_),
+          step_(o.step_),
+          bounded_(o.bounded_) {
         Py_INCREF(reinterpret_cast<PyObject*>(link_));
     }
     ListIterator& operator=(const ListIterator&) = delete;
@@ -238,25 +261,32 @@ public:
     bool Forward() const { return step_ > 0; }
 
 private:
-    long long Size() const { return static_cast<long long>(size_(List())); }
+    long long Size() const {
+        return static_cast<long long>(kindSize_ ? kindSize_(kind_, List()) : size_(List()));
+    }
     bool Inside(long long at) const { return at >= 0 && at < Size(); }
     PyObject* Read(long long at) const {
         if (!Inside(at)) {
             if (bounded_) throw EndOfIteration();
             throw std::out_of_range("iterator out of range");
         }
-        PyObject* item = read_(List(), static_cast<std::size_t>(at));
+        std::size_t i = static_cast<std::size_t>(at);
+        PyObject* item = kindRead_ ? kindRead_(kind_, List(), i) : read_(List(), i);
         if (!item) throw PythonError();
         return item;
     }
     void Comparable(const ListIterator& other) const {
-        if (other.List() != List() || other.step_ != step_ || other.read_ != read_)
+        if (other.List() != List() || other.step_ != step_ || other.read_ != read_ || other.kindRead_ != kindRead_ ||
+            other.kind_ != kind_)
             throw std::runtime_error("iterators of different lists or kinds cannot be compared");
     }
 
     Handle* link_;
-    SizeFn size_;
-    ReadFn read_;
+    const void* kind_ = nullptr;
+    SizeFn size_ = nullptr;
+    ReadFn read_ = nullptr;
+    KindSizeFn kindSize_ = nullptr;
+    KindReadFn kindRead_ = nullptr;
     long long pos_;
     int step_;
     bool bounded_;
@@ -412,6 +442,28 @@ struct VectorOps {
         v.erase(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
         v.insert(v.begin() + static_cast<std::ptrdiff_t>(a), values.begin(), values.end());
     }
+    static V* New() { return new V(); }
+    static V* NewSized(unsigned int n) { return new V(n); }
+    static V* NewCopy(Sequence<V> s) { return new V(*s.values); }
+    static V* NewFilled(unsigned int n, E e) { return new V(n, e); }
+    static std::size_t Length(const V& v) { return v.size(); }
+    static bool NonEmpty(const V& v) { return !v.empty(); }
+    static bool Empty(const V& v) { return v.empty(); }
+    static void SetSliceFrom(V& v, Slice s, Sequence<V> values) { SetSlice(v, s, *values.values); }
+    static void SetRangeFrom(V& v, int i, int j, Sequence<V> values) { SetRange(v, i, j, *values.values); }
+    static void ClearRange(V& v, int i, int j) { SetRange(v, i, j, V()); }
+    static void Append(V& v, E e) { v.push_back(e); }
+    static void Clear(V& v) { v.clear(); }
+    static void Swap(V& a, V& b) { a.swap(b); }
+    static ListIterator First(Owner<V> o) { return At(o, 0, 1); }
+    static ListIterator End(Owner<V> o) { return At(o, Size(*o.list), 1); }
+    static ListIterator Last(Owner<V> o) { return At(o, Size(*o.list) - 1, -1); }
+    static ListIterator BeforeFirst(Owner<V> o) { return At(o, -1, -1); }
+    static void Assign(V& v, unsigned int n, E e) { v.assign(n, e); }
+    static void Resize(V& v, unsigned int n) { v.resize(n); }
+    static void ResizeFilled(V& v, unsigned int n, E e) { v.resize(n, e); }
+    static void Reserve(V& v, unsigned int n) { v.reserve(n); }
+    static std::size_t Capacity(const V& v) { return v.capacity(); }
     static V GetRange(const V& v, int i, int j) {
         auto [a, b] = Range(v, i, j);
         return V(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
@@ -422,68 +474,257 @@ struct VectorOps {
     }
 };
 
+// ---- the rows of a list type ----
+
+// The operations a list type can offer, one row each.
+enum ListOp : int {
+    kListNew,
+    kListDelete,
+    kListLen,
+    kListBool,
+    kListNonzero,
+    kListGetItem,
+    kListSetItem,
+    kListDelItem,
+    kListGetSlice,
+    kListSetSlice,
+    kListDelSlice,
+    kListIterator,
+    kListAppend,
+    kListPushBack,
+    kListSize,
+    kListEmpty,
+    kListClear,
+    kListPop,
+    kListPopBack,
+    kListFront,
+    kListBack,
+    kListSwap,
+    kListBegin,
+    kListEnd,
+    kListRBegin,
+    kListREnd,
+    kListAssign,
+    kListResize,
+    kListInsert,
+    kListReserve,
+    kListCapacity,
+    kListErase,
+    kListOpCount
+};
+
+// The row name of an operation of the list class `pyName`.
+std::string ListRowName(const char* pyName, int op);
+
+// A list of object pointers, seen through its element's type descriptor:
+// every list type of objects shares one compiled set of rows (ObjectLists.cpp)
+// and brings only this table.
+struct ObjectListKind {
+    TypeInfo* (*listType)();
+    TypeInfo* (*elementType)();
+    bool (*exists)(const void* element);  // null when the elements are not client objects
+    std::size_t (*size)(const void* list);
+    void* (*get)(const void* list, std::size_t i);
+    void (*set)(void* list, std::size_t i, void* element);
+    // A new list: n nulls (no items), n copies of items[0] (fill) or the n items.
+    void* (*make)(std::size_t n, void* const* items, bool fill);
+    void (*destroy)(void* list);
+    // Inserts at `at` the n items, or n copies of items[0] (fill).
+    void (*insert)(void* list, std::size_t at, std::size_t n, void* const* items, bool fill);
+    void (*erase)(void* list, std::size_t first, std::size_t last);
+    void (*resize)(void* list, std::size_t n, void* element);
+    void (*reserve)(void* list, std::size_t n);
+    std::size_t (*capacity)(const void* list);
+    void (*swap)(void* a, void* b);
+};
+
+PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name, PyObject* arg);
+int ObjectListConvention(int op);
+
+template <class V>
+struct ObjectListOps {
+    using E = typename V::value_type;
+    using T = std::remove_const_t<std::remove_pointer_t<E>>;
+    static E In(void* p) { return static_cast<T*>(p); }
+    static void* Out(E e) { return const_cast<T*>(e); }
+    static V& L(void* l) { return *static_cast<V*>(l); }
+    static const V& L(const void* l) { return *static_cast<const V*>(l); }
+
+    static bool Exists(const void* e) {
+        return API::LeakChecker::Instance().Contains(static_cast<const API::CountedInstance*>(static_cast<const T*>(e)));
+    }
+    static std::size_t Size(const void* l) { return L(l).size(); }
+    static void* Get(const void* l, std::size_t i) { return Out(L(l)[i]); }
+    static void Set(void* l, std::size_t i, void* e) { L(l)[i] = In(e); }
+    static void* Make(std::size_t n, void* const* items, bool fill) {
+        if (!items) return new V(n);
+        if (fill) return new V(n, In(items[0]));
+        V* v = new V();
+        v->reserve(n);
+        for (std::size_t i = 0; i < n; ++i) v->push_back(In(items[i]));
+        return v;
+    }
+    static void Destroy(void* l) { delete static_cast<V*>(l); }
+    static void Insert(void* l, std::size_t at, std::size_t n, void* const* items, bool fill) {
+        V& v = L(l);
+        if (fill) {
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), n, In(items[0]));
+            return;
+        }
+        V added;
+        added.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) added.push_back(In(items[i]));
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+    static void Erase(void* l, std::size_t a, std::size_t b) {
+        V& v = L(l);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+    static void Resize(void* l, std::size_t n, void* e) { L(l).resize(n, In(e)); }
+    static void Reserve(void* l, std::size_t n) { L(l).reserve(n); }
+    static std::size_t Capacity(const void* l) { return L(l).capacity(); }
+    static void Swap(void* a, void* b) { L(a).swap(L(b)); }
+
+    static const ObjectListKind& Kind() {
+        static const ObjectListKind kind{&TypeOf<V>,
+                                         &TypeOf<T>,
+                                         std::is_base_of<API::AbstractObject, T>::value ? &Exists : nullptr,
+                                         &Size,
+                                         &Get,
+                                         &Set,
+                                         &Make,
+                                         &Destroy,
+                                         &Insert,
+                                         &Erase,
+                                         &Resize,
+                                         &Reserve,
+                                         &Capacity,
+                                         &Swap};
+        return kind;
+    }
+};
+
+template <class V, class = void>
+struct IsObjectList : std::false_type {};
+template <class V>
+struct IsObjectList<V, std::enable_if_t<IsObjectVector<V>::value>>
+    : std::is_class<typename IsObjectVector<V>::Element> {};
+
+// A list of values: one spec and flag set per operation, compiled per type.
+template <class V, int Op>
+struct ValueListRow;
+
+#define KX_VALUE_LIST_ROW(Op, Flags, ...)                       \
+    template <class V>                                          \
+    struct ValueListRow<V, Op> {                                \
+        using O = VectorOps<V>;                                 \
+        static constexpr unsigned kFlags = Flags;               \
+        static constexpr auto kSpec = Spec(__VA_ARGS__);        \
+    };
+
+KX_VALUE_LIST_ROW(kListNew, kLocal | kContainer | kNew, Overloads(&O::New, &O::NewSized, &O::NewCopy, &O::NewFilled))
+KX_VALUE_LIST_ROW(kListDelete, kLocal, &Destroy<V>)
+KX_VALUE_LIST_ROW(kListLen, kLocal | kContainer, &O::Length)
+KX_VALUE_LIST_ROW(kListBool, kLocal | kContainer, &O::NonEmpty)
+KX_VALUE_LIST_ROW(kListNonzero, kLocal | kContainer, &O::NonEmpty)
+KX_VALUE_LIST_ROW(kListGetItem, kLocal | kContainer, Overloads(&O::GetSlice, &O::GetItem))
+KX_VALUE_LIST_ROW(kListSetItem, kLocal | kContainer, Overloads(&O::SetSliceFrom, &O::DelSlice, &O::SetItem))
+KX_VALUE_LIST_ROW(kListDelItem, kLocal | kContainer, Overloads(&O::DelSlice, &O::DelItem))
+KX_VALUE_LIST_ROW(kListGetSlice, kLocal | kContainer, &O::GetRange)
+KX_VALUE_LIST_ROW(kListSetSlice, kLocal | kContainer, Overloads(&O::SetRangeFrom, &O::ClearRange))
+KX_VALUE_LIST_ROW(kListDelSlice, kLocal | kContainer, &O::ClearRange)
+KX_VALUE_LIST_ROW(kListIterator, kNoLibrary | kContainer, &O::Begin)
+KX_VALUE_LIST_ROW(kListAppend, kLocal | kContainer, &O::Append)
+KX_VALUE_LIST_ROW(kListPushBack, kLocal | kContainer, &O::Append)
+KX_VALUE_LIST_ROW(kListSize, kLocal | kContainer, &O::Length)
+KX_VALUE_LIST_ROW(kListEmpty, kLocal | kContainer, &O::Empty)
+KX_VALUE_LIST_ROW(kListClear, kLocal | kContainer, &O::Clear)
+KX_VALUE_LIST_ROW(kListPop, kLocal | kContainer, &O::Pop)
+KX_VALUE_LIST_ROW(kListPopBack, kLocal | kContainer, &O::PopBack)
+KX_VALUE_LIST_ROW(kListFront, kLocal | kContainer, &O::Front)
+KX_VALUE_LIST_ROW(kListBack, kLocal | kContainer, &O::Back)
+KX_VALUE_LIST_ROW(kListSwap, kLocal | kContainer, &O::Swap)
+KX_VALUE_LIST_ROW(kListBegin, kNoLibrary | kContainer, &O::First)
+KX_VALUE_LIST_ROW(kListEnd, kNoLibrary | kContainer, &O::End)
+KX_VALUE_LIST_ROW(kListRBegin, kNoLibrary | kContainer, &O::Last)
+KX_VALUE_LIST_ROW(kListREnd, kNoLibrary | kContainer, &O::BeforeFirst)
+KX_VALUE_LIST_ROW(kListAssign, kLocal | kContainer, &O::Assign)
+KX_VALUE_LIST_ROW(kListResize, kLocal | kContainer, Overloads(&O::Resize, &O::ResizeFilled))
+KX_VALUE_LIST_ROW(kListInsert, kNoLibrary | kContainer, Overloads(&O::Insert, &O::InsertCopies))
+KX_VALUE_LIST_ROW(kListReserve, kLocal | kContainer, &O::Reserve)
+KX_VALUE_LIST_ROW(kListCapacity, kLocal | kContainer, &O::Capacity)
+KX_VALUE_LIST_ROW(kListErase, kNoLibrary | kContainer, Overloads(&O::Erase, &O::EraseRange))
+#undef KX_VALUE_LIST_ROW
+
+// The row names of list type V (one class name per list type).
+template <class V>
+std::string* ListNames() {
+    static std::string names[kListOpCount];
+    return names;
+}
+
+template <class V, int Op>
+PyObject* ListRowFunction(PyObject*, PyObject* arg) {
+    const char* name = ListNames<V>()[Op].c_str();
+    if constexpr (IsObjectList<V>::value)
+        return CallObjectListOp(ObjectListOps<V>::Kind(), Op, name, arg);
+    else
+        return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::Call(name, arg);
+}
+
+template <class V, int Op>
+int ListRowConvention() {
+    if constexpr (IsObjectList<V>::value)
+        return ObjectListConvention(Op);
+    else
+        return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::kConvention;
+}
+
+// Adds the rows of the given operations of list type V, class `pyName`.
+template <class V, int... Ops>
+struct ListRows {
+    explicit ListRows(const char* pyName) {
+        std::string* names = ListNames<V>();
+        ((names[Ops] = ListRowName(pyName, Ops),
+          rows.emplace_back(new Row(names[Ops].c_str(), &ListRowFunction<V, Ops>, ListRowConvention<V, Ops>(), nullptr))),
+         ...);
+    }
+    std::vector<std::unique_ptr<Row>> rows;
+};
+
+template <class V>
+using BasicListRows = ListRows<V, kListNew, kListDelete, kListLen, kListBool, kListNonzero, kListGetItem, kListSetItem,
+                               kListDelItem, kListGetSlice, kListSetSlice, kListDelSlice, kListIterator>;
+template <class V>
+using StandardListRows = ListRows<V, kListPop, kListPopBack, kListFront, kListBack, kListSwap, kListBegin, kListEnd,
+                                  kListRBegin, kListREnd, kListAssign, kListResize, kListInsert, kListReserve,
+                                  kListCapacity>;
+
 }  // namespace py
 }  // namespace kestrix
 
-#define KX_VECTOR(PyName, V)                                                                                       \
-    KX_CLASS(PyName, V)                                                                                            \
-    KX_CONSTRUCTOR(PyName, kLocal | kContainer, nullptr,                                                           \
-                   Overloads([] { return new V(); }, [](unsigned int n) { return new V(n); },                      \
-                             [](Sequence<V> s) { return new V(*s.values); },                                       \
-                             [](unsigned int n, typename V::value_type e) { return new V(n, e); }))                \
-    KX_DESTRUCTOR(PyName, V, kLocal)                                                                               \
-    KX_ROW(PyName##___len__, kLocal | kContainer, nullptr, [](const V& v) { return v.size(); })                    \
-    KX_ROW(PyName##___bool__, kLocal | kContainer, nullptr, [](const V& v) { return !v.empty(); })                 \
-    KX_ROW(PyName##___nonzero__, kLocal | kContainer, nullptr, [](const V& v) { return !v.empty(); })              \
-    KX_ROW(PyName##___getitem__, kLocal | kContainer, nullptr,                                                     \
-           Overloads(&VectorOps<V>::GetSlice, &VectorOps<V>::GetItem))                                             \
-    KX_ROW(PyName##___setitem__, kLocal | kContainer, nullptr,                                                     \
-           Overloads([](V& v, Slice s, Sequence<V> values) { VectorOps<V>::SetSlice(v, s, *values.values); },      \
-                     &VectorOps<V>::DelSlice, &VectorOps<V>::SetItem))                                             \
-    KX_ROW(PyName##___delitem__, kLocal | kContainer, nullptr, Overloads(&VectorOps<V>::DelSlice, &VectorOps<V>::DelItem)) \
-    KX_ROW(PyName##___getslice__, kLocal | kContainer, nullptr, &VectorOps<V>::GetRange)                           \
-    KX_ROW(PyName##___setslice__, kLocal | kContainer, nullptr,                                                    \
-           Overloads([](V& v, int i, int j, Sequence<V> values) { VectorOps<V>::SetRange(v, i, j, *values.values); }, \
-                     [](V& v, int i, int j) { VectorOps<V>::SetRange(v, i, j, V()); }))                            \
-    KX_ROW(PyName##___delslice__, kLocal | kContainer, nullptr,                                                    \
-           [](V& v, int i, int j) { VectorOps<V>::SetRange(v, i, j, V()); })                                       \
-    KX_ROW(PyName##_iterator, kNoLibrary | kContainer, nullptr, &VectorOps<V>::Begin)
+#define KX_VECTOR(PyName, V)                                                               \
+    KX_CLASS(PyName, V)                                                                    \
+    KX_ROW(PyName##_init, ::kestrix::py::kNoLibrary, nullptr, &::kestrix::py::Init)        \
+    namespace {                                                                            \
+    ::kestrix::py::BasicListRows<V> kx_list_##PyName(#PyName);                             \
+    }
 
-#define KX_VECTOR_APPEND(PyName, V)                     \
-    KX_ROW(PyName##_append, kLocal | kContainer, nullptr, \
-           [](V& v, typename V::value_type e) { v.push_back(e); })
-#define KX_VECTOR_PUSH_BACK(PyName, V)                     \
-    KX_ROW(PyName##_push_back, kLocal | kContainer, nullptr, \
-           [](V& v, typename V::value_type e) { v.push_back(e); })
-#define KX_VECTOR_SIZE(PyName, V) KX_ROW(PyName##_size, kLocal | kContainer, nullptr, [](const V& v) { return v.size(); })
-#define KX_VECTOR_EMPTY(PyName, V) \
-    KX_ROW(PyName##_empty, kLocal | kContainer, nullptr, [](const V& v) { return v.empty(); })
-#define KX_VECTOR_CLEAR(PyName, V) KX_ROW(PyName##_clear, kLocal | kContainer, nullptr, [](V& v) { v.clear(); })
+#define KX_VECTOR_OPS(PyName, Tag, V, ...)                                                   \
+    namespace {                                                                              \
+    ::kestrix::py::ListRows<V, __VA_ARGS__> kx_list_##Tag##_##PyName(#PyName);               \
+    }
+#define KX_VECTOR_APPEND(PyName, V) KX_VECTOR_OPS(PyName, append, V, ::kestrix::py::kListAppend)
+#define KX_VECTOR_PUSH_BACK(PyName, V) KX_VECTOR_OPS(PyName, push_back, V, ::kestrix::py::kListPushBack)
+#define KX_VECTOR_SIZE(PyName, V) KX_VECTOR_OPS(PyName, size, V, ::kestrix::py::kListSize)
+#define KX_VECTOR_EMPTY(PyName, V) KX_VECTOR_OPS(PyName, empty, V, ::kestrix::py::kListEmpty)
+#define KX_VECTOR_CLEAR(PyName, V) KX_VECTOR_OPS(PyName, clear, V, ::kestrix::py::kListClear)
 
 // The further operations of a list that has the standard set.
-#define KX_VECTOR_STANDARD(PyName, V)                                                                             \
-    KX_ROW(PyName##_pop, kLocal | kContainer, nullptr, &VectorOps<V>::Pop)                                        \
-    KX_ROW(PyName##_pop_back, kLocal | kContainer, nullptr, &VectorOps<V>::PopBack)                               \
-    KX_ROW(PyName##_front, kLocal | kContainer, nullptr, &VectorOps<V>::Front)                                    \
-    KX_ROW(PyName##_back, kLocal | kContainer, nullptr, &VectorOps<V>::Back)                                      \
-    KX_ROW(PyName##_swap, kLocal | kContainer, nullptr, [](V& a, V& b) { a.swap(b); })                            \
-    KX_ROW(PyName##_begin, kNoLibrary | kContainer, nullptr, [](Owner<V> o) { return VectorOps<V>::At(o, 0, 1); }) \
-    KX_ROW(PyName##_end, kNoLibrary | kContainer, nullptr,                                                        \
-           [](Owner<V> o) { return VectorOps<V>::At(o, VectorOps<V>::Size(*o.list), 1); })                        \
-    KX_ROW(PyName##_rbegin, kNoLibrary | kContainer, nullptr,                                                     \
-           [](Owner<V> o) { return VectorOps<V>::At(o, VectorOps<V>::Size(*o.list) - 1, -1); })                   \
-    KX_ROW(PyName##_rend, kNoLibrary | kContainer, nullptr, [](Owner<V> o) { return VectorOps<V>::At(o, -1, -1); }) \
-    KX_ROW(PyName##_assign, kLocal | kContainer, nullptr,                                                         \
-           [](V& v, unsigned int n, typename V::value_type e) { v.assign(n, e); })                                \
-    KX_ROW(PyName##_resize, kLocal | kContainer, nullptr,                                                         \
-           Overloads([](V& v, unsigned int n) { v.resize(n); },                                                   \
-                     [](V& v, unsigned int n, typename V::value_type e) { v.resize(n, e); }))                     \
-    KX_ROW(PyName##_insert, kNoLibrary | kContainer, nullptr,                                                     \
-           Overloads(&VectorOps<V>::Insert, &VectorOps<V>::InsertCopies))                                         \
-    KX_ROW(PyName##_reserve, kLocal | kContainer, nullptr, [](V& v, unsigned int n) { v.reserve(n); })            \
-    KX_ROW(PyName##_capacity, kLocal | kContainer, nullptr, [](const V& v) { return v.capacity(); })
+#define KX_VECTOR_STANDARD(PyName, V)        \
+    namespace {                              \
+    ::kestrix::py::StandardListRows<V> kx_list_standard_##PyName(#PyName); \
+    }
 
 // erase(iterator) and erase(first, last): iterators of this list, forward.
-#define KX_VECTOR_ERASE(PyName, V)                        \
-    KX_ROW(PyName##_erase, kNoLibrary | kContainer, nullptr, \
-           Overloads(&VectorOps<V>::Erase, &VectorOps<V>::EraseRange))
+#define KX_VECTOR_ERASE(PyName, V) KX_VECTOR_OPS(PyName, erase, V, ::kestrix::py::kListErase)

@@ -20,6 +20,7 @@
 #include "python/runtime/Rows.h"
 #include "python/runtime/Vectors.h"
 #include "rpc/Exception.h"
+#include "rpc/ForbidWait.h"
 
 using namespace kestrix::py;
 
@@ -128,6 +129,14 @@ using StLongVector = std::vector<long long>;
 KX_VECTOR(StLongList, StLongVector)
 KX_VECTOR_STANDARD(StLongList, StLongVector)
 KX_VECTOR_ERASE(StLongList, StLongVector)
+// The same for a list of objects.
+namespace {
+using StLeafVector = std::vector<Leaf*>;
+}  // namespace
+KX_VECTOR(StLeafList, StLeafVector)
+KX_VECTOR_STANDARD(StLeafList, StLeafVector)
+KX_VECTOR_ERASE(StLeafList, StLeafVector)
+KX_VECTOR_APPEND(StLeafList, StLeafVector)
 
 KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
     std::string out;
@@ -195,6 +204,20 @@ KX_ROW(st_local_wait, kLocal, nullptr, [](int milliseconds) {
 KX_ROW(st_most_inside, kLocal, nullptr, [] { return selftest::gMostInside.exchange(0); })
 // Reads the count without the library lock, so it answers while a call waits.
 KX_ROW(st_inside, kNoLibrary, nullptr, [] { return selftest::gInside.load(); })
+
+// Rows that reach the check every waiting send of an RPC client makes, as
+// a send would: one flagged right, one (deliberately) wrong, and a wrong one
+// whose library code swallows the refusal.
+KX_ROW(st_send_waiting, kWait, nullptr, [](const std::string& command) { Orvanta::RPC::CheckMayWait(command); })
+KX_ROW(st_send_local, kLocal, nullptr, [](const std::string& command) { Orvanta::RPC::CheckMayWait(command); })
+KX_ROW(st_send_local_quietly, kLocal, nullptr, [](const std::string& command) {
+    try {
+        Orvanta::RPC::CheckMayWait(command);
+    } catch (const std::exception&) {
+    }
+})
+// Whether this build refuses server waits in rows that keep the interpreter lock.
+KX_ROW(st_waits_checked, kNoLibrary, nullptr, [] { return Orvanta::RPC::kWaitsChecked; })
 
 namespace {
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sstream>
 
 #include "rpc/Client.h"
 #include "rpc/FakePeer.h"
+#include "rpc/ForbidWait.h"
 
 namespace Orvanta {
 namespace {
@@ -191,6 +193,38 @@ TEST_F(ClientTest, RequestBodyIsNameAndArguments) {
     const auto calls = peer_.calls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(RPC::Serialize(List({Strings({"Port.Start"}), args})), calls[0].body);
+}
+
+// Inside a ForbidWaitScope every waiting send is refused before anything
+// is sent, and the scope keeps the refusal; outside, and in builds without
+// the check, the same sends go out.
+TEST_F(ClientTest, WaitsAreRefusedInsideAForbidWaitScope) {
+    const std::string refused = "no-wait code must not wait on a server, but sends 'Port.Start'";
+    std::vector<std::function<void()>> sends = {
+        [&] { client_->sendImpl("Port.Start", kNoArgs); },
+        [&] { client_->sendImplWithPersistentCallback("Port.Start", kNoArgs, [](auto) {}); },
+    };
+    for (const auto& send : sends) {
+        RPC::ForbidWaitScope scope("no-wait code");
+        if (!RPC::kWaitsChecked) {
+            send();
+            continue;
+        }
+        try {
+            send();
+            FAIL() << "sent inside the scope";
+        } catch (const RPC::WaitForbidden& e) {
+            EXPECT_EQ(refused, e.what());
+        }
+        EXPECT_EQ(refused, scope.violation());
+    }
+    if (RPC::kWaitsChecked)
+        EXPECT_EQ(0u, peer_.calls().size());
+    else
+        EXPECT_TRUE(Eventually([&] { return peer_.calls().size() == 2; }));
+    auto reply = client_->sendImpl("Port.Start", kNoArgs);
+    ASSERT_EQ(std::future_status::ready, reply.wait_for(kWait));
+    EXPECT_EQ(ReplyBody(100, Int32(1)), reply.get());
 }
 
 TEST_F(ClientTest, UnknownCommandFailsThroughTheMapperWithoutSending) {

@@ -438,3 +438,14 @@ def test_library_calls_never_overlap(first, second):
         t.join(WAIT_LIMIT)
         assert not t.is_alive()
     assert st.st_most_inside() == 1
+
+
+@pytest.mark.parametrize("row", [st.st_send_local, st.st_send_local_quietly])
+def test_a_row_that_keeps_the_interpreter_lock_may_not_wait_on_a_server(row):
+    st.st_send_waiting("Server.GetVersion")  # flagged kWait: allowed
+    if not st.st_waits_checked():
+        pytest.skip("server waits are refused only in debug and sanitizer builds")
+    with pytest.raises(RuntimeError) as error:
+        row("Server.GetVersion")
+    assert str(error.value) == (row.__name__ + " must not wait on a server, but sends 'Server.GetVersion': "
+                                "the row keeps the interpreter lock (kLocal) and must be flagged kWait")

@@ -122,3 +122,51 @@ def test_endpoint_list_erase():
     assert len(lst) == 2 and type(after) is kestrix.PyIterator
     with pytest.raises(IndexError):
         lst.erase(lst.iterator() + 2)
+
+
+@pytest.fixture
+def leaves():
+    root = st.st_root()
+    yield [st.st_as_leaf(st.Node_ChildAdd(root, "leaf%d" % i)) for i in range(3)]
+    st.st_reset()
+
+
+def leaf_names(lst):
+    items = [st.StLeafList___getitem__(lst, i) for i in range(st.StLeafList___len__(lst))]
+    return [None if item is None else st.Node_NameGet(item) for item in items]
+
+
+def test_object_list_standard_operations(leaves):
+    a, b = st.new_StLeafList(leaves), st.new_StLeafList()
+    try:
+        assert [st.Node_NameGet(f(a)) for f in (st.StLeafList_front, st.StLeafList_back)] == ["leaf0", "leaf2"]
+        assert st.Node_NameGet(st.StLeafList_pop(a)) == "leaf2"
+        st.StLeafList_pop_back(a)
+        st.StLeafList_resize(a, 3, leaves[1])
+        st.StLeafList_resize(b, 1)
+        assert leaf_names(a) == ["leaf0", "leaf1", "leaf1"] and leaf_names(b) == [None]
+        st.StLeafList_assign(b, 2, leaves[2])
+        st.StLeafList_swap(a, b)
+        assert leaf_names(a) == ["leaf2", "leaf2"] and leaf_names(b) == ["leaf0", "leaf1", "leaf1"]
+        st.StLeafList_reserve(a, 50)
+        assert st.StLeafList_capacity(a) >= 50
+        r = st.StLeafList_rbegin(b)
+        assert [st.Node_NameGet(kx.PyIterator_next(r)) for _ in range(3)] == ["leaf1", "leaf1", "leaf0"]
+        assert kx.PyIterator_equal(r, st.StLeafList_rend(b))
+        assert kx.PyIterator_distance(st.StLeafList_begin(b), st.StLeafList_end(b)) == 3
+        at = st.StLeafList_insert(b, kx.PyIterator___add__(st.StLeafList_begin(b), 1), leaves[2])
+        assert st.Node_NameGet(kx.PyIterator_value(at)) == "leaf2"
+        st.StLeafList_insert(b, st.StLeafList_end(b), 2, None)
+        assert leaf_names(b) == ["leaf0", "leaf2", "leaf1", "leaf1", None, None]
+        after = st.StLeafList_erase(b, st.StLeafList_begin(b), kx.PyIterator___add__(st.StLeafList_begin(b), 3))
+        assert leaf_names(b) == ["leaf1", None, None] and st.Node_NameGet(kx.PyIterator_value(after)) == "leaf1"
+        with pytest.raises(IndexError) as error:
+            st.StLeafList_erase(b, st.StLeafList_end(a))
+        assert str(error.value) == "iterator out of range"
+        st.Node_ChildRemove(st.st_root(), leaves[2])
+        with pytest.raises(ReferenceError) as error:
+            st.StLeafList_front(a)
+        assert str(error.value) == "the list element's object no longer exists"
+    finally:
+        st.delete_StLeafList(a)
+        st.delete_StLeafList(b)

@@ -63,3 +63,25 @@ def test_free_functions_and_constants_are_exported():
 
 def test_operator_function_returns_not_implemented():
     assert kestrix.__lshift__(1, 2) is NotImplemented
+
+
+def test_function_owner_is_the_longest_class_prefix():
+    classes = {"A", "A_B", "A_", "KestrixPort", "KestrixPortList"}
+    cases = [
+        ("KestrixPortList_append", "KestrixPortList"),
+        ("KestrixPort_Start", "KestrixPort"),
+        ("KestrixPortListX_y", None),
+        ("A_B_c", "A_B"),
+        ("A_Bc_d", "A"),
+        ("A__x", "A_"),
+        ("A_", "A"),
+        ("A", None),
+        ("_A_x", None),
+        ("Free", None),
+    ]
+    assert [(name, kestrix._owner(name, classes)) for name, _ in cases] == cases
+
+
+def test_list_methods_go_to_the_list_class():
+    assert callable(kestrix.KestrixPortList.append) and not hasattr(kestrix.KestrixPort, "List_append")
+    assert kestrix.KestrixPortList.__iter__ is kestrix.KestrixPortList.iterator
