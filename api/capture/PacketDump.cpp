@@ -30,17 +30,9 @@ Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
 }  // namespace
 
 PacketDump::PacketDump(KestrixInterface& interface)
-    : AbstractObject(interface, "PacketDump"),
-      Orvanta::RPC::ClientObject<PacketDump>(interface.getClient(), CreateDump(interface)),
-      interface_(&interface) {}
+    : RemoteObject(interface, "PacketDump", [&interface] { return CreateDump(interface); },
+                   &SendDestroy<Commands::Destroy>) {}
 
 PacketDump::~PacketDump() = default;
-
-bool PacketDump::Initialize() { return AbstractObject::Initialize(); }
-
-bool PacketDump::Finalize() {
-    getClient().send_no_return<Commands::Destroy>(getRemoteId());
-    return AbstractObject::Finalize();
-}
 
 }  // namespace API

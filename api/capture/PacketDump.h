@@ -8,28 +8,18 @@
 // Created by KestrixInterface::PacketDumpCreate, which owns it.
 #pragma once
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
 class KestrixInterface;
 
-class PacketDump : public AbstractObject,
-                   public Orvanta::RPC::ClientObject<PacketDump>,
-                   public proxy::Proxiable<PacketDump> {
+class PacketDump : public RemoteObject<PacketDump, KestrixInterface> {
 public:
     explicit PacketDump(KestrixInterface& interface);
     ~PacketDump() override;
 
-    bool Initialize() override;
-    bool Finalize() override;
-
-    KestrixInterface* GetKestrixInterface() { return interface_; }
-
-private:
-    KestrixInterface* interface_;
+    KestrixInterface* GetKestrixInterface() { return &OwnerGet(); }
 };
 
 }  // namespace API

@@ -43,6 +43,14 @@ public:
     // std::bad_alloc propagates.
     explicit ChildObject(T* object) : object_(object, &ChildObject::destroy) {}
 
+    // Wraps a newly created object and initialises it. When Initialize
+    // throws, the object is released and the exception propagates.
+    static ChildObject Create(T* object) {
+        ChildObject handle(object);
+        static_cast<AbstractObject*>(handle.Get())->Initialize();
+        return handle;
+    }
+
     // The object; std::runtime_error "<handle name>: value not set." when
     // the handle is empty.
     T* Get() const {
@@ -94,6 +102,16 @@ private:
     std::shared_ptr<T> object_;
 };
 
+// Fills a single-child slot: wraps a newly created object, initialises it
+// and stores it in `slot` (releasing what the slot held); returns the
+// object. When Initialize throws, the object is released, the exception
+// propagates and the slot is unchanged.
+template <class T, class U>
+U* SetChild(ChildObject<T>& slot, U* object) {
+    slot = ChildObject<T>::Create(object);
+    return object;
+}
+
 // An ordered list of child handles, in the order of addition. Destroying or
 // clearing the list releases its handles from the first to the last.
 template <class T>
@@ -114,9 +132,7 @@ public:
     // the object. When Initialize (or the append) throws, the object is
     // released and the exception propagates; the list is unchanged.
     T* Add(T* object) {
-        ChildObject<T> handle(object);
-        static_cast<AbstractObject*>(handle.Get())->Initialize();
-        handles_.push_back(std::move(handle));
+        handles_.push_back(ChildObject<T>::Create(object));
         return handles_.back().Get();
     }
     // Appends an existing handle (sharing its object).

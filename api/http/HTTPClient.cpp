@@ -1,11 +1,11 @@
 #include "api/http/HTTPClient.h"
 
 #include <stdexcept>
-#include <tuple>
 
 #include "api/http/HTTPEnumerations.h"
 #include "api/http/HTTPScheduleRequestPage.h"
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
+#include "api/schedule/ScheduleGroup.h"
 #include "communication/ProtocolCommands.h"
 
 namespace API {
@@ -13,22 +13,18 @@ namespace API {
 namespace Commands = Orvanta::Communication::HTTP::Client;
 
 HTTPClient::HTTPClient(KestrixPort& port)
-    : SchedulableObject(port, "HTTPClient"),
-      Orvanta::RPC::ClientObject<HTTPClient>(
-          port.getClient(), port.getClient().do_send<Commands::Create>(std::make_tuple(port.getRemoteId()))),
-      port_(&port) {}
+    : RemoteObject(port, "HTTPClient", CreateUnder<Commands::Create>(port), &SendDestroy<Commands::Destroy>) {}
 
 HTTPClient::~HTTPClient() = default;
 
 bool HTTPClient::Initialize() {
     RegisterAttribute("Request start type", [this] { return ConvertRequestStartTypeToString(startType_); });
-    return SchedulableObject::Initialize();
+    return RemoteObject::Initialize();
 }
 
 bool HTTPClient::Finalize() {
     ScheduleRemoveAll();
-    getClient().send_no_return<Commands::Destroy>(getRemoteId());
-    return SchedulableObject::Finalize();
+    return RemoteObject::Finalize();
 }
 
 void HTTPClient::RequestStartTypeSet(RequestStartType type) {
@@ -43,5 +39,11 @@ Schedule* HTTPClient::createSchedule(const std::type_info& type) {
     if (type != typeid(HTTPScheduleRequestPage)) throw std::runtime_error("Invalid schedule type");
     return new HTTPScheduleRequestPage(*this);
 }
+
+KESTRIX_SCHEDULE_GROUP_MEMBER(HTTPClient)
+
+HTTPClient* KestrixPort::ProtocolHttpClientAdd() { return impl().add(impl().httpClients); }
+std::vector<HTTPClient*> KestrixPort::ProtocolHttpClientGet() { return impl().httpClients.Objects(); }
+void KestrixPort::ProtocolHttpClientRemove(HTTPClient& client) { impl().httpClients.Remove(&client); }
 
 }  // namespace API

@@ -10,19 +10,15 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "api/core/Proxy.h"
+#include "api/core/RemoteObject.h"
 #include "api/schedule/GroupSchedulableObject.h"
 #include "api/schedule/Schedule.h"
-#include "rpc/ClientObject.h"
 
 namespace API {
 
 class KestrixPort;
 
-class HTTPClient : public SchedulableObject,
-                   public GroupSchedulableObject,
-                   public Orvanta::RPC::ClientObject<HTTPClient>,
-                   public proxy::Proxiable<HTTPClient> {
+class HTTPClient : public RemoteObject<HTTPClient, KestrixPort, SchedulableObject>, public GroupSchedulableObject {
 public:
     enum class RequestStartType : int32_t { Direct = 0, Scheduled = 1 };
 
@@ -30,10 +26,12 @@ public:
     explicit HTTPClient(KestrixPort& port);
     ~HTTPClient() override;
 
+    // Registers "Request start type".
     bool Initialize() override;
+    // Releases the schedules, then sends "HTTP.Client.Destroy".
     bool Finalize() override;
 
-    KestrixPort* PortGet() { return port_; }
+    KestrixPort* PortGet() { return &OwnerGet(); }
 
     // Scheduled makes the page-request schedule when the client has none
     // yet; the schedule stays until it is removed.
@@ -45,7 +43,6 @@ public:
     Schedule* createSchedule(const std::type_info& type) override;
 
 private:
-    KestrixPort* port_;
     RequestStartType startType_ = RequestStartType::Direct;
 };
 

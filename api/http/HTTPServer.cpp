@@ -1,8 +1,6 @@
 #include "api/http/HTTPServer.h"
 
-#include <tuple>
-
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "communication/ProtocolCommands.h"
 
 namespace API {
@@ -10,18 +8,12 @@ namespace API {
 namespace Commands = Orvanta::Communication::HTTP::Server;
 
 HTTPServer::HTTPServer(KestrixPort& port)
-    : AbstractObject(port, "HTTPServer"),
-      Orvanta::RPC::ClientObject<HTTPServer>(
-          port.getClient(), port.getClient().do_send<Commands::Create>(std::make_tuple(port.getRemoteId()))),
-      port_(&port) {}
+    : RemoteObject(port, "HTTPServer", CreateUnder<Commands::Create>(port), &SendDestroy<Commands::Destroy>) {}
 
 HTTPServer::~HTTPServer() = default;
 
-bool HTTPServer::Initialize() { return AbstractObject::Initialize(); }
-
-bool HTTPServer::Finalize() {
-    getClient().send_no_return<Commands::Destroy>(getRemoteId());
-    return AbstractObject::Finalize();
-}
+HTTPServer* KestrixPort::ProtocolHttpServerAdd() { return impl().add(impl().httpServers); }
+std::vector<HTTPServer*> KestrixPort::ProtocolHttpServerGet() { return impl().httpServers.Objects(); }
+void KestrixPort::ProtocolHttpServerRemove(HTTPServer& server) { impl().httpServers.Remove(&server); }
 
 }  // namespace API

@@ -5,29 +5,19 @@
 // "HTTP.Server.Destroy" (not awaited). One thread at a time.
 #pragma once
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
 class KestrixPort;
 
-class HTTPServer : public AbstractObject,
-                   public Orvanta::RPC::ClientObject<HTTPServer>,
-                   public proxy::Proxiable<HTTPServer> {
+class HTTPServer : public RemoteObject<HTTPServer, KestrixPort> {
 public:
     // Sends "HTTP.Server.Create" with the port's id.
     explicit HTTPServer(KestrixPort& port);
     ~HTTPServer() override;
 
-    bool Initialize() override;
-    bool Finalize() override;
-
-    KestrixPort* PortGet() { return port_; }
-
-private:
-    KestrixPort* port_;
+    KestrixPort* PortGet() { return &OwnerGet(); }
 };
 
 }  // namespace API

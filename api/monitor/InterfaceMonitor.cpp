@@ -29,14 +29,8 @@ Orvanta::RPC::RemoteId CreateMonitor(KestrixInterface& interface) {
 }  // namespace
 
 InterfaceMonitor::InterfaceMonitor(KestrixInterface& interface)
-    : AbstractObject(interface, "InterfaceMonitor"),
-      Orvanta::RPC::ClientObject<InterfaceMonitor>(interface.getClient(), CreateMonitor(interface)),
-      interface_(&interface) {}
+    : RemoteObject(interface, "InterfaceMonitor", [&interface] { return CreateMonitor(interface); }) {}
 
 InterfaceMonitor::~InterfaceMonitor() = default;
-
-bool InterfaceMonitor::Initialize() { return AbstractObject::Initialize(); }
-
-bool InterfaceMonitor::Finalize() { return AbstractObject::Finalize(); }
 
 }  // namespace API

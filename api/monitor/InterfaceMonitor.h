@@ -8,28 +8,18 @@
 // Created by KestrixInterface::InterfaceMonitorCreate, which owns it.
 #pragma once
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
 class KestrixInterface;
 
-class InterfaceMonitor : public AbstractObject,
-                         public Orvanta::RPC::ClientObject<InterfaceMonitor>,
-                         public proxy::Proxiable<InterfaceMonitor> {
+class InterfaceMonitor : public RemoteObject<InterfaceMonitor, KestrixInterface> {
 public:
     explicit InterfaceMonitor(KestrixInterface& interface);
     ~InterfaceMonitor() override;
 
-    bool Initialize() override;
-    bool Finalize() override;
-
-    KestrixInterface* GetKestrixInterface() { return interface_; }
-
-private:
-    KestrixInterface* interface_;
+    KestrixInterface* GetKestrixInterface() { return &OwnerGet(); }
 };
 
 }  // namespace API

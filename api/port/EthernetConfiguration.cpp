@@ -7,7 +7,7 @@
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "api/core/RegexHelper.h"
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "communication/PortCommands.h"
 
 namespace API {
@@ -78,6 +78,20 @@ EthernetEncoding EthernetConfiguration::TypeGet() const { return impl_->encoding
 bool EthernetConfiguration::IsValidMacAddress(const std::string& address) {
     static const RegexHelper pattern(kMacPattern, REG_EXTENDED | REG_ICASE);
     return pattern.matches(address);
+}
+
+EthernetConfiguration* KestrixPort::Layer2EthIISet() {
+    Impl& state = impl();
+    if (state.layer2) throw PrivateExceptions::Layer2AlreadySet();
+    return SetChild(state.layer2, new EthernetConfiguration(this));
+}
+
+EthernetConfiguration* KestrixPort::Layer2EthIIGet() {
+    Impl& state = impl();
+    if (!state.layer2) throw PrivateExceptions::Layer2NotSet();
+    auto* ethernet = dynamic_cast<EthernetConfiguration*>(state.layer2.Get());
+    if (!ethernet) throw PrivateExceptions::Layer2EthIINotSet();
+    return ethernet;
 }
 
 }  // namespace API

@@ -5,9 +5,9 @@
 // MacSet/AddressSet wait on the network; every other operation is local.
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/port/Layer2Configuration.h"
 
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    PrivateImpl<EthernetConfiguration, Impl> impl_;
 };
 
 }  // namespace API

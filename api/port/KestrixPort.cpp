@@ -2,21 +2,13 @@
 
 #include <tuple>
 
+#include <memory>
+
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
-#include "api/http/HTTPClient.h"
-#include "api/http/HTTPServer.h"
-#include "api/l3/IPv4Configuration.h"
-#include "api/l3/IPv6Configuration.h"
-#include "api/port/EthernetConfiguration.h"
-#include "api/port/Layer2Configuration.h"
-#include "api/port/Layer3Configuration.h"
+#include "api/port/KestrixPortImpl.h"
 #include "api/port/PortCapabilities.h"
-#include "api/port/VLANTag.h"
-#include "api/port/results/KestrixPortResultHistory.h"
-#include "api/port/results/KestrixPortResultSnapshot.h"
-#include "api/pppoe/PPPoEClient.h"
 #include "api/server/Capability.h"
 #include "api/server/KestrixInterface.h"
 #include "api/server/KestrixServer.h"
@@ -29,31 +21,7 @@ namespace API {
 
 namespace Commands = Orvanta::Communication::Port;
 
-// Members are released in reverse order of declaration. The counter
-// results and the child lists of streams, receivers and sessions join here
-// with their own classes.
-class KestrixPort::Impl {
-public:
-    Impl(KestrixPort* owner, KestrixInterface* interface) : port(owner), interface(interface) {}
-
-    // Fills `capabilities` unless already built; see CapabilityListGet.
-    void initializeCapabilities();
-
-    KestrixPort* port;
-    KestrixInterface* interface;
-    ChildObject<KestrixPortResultSnapshot> snapshot;
-    ChildObject<KestrixPortResultHistory> history;
-    ChildObject<Layer2Configuration> layer2;
-    ChildObjects<VLANTag> vlanTags;
-    ChildObjects<PPPoEClient> pppoeClients;
-    ChildObject<Layer3Configuration> layer3;
-    ChildObjects<HTTPServer> httpServers;
-    ChildObjects<HTTPClient> httpClients;
-    Orvanta::Communication::CapabilityList capabilityRecords;
-    ChildObjects<Capability> capabilities;
-};
-
-void KestrixPort::Impl::initializeCapabilities() {
+void KestrixPortImpl::initializeCapabilities() {
     if (!capabilities.empty()) return;
     KestrixServer* server = port->ServerGet();
     const Detail::ServerVersion version = Detail::ParseServerVersion(server->ServiceInfoGet()->VersionGet());
@@ -73,35 +41,38 @@ void KestrixPort::Impl::initializeCapabilities() {
 }
 
 KestrixPort::KestrixPort(KestrixInterface& interface)
-    : AbstractObject(interface, "KestrixPort"),
-      Orvanta::RPC::ClientObject<KestrixPort>(
-          interface.getClient(),
-          interface.getClient().do_send<Commands::Create>(std::make_tuple(interface.getRemoteId(), IdentifyUser()))),
-      impl_(new Impl(this, &interface)) {}
-
-KestrixPort::~KestrixPort() {
-    delete impl_;
-    impl_ = nullptr;
+    : RemoteObject(interface, "KestrixPort",
+                   [&interface] {
+                       return interface.getClient().do_send<Commands::Create>(
+                           std::make_tuple(interface.getRemoteId(), IdentifyUser()));
+                   },
+                   &SendDestroy<Commands::Destroy>) {
+    ImplReset(new KestrixPortImpl(*this, interface));
 }
 
-KestrixPort::Impl& KestrixPort::impl() const {
-    if (!impl_) throw std::logic_error("KestrixPort: used after Finalize");
-    return *impl_;
-}
+KestrixPort::~KestrixPort() = default;
 
 bool KestrixPort::Initialize() {
     RegisterAttribute("Name", [this]() -> const std::string& { return InterfaceNameGet(); });
     RegisterAttribute("MDL", &KestrixPort::MDLGet);
     RegisterAttribute("Maximum MDL", &KestrixPort::MDLMaximumGet);
-    return AbstractObject::Initialize();
+    return RemoteObject::Initialize();
 }
 
 bool KestrixPort::Finalize() {
-    Impl* state = impl_;
-    impl_ = nullptr;
-    delete state;
-    getClient().send_no_return<Commands::Destroy>(getRemoteId());
-    return AbstractObject::Finalize();
+    // The port reads as finalised while its children go, in this order.
+    if (std::unique_ptr<KestrixPortImpl> state = ImplTake()) {
+        state->capabilities.Clear();
+        state->httpClients.Clear();
+        state->httpServers.Clear();
+        state->layer3.reset();
+        state->pppoeClients.Clear();
+        state->vlanTags.Clear();
+        state->layer2.reset();
+        state->history.reset();
+        state->snapshot.reset();
+    }
+    return RemoteObject::Finalize();
 }
 
 const std::string& KestrixPort::InterfaceNameGet() const { return impl().interface->NameGet(); }
@@ -125,88 +96,6 @@ u_int32 KestrixPort::MDLGet() const {
 u_int32 KestrixPort::MDLMaximumGet() const {
     return static_cast<u_int32>(getClient().do_send<Commands::GetMaximumMDL>(std::make_tuple(getRemoteId())));
 }
-
-EthernetConfiguration* KestrixPort::Layer2EthIISet() {
-    Impl& state = impl();
-    if (state.layer2) throw PrivateExceptions::Layer2AlreadySet();
-    ChildObject<Layer2Configuration> handle(new EthernetConfiguration(this));
-    handle->Initialize();
-    state.layer2 = handle;
-    return static_cast<EthernetConfiguration*>(state.layer2.Get());
-}
-
-EthernetConfiguration* KestrixPort::Layer2EthIIGet() {
-    Impl& state = impl();
-    if (!state.layer2) throw PrivateExceptions::Layer2NotSet();
-    auto* ethernet = dynamic_cast<EthernetConfiguration*>(state.layer2.Get());
-    if (!ethernet) throw PrivateExceptions::Layer2EthIINotSet();
-    return ethernet;
-}
-
-namespace {
-
-template <class T>
-T* SetLayer3(KestrixPort& port, ChildObject<Layer2Configuration>& layer2, ChildObject<Layer3Configuration>& layer3) {
-    if (!layer2) throw PrivateExceptions::Layer2NotSet();
-    if (layer3) throw PrivateExceptions::Layer3AlreadySet();
-    ChildObject<Layer3Configuration> handle(new T(port));
-    handle->Initialize();
-    layer3 = handle;
-    return static_cast<T*>(layer3.Get());
-}
-
-template <class T>
-T* GetLayer3(ChildObject<Layer3Configuration>& layer3) {
-    if (!layer3) throw PrivateExceptions::Layer3NotSet();
-    return dynamic_cast<T*>(layer3.Get());
-}
-
-}  // namespace
-
-IPv4Configuration* KestrixPort::Layer3IPv4Set() {
-    Impl& state = impl();
-    return SetLayer3<IPv4Configuration>(*this, state.layer2, state.layer3);
-}
-
-IPv4Configuration* KestrixPort::Layer3IPv4Get() { return GetLayer3<IPv4Configuration>(impl().layer3); }
-
-IPv6Configuration* KestrixPort::Layer3IPv6Set() {
-    Impl& state = impl();
-    return SetLayer3<IPv6Configuration>(*this, state.layer2, state.layer3);
-}
-
-IPv6Configuration* KestrixPort::Layer3IPv6Get() { return GetLayer3<IPv6Configuration>(impl().layer3); }
-
-namespace {
-
-template <class T>
-T* AddChild(KestrixPort& port, ChildObjects<T>& list) {
-    return list.Add(new T(port));
-}
-
-template <class T>
-T* AddLayer25(KestrixPort& port, const ChildObject<Layer2Configuration>& layer2, ChildObjects<T>& list) {
-    if (!layer2) throw PrivateExceptions::Layer2NotSet();
-    return AddChild(port, list);
-}
-
-}  // namespace
-
-VLANTag* KestrixPort::Layer25VlanAdd() { return AddLayer25(*this, impl().layer2, impl().vlanTags); }
-std::vector<VLANTag*> KestrixPort::Layer25VlanGet() { return impl().vlanTags.Objects(); }
-void KestrixPort::Layer25VlanRemove(VLANTag& tag) { impl().vlanTags.Remove(&tag); }
-
-PPPoEClient* KestrixPort::Layer25PPPoEAdd() { return AddLayer25(*this, impl().layer2, impl().pppoeClients); }
-std::vector<PPPoEClient*> KestrixPort::Layer25PPPoEGet() { return impl().pppoeClients.Objects(); }
-void KestrixPort::Layer25PPPoERemove(PPPoEClient& client) { impl().pppoeClients.Remove(&client); }
-
-HTTPServer* KestrixPort::ProtocolHttpServerAdd() { return AddChild(*this, impl().httpServers); }
-std::vector<HTTPServer*> KestrixPort::ProtocolHttpServerGet() { return impl().httpServers.Objects(); }
-void KestrixPort::ProtocolHttpServerRemove(HTTPServer& server) { impl().httpServers.Remove(&server); }
-
-HTTPClient* KestrixPort::ProtocolHttpClientAdd() { return AddChild(*this, impl().httpClients); }
-std::vector<HTTPClient*> KestrixPort::ProtocolHttpClientGet() { return impl().httpClients.Objects(); }
-void KestrixPort::ProtocolHttpClientRemove(HTTPClient& client) { impl().httpClients.Remove(&client); }
 
 void KestrixPort::Start() { getClient().do_send<Commands::Start>(std::make_tuple(getRemoteId())); }
 
@@ -244,33 +133,6 @@ bool KestrixPort::CapabilityIsSupported(const std::string& name) const {
             return !value->StringGet().empty();
     }
     return false;
-}
-
-KestrixPortResultSnapshot* KestrixPort::ResultGet() {
-    Impl& state = impl();
-    if (!state.snapshot) {
-        ChildObject<KestrixPortResultSnapshot> handle(new KestrixPortResultSnapshot(*this));
-        handle->Initialize();
-        state.snapshot = std::move(handle);
-    }
-    return state.snapshot.Get();
-}
-
-KestrixPortResultHistory* KestrixPort::ResultHistoryGet() {
-    Impl& state = impl();
-    if (!state.history) {
-        ChildObject<KestrixPortResultHistory> handle(new KestrixPortResultHistory(*this));
-        handle->Initialize();
-        state.history = std::move(handle);
-    }
-    return state.history.Get();
-}
-
-void KestrixPort::ResultClear() {
-    Impl& state = impl();
-    if (state.history) state.history->Clear();
-    if (state.snapshot) state.snapshot->Clear();
-    getClient().do_send<Orvanta::Communication::Port::ResetCounters>(std::make_tuple(getRemoteId()));
 }
 
 }  // namespace API

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
@@ -29,15 +27,14 @@ class HTTPServer;
 class IPv4Configuration;
 class IPv6Configuration;
 class KestrixInterface;
+class KestrixPortImpl;
 class KestrixPortResultHistory;
 class KestrixPortResultSnapshot;
 class KestrixServer;
 class PPPoEClient;
 class VLANTag;
 
-class KestrixPort : public AbstractObject,
-                    public Orvanta::RPC::ClientObject<KestrixPort>,
-                    public proxy::Proxiable<KestrixPort> {
+class KestrixPort : public RemoteObject<KestrixPort, KestrixInterface, AbstractObject, KestrixPortImpl> {
 public:
     // Sends "Port.Create" with the interface's id and the caller identity
     // ("login@host"); errors leave the constructor and no port exists.
@@ -118,12 +115,8 @@ public:
     // "Port.ResetCounters" and waits.
     void ResultClear();
 
-    class Impl;
-
-private:
-    Impl& impl() const;
-
-    Impl* impl_;
+    // Defined in api/port/KestrixPortImpl.h.
+    using Impl = KestrixPortImpl;
 };
 
 }  // namespace API

@@ -2,11 +2,10 @@
 
 #include <iomanip>
 #include <sstream>
-#include <stdexcept>
 #include <tuple>
 
 #include "api/core/CachedSetting.h"
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "communication/Exceptions.h"
 #include "communication/PortCommands.h"
 
@@ -109,11 +108,6 @@ VLANTag::VLANTag(KestrixPort& port)
 
 VLANTag::~VLANTag() = default;
 
-VLANTag::Impl& VLANTag::impl() const {
-    if (!impl_) throw std::logic_error("VLANTag: used after Finalize");
-    return *impl_;
-}
-
 bool VLANTag::Initialize() {
     RegisterAttribute("ID", &VLANTag::IDGet);
     RegisterAttribute("TPID", [this] {
@@ -128,7 +122,7 @@ bool VLANTag::Initialize() {
 }
 
 bool VLANTag::Finalize() {
-    impl_.reset();
+    impl_.Release();
     return Layer25Configuration::Finalize();
 }
 
@@ -165,5 +159,9 @@ void VLANTag::DropEligibleSet(bool enable) {
 int VLANTag::ProtocolIDGet() const { return impl().remote->getProtocolId(); }
 
 void VLANTag::ProtocolIDSet(int protocolId) { impl().remote->setProtocolId(protocolId); }
+
+VLANTag* KestrixPort::Layer25VlanAdd() { return impl().addLayer25(impl().vlanTags); }
+std::vector<VLANTag*> KestrixPort::Layer25VlanGet() { return impl().vlanTags.Objects(); }
+void KestrixPort::Layer25VlanRemove(VLANTag& tag) { impl().vlanTags.Remove(&tag); }
 
 }  // namespace API

@@ -8,8 +8,7 @@
 // them. Removing a tag sends nothing: it stays on the server.
 #pragma once
 
-#include <memory>
-
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/port/Layer25Configuration.h"
 
@@ -37,8 +36,8 @@ public:
 
 private:
     struct Impl;
-    Impl& impl() const;
-    std::unique_ptr<Impl> impl_;
+    Impl& impl() const { return impl_.Get(); }
+    PrivateImpl<VLANTag, Impl> impl_;
 };
 
 }  // namespace API

@@ -1,9 +1,7 @@
 #include "api/pppoe/PPPoEClient.h"
 
-#include <tuple>
-
 #include "api/core/EnumText.h"
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "communication/ProtocolCommands.h"
 
 namespace API {
@@ -17,14 +15,12 @@ const char* const kPPPoEStatus[] = {"Initial", "Discovering", "Requesting", "Ses
 std::string ConvertPPPoEStatusToString(PPPoEStatus status) { return EnumText::Of(kPPPoEStatus, status); }
 
 PPPoEClient::PPPoEClient(KestrixPort& port)
-    : Layer25Configuration(port, "PPPoEClient"),
-      Orvanta::RPC::ClientObject<PPPoEClient>(
-          port.getClient(), port.getClient().do_send<Commands::Create>(std::make_tuple(port.getRemoteId()))) {}
+    : RemoteObject(port, "PPPoEClient", CreateUnder<Commands::Create>(port)) {}
 
 PPPoEClient::~PPPoEClient() = default;
 
-bool PPPoEClient::Initialize() { return Layer25Configuration::Initialize(); }
-
-bool PPPoEClient::Finalize() { return Layer25Configuration::Finalize(); }
+PPPoEClient* KestrixPort::Layer25PPPoEAdd() { return impl().addLayer25(impl().pppoeClients); }
+std::vector<PPPoEClient*> KestrixPort::Layer25PPPoEGet() { return impl().pppoeClients.Objects(); }
+void KestrixPort::Layer25PPPoERemove(PPPoEClient& client) { impl().pppoeClients.Remove(&client); }
 
 }  // namespace API

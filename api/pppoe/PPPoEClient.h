@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/core/Proxy.h"
+#include "api/core/RemoteObject.h"
 #include "api/port/Layer25Configuration.h"
-#include "rpc/ClientObject.h"
 
 namespace API {
 
@@ -18,16 +17,11 @@ enum class PPPoEStatus : int32_t { Initial = 0, Discovering = 1, Requesting = 2,
 // "Initial" ... "Terminated"; any other value throws API::InvalidEnumException<PPPoEStatus>.
 std::string ConvertPPPoEStatusToString(PPPoEStatus status);
 
-class PPPoEClient : public Layer25Configuration,
-                    public Orvanta::RPC::ClientObject<PPPoEClient>,
-                    public proxy::Proxiable<PPPoEClient> {
+class PPPoEClient : public RemoteObject<PPPoEClient, KestrixPort, Layer25Configuration> {
 public:
     // Sends "PPPoE.Client.Create" with the port's id.
     explicit PPPoEClient(KestrixPort& port);
     ~PPPoEClient() override;
-
-    bool Initialize() override;
-    bool Finalize() override;
 };
 
 }  // namespace API

@@ -19,38 +19,29 @@ namespace API {
 
 namespace Commands = Orvanta::Communication::MobileDevice;
 
-struct WirelessEndpoint::Impl {
+struct WirelessEndpointImpl {
     Orvanta::RPC::Future<void> prepareFuture;  // pending while valid()
 };
 
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id,
                                    const std::string& deviceIdentifier)
-    : AbstractObject(connection, "WirelessEndpoint"),
-      Orvanta::RPC::ClientObject<WirelessEndpoint>(connection.getClient(), id),
-      connection_(&connection),
-      deviceIdentifier_(deviceIdentifier),
-      impl_(std::make_unique<Impl>()) {}
+    : RemoteObject(connection, "WirelessEndpoint", id), deviceIdentifier_(deviceIdentifier) {
+    ImplReset(new WirelessEndpointImpl);
+}
 
 WirelessEndpoint::~WirelessEndpoint() = default;
 
-bool WirelessEndpoint::Initialize() { return AbstractObject::Initialize(); }
-
-bool WirelessEndpoint::Finalize() {
-    impl_.reset();  // abandons a pending reply
-    return AbstractObject::Finalize();
-}
-
 void WirelessEndpoint::PrepareAsync() {
-    if (impl_->prepareFuture.valid()) return;
-    impl_->prepareFuture = getClient().do_send_async<Commands::Prepare>(std::make_tuple(getRemoteId()));
+    if (impl().prepareFuture.valid()) return;
+    impl().prepareFuture = getClient().do_send_async<Commands::Prepare>(std::make_tuple(getRemoteId()));
 }
 
 void WirelessEndpoint::Prepare() {
     PrepareAsync();
-    if (impl_->prepareFuture.wait_for(kReplyTimeout) != std::future_status::ready) {
+    if (impl().prepareFuture.wait_for(kReplyTimeout) != std::future_status::ready) {
         throw ResponseTimeout("WirelessEndpoint::Prepare");
     }
-    Orvanta::RPC::Future<void> reply = std::move(impl_->prepareFuture);
+    Orvanta::RPC::Future<void> reply = std::move(impl().prepareFuture);
     reply.get();
 }
 

@@ -11,20 +11,16 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <string>
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
 class Rallex;
+struct WirelessEndpointImpl;
 
-class WirelessEndpoint : public AbstractObject,
-                         public Orvanta::RPC::ClientObject<WirelessEndpoint>,
-                         public proxy::Proxiable<WirelessEndpoint> {
+class WirelessEndpoint : public RemoteObject<WirelessEndpoint, Rallex, AbstractObject, WirelessEndpointImpl> {
 public:
     // How long Prepare waits for the reply.
     static constexpr std::chrono::seconds kReplyTimeout{10};
@@ -32,10 +28,7 @@ public:
     WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id, const std::string& deviceIdentifier);
     ~WirelessEndpoint() override;
 
-    bool Initialize() override;
-    bool Finalize() override;
-
-    Rallex* RallexGet() { return connection_; }
+    Rallex* RallexGet() { return &OwnerGet(); }
     const std::string& DeviceIdentifierGet() const { return deviceIdentifier_; }
 
     // Sends "MobileDevice.Prepare" unless a reply is pending, then waits for
@@ -48,10 +41,7 @@ public:
     void PrepareAsync();
 
 private:
-    struct Impl;
-    Rallex* connection_;
     std::string deviceIdentifier_;
-    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace API

@@ -13,6 +13,9 @@
 //       refreshes this object alone with one plain Cmd call
 //       (RefreshSingle does that).
 // Constructing a T registers its batch refresher for T's type.
+// OwnerRefreshedResult<T, Cmd, Owner> supplies RefreshImpl and AppendToBatch
+// for the common T whose Cmd carries only its owner's remote id, so such a
+// T writes only AcceptResult.
 //
 // Detail::ResultsRefresh refreshes results of any classes on any
 // connections: one batched request per connection and class, all sent
@@ -30,6 +33,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -187,6 +191,30 @@ protected:
                               const typename Cmd::argument_type& arguments) {
         result.AcceptResult(client.template do_send<Cmd>(arguments));
     }
+};
+
+// A result whose Cmd carries only its owner's remote id: the default single
+// and batch refresh of such a result class T (derived from this base).
+template <class T, class Cmd, class Owner>
+class OwnerRefreshedResult : public AbstractRefreshableResult, private RefreshableResultImpl<T, Cmd> {
+public:
+    using Refresher = RefreshableResultImpl<T, Cmd>;
+
+    // One blocking Cmd call with the owner's id; the reply goes to T's
+    // AcceptResult. Nothing is stored when the call fails.
+    void RefreshImpl() override {
+        Refresher::RefreshSingle(static_cast<T&>(*this), owner_.getClient(), std::make_tuple(owner_.getRemoteId()));
+    }
+    // Adds the owner's id to a batched request.
+    void AppendToBatch(typename Refresher::batch_type& batch) const { batch.append(owner_.getRemoteId()); }
+
+    Owner& OwnerGet() const { return owner_; }
+
+protected:
+    OwnerRefreshedResult(Owner& owner, const std::string& name) : AbstractRefreshableResult(owner, name), owner_(owner) {}
+
+private:
+    Owner& owner_;
 };
 
 }  // namespace API

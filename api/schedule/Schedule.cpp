@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "api/schedule/ScheduleGroup.h"
 #include "api/server/KestrixServer.h"
 #include "api/units/Duration.h"
 #include "communication/ScheduleCommands.h"
@@ -50,5 +51,7 @@ void Schedule::Prepare() { getClient().do_send<Commands::Prepare>(std::make_tupl
 void Schedule::Start() { getClient().do_send<Commands::Start>(std::make_tuple(getRemoteId())); }
 
 void Schedule::Stop() { getClient().do_send<Commands::Stop>(std::make_tuple(getRemoteId())); }
+
+KESTRIX_SCHEDULE_GROUP_MEMBER(Schedule)
 
 }  // namespace API

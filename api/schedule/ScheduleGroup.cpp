@@ -1,15 +1,15 @@
 #include "api/schedule/ScheduleGroup.h"
 
+#include <cstddef>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "api/core/EnumText.h"
 #include "api/core/Exception.h"
-#include "api/http/HTTPClient.h"
 #include "api/schedule/GroupSchedulableObject.h"
-#include "api/schedule/Schedule.h"
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "communication/ScheduleCommands.h"
@@ -22,22 +22,20 @@ namespace {
 
 const char* const kScheduleGroupStatus[] = {"configure", "prepared", "started", "stopped", "error"};
 
-// Members of one class, ordered by identity and held through weak handles:
+// Members of one kind, ordered by identity and held through weak handles:
 // a member that has been destroyed counts as absent and its entry is
 // dropped the next time the set is walked or its address is met again.
-template <class T>
 class MemberSet {
 public:
-    void Insert(T& member) {
-        const GroupSchedulableObject* key = &member;
-        auto found = members_.find(key);
+    void Insert(GroupSchedulableObject& member, const ScheduleGroup::MemberAccess& access) {
+        auto found = members_.find(&member);
         if (found != members_.end() && found->second.handle.get()) return;
         if (found != members_.end()) members_.erase(found);
-        members_.emplace(key, Entry{proxy::Proxy<GroupSchedulableObject>(&member), &member});
+        members_.emplace(&member, Entry{proxy::Proxy<GroupSchedulableObject>(&member), &access});
     }
 
     // True when `member` was in the set.
-    bool Erase(T& member) {
+    bool Erase(GroupSchedulableObject& member) {
         auto found = members_.find(&member);
         if (found == members_.end()) return false;
         const bool alive = found->second.handle.get() != nullptr;
@@ -45,15 +43,16 @@ public:
         return alive;
     }
 
-    // Calls `visit` with each live member in identity order.
+    // Calls `visit` with each live member and its access, in identity order.
     template <class Visit>
     void ForEach(Visit visit) {
         for (auto it = members_.begin(); it != members_.end();) {
-            if (!it->second.handle.get()) {
+            GroupSchedulableObject* member = it->second.handle.get();
+            if (!member) {
                 it = members_.erase(it);
                 continue;
             }
-            visit(*it->second.object);
+            visit(*member, *it->second.access);
             ++it;
         }
     }
@@ -62,26 +61,26 @@ public:
     template <class Visit>
     void ForEachLive(Visit visit) const {
         for (const auto& entry : members_) {
-            if (entry.second.handle.get()) visit(*entry.second.object);
+            if (GroupSchedulableObject* member = entry.second.handle.get()) visit(*member, *entry.second.access);
         }
     }
 
     // Clears the group reference of every live member, then empties the set.
     void Release() {
-        ForEach([](T& member) { member.UnsetScheduleGroup(); });
+        ForEach([](GroupSchedulableObject& member, const ScheduleGroup::MemberAccess&) { member.UnsetScheduleGroup(); });
         members_.clear();
     }
 
 private:
     struct Entry {
         proxy::Proxy<GroupSchedulableObject> handle;
-        T* object;
+        const ScheduleGroup::MemberAccess* access;
     };
     std::map<const GroupSchedulableObject*, Entry> members_;
 };
 
-// One server's share of a group operation: its members' ids, streams
-// first, then HTTP clients, then schedules.
+// One server's share of a group operation: its members' ids, kind by kind
+// in list order.
 using ServerShares = std::vector<std::pair<KestrixServer*, std::vector<Orvanta::RPC::RemoteId>>>;
 
 void AddShare(ServerShares& shares, KestrixServer* server, const Orvanta::RPC::RemoteId& id) {
@@ -94,20 +93,27 @@ void AddShare(ServerShares& shares, KestrixServer* server, const Orvanta::RPC::R
     shares.emplace_back(server, std::vector<Orvanta::RPC::RemoteId>{id});
 }
 
+#define KESTRIX_SCHEDULE_GROUP_LISTED_AT(Class, ListedAt) ListedAt,
+constexpr int kListedAt[] = {KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(KESTRIX_SCHEDULE_GROUP_LISTED_AT)};
+#undef KESTRIX_SCHEDULE_GROUP_LISTED_AT
+constexpr std::size_t kKindCount = sizeof(kListedAt) / sizeof(kListedAt[0]);
+
 }  // namespace
 
 class ScheduleGroup::Impl {
 public:
+    ~Impl() { Release(); }
+
     // Servers in the order their first member was met.
     ServerShares Shares() {
         ServerShares shares;
-        // Streams join here, before the HTTP clients.
-        httpClients.ForEach([&](HTTPClient& client) { AddShare(shares, client.ServerGet(), client.getRemoteId()); });
-        schedules.ForEach([&](Schedule& schedule) {
-            KestrixServer* server = schedule.ServerGet();
-            if (!server) throw std::runtime_error("There is no server");
-            AddShare(shares, server, schedule.getRemoteId());
-        });
+        for (MemberSet& set : sets) {
+            set.ForEach([&](GroupSchedulableObject& member, const MemberAccess& access) {
+                KestrixServer* server = access.server(member);
+                if (!server) throw std::runtime_error("There is no server");
+                AddShare(shares, server, access.remoteId(member));
+            });
+        }
         return shares;
     }
 
@@ -117,13 +123,12 @@ public:
         status = next;
     }
 
+    // Kind by kind, in the reverse of list order.
     void Release() {
-        schedules.Release();
-        httpClients.Release();
+        for (std::size_t i = kKindCount; i-- > 0;) sets[i].Release();
     }
 
-    MemberSet<Schedule> schedules;
-    MemberSet<HTTPClient> httpClients;
+    MemberSet sets[kKindCount];
     ScheduleGroupStatus status = ScheduleGroupStatus::Configuration;
 };
 
@@ -133,15 +138,7 @@ std::string ConvertScheduleGroupStatusToString(ScheduleGroupStatus status) {
 
 ScheduleGroup::ScheduleGroup(Kestrix& root) : AbstractObject(root, "ScheduleGroup"), impl_(new Impl) {}
 
-ScheduleGroup::~ScheduleGroup() {
-    if (impl_) impl_->Release();
-    delete impl_;
-}
-
-ScheduleGroup::Impl& ScheduleGroup::impl() const {
-    if (!impl_) throw std::logic_error("ScheduleGroup: used after Finalize");
-    return *impl_;
-}
+ScheduleGroup::~ScheduleGroup() = default;
 
 bool ScheduleGroup::Initialize() {
     RegisterAttribute("Number of members", &ScheduleGroup::MembersLengthGet);
@@ -150,47 +147,40 @@ bool ScheduleGroup::Initialize() {
 }
 
 bool ScheduleGroup::Finalize() {
-    Impl* state = impl_;
-    impl_ = nullptr;
-    state->Release();
-    delete state;
+    impl_.Release();
     return AbstractObject::Finalize();
 }
 
-namespace {
-
-template <class T>
-void AddMember(ScheduleGroup::Impl& state, MemberSet<T>& set, T& member) {
+void ScheduleGroup::AddMember(GroupSchedulableObject& member, const MemberAccess& access) {
+    Impl& state = impl();
     if (state.status == ScheduleGroupStatus::Started) throw PrivateExceptions::ScheduleNotPrepared();
-    set.Insert(member);
+    state.sets[static_cast<int>(access.kind)].Insert(member, access);
     state.status = ScheduleGroupStatus::Configuration;
 }
 
-template <class T>
-void RemoveMember(MemberSet<T>& set, T& member) {
-    if (set.Erase(member)) member.UnsetScheduleGroup();
+void ScheduleGroup::RemoveMember(GroupSchedulableObject& member, MemberKind kind) {
+    if (impl().sets[static_cast<int>(kind)].Erase(member)) member.UnsetScheduleGroup();
 }
 
-}  // namespace
-
-void ScheduleGroup::MembersAdd(Schedule& schedule) { AddMember(impl(), impl().schedules, schedule); }
-
-void ScheduleGroup::MembersAdd(HTTPClient& client) { AddMember(impl(), impl().httpClients, client); }
-
-void ScheduleGroup::MembersRemove(Schedule& schedule) { RemoveMember(impl().schedules, schedule); }
-
-void ScheduleGroup::MembersRemove(HTTPClient& client) { RemoveMember(impl().httpClients, client); }
-
 void ScheduleGroup::MembersRemove(GroupSchedulableObject& object) {
-    if (auto* client = dynamic_cast<HTTPClient*>(&object)) return MembersRemove(*client);
-    if (auto* schedule = dynamic_cast<Schedule*>(&object)) return MembersRemove(*schedule);
+    bool alive = false;
+    for (MemberSet& set : impl().sets) alive = set.Erase(object) || alive;
+    if (alive) object.UnsetScheduleGroup();
 }
 
 void ScheduleGroup::MembersClear() { impl().Release(); }
 
 std::vector<AbstractObject*> ScheduleGroup::MembersGet() const {
     std::vector<AbstractObject*> members;
-    impl().httpClients.ForEachLive([&](HTTPClient& client) { members.push_back(&client); });
+    const Impl& state = impl();
+    for (std::size_t rank = 1; rank <= kKindCount; ++rank) {
+        for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+            if (static_cast<std::size_t>(kListedAt[kind]) != rank) continue;
+            state.sets[kind].ForEachLive([&](GroupSchedulableObject& member, const MemberAccess& access) {
+                members.push_back(access.object(member));
+            });
+        }
+    }
     return members;
 }
 

@@ -14,14 +14,26 @@
 #include <vector>
 
 #include "api/core/AbstractObject.h"
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
+#include "rpc/RemoteId.h"
+
+// The kinds of member a group holds, one row each, in the order their ids
+// go to each server: ROW(Class, ListedAt), where ListedAt is the kind's
+// place in MembersGet (1 first; 0 not listed). Each kind expands
+// KESTRIX_SCHEDULE_GROUP_MEMBER(Class) once in its own source.
+#define KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(ROW) \
+    ROW(HTTPClient, 1)                          \
+    ROW(Schedule, 0)
 
 namespace API {
 
 class GroupSchedulableObject;
-class HTTPClient;
 class Kestrix;
-class Schedule;
+class KestrixServer;
+#define KESTRIX_SCHEDULE_GROUP_CLASS(Class, ListedAt) class Class;
+KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(KESTRIX_SCHEDULE_GROUP_CLASS)
+#undef KESTRIX_SCHEDULE_GROUP_CLASS
 
 enum class ScheduleGroupStatus : int32_t { Configuration = 0, Prepared = 1, Started = 2, Stopped = 3, Error = 4 };
 // "configure", "prepared", "started", "stopped", "error"; any other value
@@ -38,20 +50,25 @@ public:
     // Forgets every member (clearing their group reference); sends nothing.
     bool Finalize() override;
 
-    // Adds the member (once) and moves the group back to Configuration;
-    // ScheduleNotPrepared on a started group, which is left unchanged.
-    void MembersAdd(Schedule& schedule);
-    void MembersAdd(HTTPClient& client);
-    // Takes the object out of its set and clears its group reference; no
-    // effect on an object that is not a member. The status stays.
-    void MembersRemove(Schedule& schedule);
-    void MembersRemove(HTTPClient& client);
-    // Decides the set by the object's class; other classes are ignored.
+    // Per kind of the list:
+    // MembersAdd adds the member (once) and moves the group back to
+    // Configuration; ScheduleNotPrepared on a started group, which is left
+    // unchanged.
+    // MembersRemove takes the object out of its set and clears its group
+    // reference; no effect on an object that is not a member. The status
+    // stays.
+#define KESTRIX_SCHEDULE_GROUP_OVERLOADS(Class, ListedAt) \
+    void MembersAdd(Class& member);                      \
+    void MembersRemove(Class& member);
+    KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(KESTRIX_SCHEDULE_GROUP_OVERLOADS)
+#undef KESTRIX_SCHEDULE_GROUP_OVERLOADS
+    // As the overload of the object's kind: its set is the one of the kind
+    // it was added as; an object in no set is ignored.
     void MembersRemove(GroupSchedulableObject& object);
     void MembersClear();
 
-    // The HTTP clients, then the streams; schedules are members but are
-    // neither listed nor counted here.
+    // The members of the listed kinds in ListedAt order (the HTTP clients);
+    // schedules are members but are neither listed nor counted here.
     std::vector<AbstractObject*> MembersGet() const;
     int64_t MembersLengthGet() const;
     ScheduleGroupStatus StatusGet() const;
@@ -64,12 +81,51 @@ public:
     void Start();
     void Stop();
 
+    // The member kinds, in list order.
+    enum class MemberKind : int {
+#define KESTRIX_SCHEDULE_GROUP_KIND(Class, ListedAt) Class,
+        KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(KESTRIX_SCHEDULE_GROUP_KIND)
+#undef KESTRIX_SCHEDULE_GROUP_KIND
+    };
+    // How the group reaches a member of one kind.
+    struct MemberAccess {
+        MemberKind kind;
+        // The member's server, or null when it has none.
+        KestrixServer* (*server)(GroupSchedulableObject& member);
+        const Orvanta::RPC::RemoteId& (*remoteId)(GroupSchedulableObject& member);
+        AbstractObject* (*object)(GroupSchedulableObject& member);
+    };
+
     class Impl;
 
 private:
-    Impl& impl() const;
+    void AddMember(GroupSchedulableObject& member, const MemberAccess& access);
+    void RemoveMember(GroupSchedulableObject& member, MemberKind kind);
 
-    Impl* impl_;
+    Impl& impl() const { return impl_.Get(); }
+    PrivateImpl<ScheduleGroup, Impl> impl_;
 };
 
+namespace Detail {
+// The access to members of kind T, a class of the list.
+template <class T, ScheduleGroup::MemberKind Kind>
+const ScheduleGroup::MemberAccess& ScheduleGroupMemberAccess() {
+    static const ScheduleGroup::MemberAccess access{
+        Kind, [](GroupSchedulableObject& member) -> KestrixServer* { return static_cast<T&>(member).ServerGet(); },
+        [](GroupSchedulableObject& member) -> const Orvanta::RPC::RemoteId& {
+            return static_cast<T&>(member).getRemoteId();
+        },
+        [](GroupSchedulableObject& member) -> AbstractObject* { return &static_cast<T&>(member); }};
+    return access;
+}
+}  // namespace Detail
+
 }  // namespace API
+
+// Defines ScheduleGroup::MembersAdd and MembersRemove for one kind of the
+// list, inside namespace API in a source where Class is complete.
+#define KESTRIX_SCHEDULE_GROUP_MEMBER(Class)                                                            \
+    void ScheduleGroup::MembersAdd(Class& member) {                                                     \
+        AddMember(member, Detail::ScheduleGroupMemberAccess<Class, ScheduleGroup::MemberKind::Class>()); \
+    }                                                                                                   \
+    void ScheduleGroup::MembersRemove(Class& member) { RemoveMember(member, MemberKind::Class); }

@@ -1,7 +1,5 @@
 #include "api/server/Capability.h"
 
-#include <stdexcept>
-
 namespace API {
 
 struct Capability::Impl {
@@ -14,11 +12,9 @@ struct Capability::Impl {
 
 template <class T>
 void Capability::Build(const Orvanta::Communication::Capability<T>& record) {
-    impl_.reset(new Impl{record.getType(), Orvanta::Communication::CapabilityToName(record.getType()),
+    impl_.Reset(new Impl{record.getType(), Orvanta::Communication::CapabilityToName(record.getType()),
                          record.getDescription(), record.getVersionAdded(), ChildObject<CapabilityValue>()});
-    ChildObject<CapabilityValue> value(new CapabilityValue(this, record.getValue()));
-    value->Initialize();
-    impl_->value = std::move(value);
+    SetChild(impl_->value, new CapabilityValue(this, record.getValue()));
 }
 
 Capability::Capability(AbstractObject* parent, const Orvanta::Communication::Capability<bool>& record)
@@ -38,7 +34,7 @@ Capability::Capability(AbstractObject* parent, const Orvanta::Communication::Cap
 
 Capability::~Capability() {
     // The value goes before this object leaves its parent's list.
-    impl_.reset();
+    impl_.Release();
 }
 
 bool Capability::Initialize() {
@@ -49,14 +45,8 @@ bool Capability::Initialize() {
 }
 
 bool Capability::Finalize() {
-    std::unique_ptr<Impl> impl = std::move(impl_);
-    impl.reset();
+    impl_.Release();
     return AbstractObject::Finalize();
-}
-
-Capability::Impl& Capability::impl() const {
-    if (!impl_) throw std::logic_error("Capability: used after Finalize.");
-    return *impl_;
 }
 
 std::string Capability::NameGet() const { return impl().name; }

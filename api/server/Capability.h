@@ -5,11 +5,11 @@
 // from newer records. One thread at a time; sends nothing.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/server/CapabilityValue.h"
 #include "communication/Capabilities.h"
@@ -54,9 +54,9 @@ private:
     template <class T>
     void UpdateFrom(const Orvanta::Communication::Capability<T>& record);
     // The private state; std::logic_error once finalised.
-    Impl& impl() const;
+    Impl& impl() const { return impl_.Get(); }
 
-    std::unique_ptr<Impl> impl_;
+    PrivateImpl<Capability, Impl> impl_;
 };
 
 }  // namespace API

@@ -11,7 +11,7 @@ namespace API {
 
 namespace Commands = Orvanta::Communication::Interface;
 
-struct KestrixInterface::Impl {
+struct KestrixInterfaceImpl {
     PhysicalInterface& physical;
     int index;
     std::string name;
@@ -40,55 +40,54 @@ long long OptionalQuery(const KestrixInterface& interface, long long fallback) {
 }  // namespace
 
 KestrixInterface::KestrixInterface(PhysicalInterface& physical, const Orvanta::RPC::RemoteId& id, int index)
-    : AbstractObject(physical, "KestrixInterface"),
-      Orvanta::RPC::ClientObject<KestrixInterface>(physical.getClient(), id),
-      impl_(new Impl{physical, index, InterfaceName(physical, index), {}, {}, {}}) {}
+    : RemoteObject(physical, "KestrixInterface", id) {
+    ImplReset(new KestrixInterfaceImpl{physical, index, InterfaceName(physical, index), {}, {}, {}});
+}
 
 KestrixInterface::~KestrixInterface() {
-    if (impl_) {
+    if (KestrixInterfaceImpl* state = ImplGetIfSet()) {
         // Reverse of the declaration order: monitors, packet dumps, ports.
-        impl_->monitors.Clear();
-        impl_->packetDumps.Clear();
-        impl_->ports.Clear();
+        state->monitors.Clear();
+        state->packetDumps.Clear();
+        state->ports.Clear();
     }
 }
 
 bool KestrixInterface::Initialize() {
     RegisterAttribute("Name", &KestrixInterface::NameGet);
-    return AbstractObject::Initialize();
+    return RemoteObject::Initialize();
 }
 
 bool KestrixInterface::Finalize() {
-    if (impl_) {
-        impl_->ports.Clear();
-        impl_->packetDumps.Clear();
-        impl_->monitors.Clear();
-        impl_.reset();
+    if (KestrixInterfaceImpl* state = ImplGetIfSet()) {
+        state->ports.Clear();
+        state->packetDumps.Clear();
+        state->monitors.Clear();
     }
-    return AbstractObject::Finalize();
+    return RemoteObject::Finalize();
 }
 
-const std::string& KestrixInterface::NameGet() const { return impl_->name; }
+const std::string& KestrixInterface::NameGet() const { return impl().name; }
 
-PhysicalInterface* KestrixInterface::GetPhysicalInterface() { return &impl_->physical; }
+PhysicalInterface* KestrixInterface::GetPhysicalInterface() { return &impl().physical; }
 
-int KestrixInterface::PortIdGet() const { return impl_->index; }
+int KestrixInterface::PortIdGet() const { return impl().index; }
 
-uint32_t KestrixInterface::PortCountGet() const { return static_cast<uint32_t>(impl_->ports.size()); }
+uint32_t KestrixInterface::PortCountGet() const { return static_cast<uint32_t>(impl().ports.size()); }
 
-std::vector<KestrixPort*> KestrixInterface::PortGet() { return impl_->ports.Objects(); }
+std::vector<KestrixPort*> KestrixInterface::PortGet() { return impl().ports.Objects(); }
 
-KestrixPort* KestrixInterface::PortCreate() { return impl_->ports.Add(new KestrixPort(*this)); }
+KestrixPort* KestrixInterface::PortCreate() { return impl().ports.Add(new KestrixPort(*this)); }
 
-void KestrixInterface::PortDestroy(KestrixPort& port) { impl_->ports.Remove(&port); }
+void KestrixInterface::PortDestroy(KestrixPort& port) { impl().ports.Remove(&port); }
 
-PacketDump* KestrixInterface::PacketDumpCreate() { return impl_->packetDumps.Add(new PacketDump(*this)); }
+PacketDump* KestrixInterface::PacketDumpCreate() { return impl().packetDumps.Add(new PacketDump(*this)); }
 
-void KestrixInterface::PacketDumpDestroy(PacketDump& dump) { impl_->packetDumps.Remove(&dump); }
+void KestrixInterface::PacketDumpDestroy(PacketDump& dump) { impl().packetDumps.Remove(&dump); }
 
-InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl_->monitors.Add(new InterfaceMonitor(*this)); }
+InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl().monitors.Add(new InterfaceMonitor(*this)); }
 
-void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl_->monitors.Remove(&monitor); }
+void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl().monitors.Remove(&monitor); }
 
 long long KestrixInterface::SwitchIdGet() const {
     const long long value = OptionalQuery<Commands::GetSwitchId>(*this, 1);

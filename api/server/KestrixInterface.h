@@ -9,13 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
-#include "rpc/ClientObject.h"
+#include "api/core/RemoteObject.h"
 
 namespace API {
 
@@ -23,10 +20,10 @@ class InterfaceMonitor;
 class KestrixPort;
 class PacketDump;
 class PhysicalInterface;
+struct KestrixInterfaceImpl;
 
-class KestrixInterface : public AbstractObject,
-                         public Orvanta::RPC::ClientObject<KestrixInterface>,
-                         public proxy::Proxiable<KestrixInterface> {
+class KestrixInterface
+    : public RemoteObject<KestrixInterface, PhysicalInterface, AbstractObject, KestrixInterfaceImpl> {
 public:
     KestrixInterface(PhysicalInterface& physical, const Orvanta::RPC::RemoteId& id, int index);
     ~KestrixInterface() override;
@@ -56,10 +53,6 @@ public:
     long long SwitchIdGet() const;
     // "Interface.GetSpeed" (bits per second) when listed, else 10^9.
     long long SpeedGet() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace API

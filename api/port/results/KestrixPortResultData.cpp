@@ -1,7 +1,5 @@
 #include "api/port/results/KestrixPortResultData.h"
 
-#include <stdexcept>
-
 #include "api/port/results/KestrixPortResultHistory.h"
 #include "api/port/results/KestrixPortResultRxData.h"
 #include "api/units/Duration.h"
@@ -32,25 +30,11 @@ public:
 KestrixPortResultData::KestrixPortResultData(KestrixPortResultHistory& history, const Port::Snapshot& counters,
                                              ResultDataType type)
     : AbstractObject(history, "KestrixPortResultData"), impl_(new Impl(history, *this, type, counters)) {
-    try {
-        impl_->update();
-    } catch (...) {
-        delete impl_;
-        impl_ = nullptr;
-        throw;
-    }
+    impl_->update();
     history.UnregisterChild(this);
 }
 
-KestrixPortResultData::~KestrixPortResultData() {
-    delete impl_;
-    impl_ = nullptr;
-}
-
-KestrixPortResultData::Impl& KestrixPortResultData::impl() const {
-    if (!impl_) throw std::logic_error("KestrixPortResultData: used after Finalize");
-    return *impl_;
-}
+KestrixPortResultData::~KestrixPortResultData() = default;
 
 bool KestrixPortResultData::Initialize() {
     RegisterAttribute("Snapshot.Type", &KestrixPortResultData::TypeGet);
@@ -59,9 +43,7 @@ bool KestrixPortResultData::Initialize() {
 }
 
 bool KestrixPortResultData::Finalize() {
-    Impl* state = impl_;
-    impl_ = nullptr;
-    delete state;
+    impl_.Release();
     return AbstractObject::Finalize();
 }
 

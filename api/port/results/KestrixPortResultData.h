@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "api/core/AbstractObject.h"
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/results/RefreshableResult.h"
 #include "communication/PortCounterTypes.h"
@@ -49,8 +50,8 @@ public:
 
 private:
     class Impl;
-    Impl& impl() const;
-    Impl* impl_;
+    Impl& impl() const { return impl_.Get(); }
+    PrivateImpl<KestrixPortResultData, Impl> impl_;
 };
 
 }  // namespace API

@@ -3,7 +3,7 @@
 #include <memory>
 #include <tuple>
 
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "api/units/Duration.h"
 
 namespace API {
@@ -15,7 +15,7 @@ constexpr const char* kHistoryName = "KestrixPort";
 }  // namespace
 
 KestrixPortResultHistory::KestrixPortResultHistory(KestrixPort& port)
-    : AbstractRefreshableResult(port, "KestrixPortResultHistory"), port_(&port) {
+    : OwnerRefreshedResult(port, "KestrixPortResultHistory") {
     try {
         RefreshImpl();
     } catch (...) {
@@ -38,28 +38,23 @@ bool KestrixPortResultHistory::Finalize() {
     return AbstractObject::Finalize();
 }
 
-void KestrixPortResultHistory::RefreshImpl() {
-    // Decoded whole before anything is merged.
-    AcceptResult(port_->getClient().do_send<Port::GetHistoryCounters>(std::make_tuple(port_->getRemoteId())));
-}
-
 std::int64_t KestrixPortResultHistory::SamplingIntervalDurationGet() const {
-    return port_->getClient().do_send<Port::GetIntervalDuration>(std::make_tuple(port_->getRemoteId()));
+    return OwnerGet().getClient().do_send<Port::GetIntervalDuration>(std::make_tuple(OwnerGet().getRemoteId()));
 }
 
 std::int64_t KestrixPortResultHistory::SamplingBufferLengthGet() const {
-    return port_->getClient().do_send<Port::GetIntervalCount>(std::make_tuple(port_->getRemoteId()));
+    return OwnerGet().getClient().do_send<Port::GetIntervalCount>(std::make_tuple(OwnerGet().getRemoteId()));
 }
 
 void KestrixPortResultHistory::SamplingIntervalDurationSet(std::int64_t duration) {
-    port_->getClient().do_send<Port::SetIntervalDuration>(
-        std::make_tuple(port_->getRemoteId(), static_cast<long long>(duration)));
+    OwnerGet().getClient().do_send<Port::SetIntervalDuration>(
+        std::make_tuple(OwnerGet().getRemoteId(), static_cast<long long>(duration)));
     Clear();
 }
 
 void KestrixPortResultHistory::SamplingBufferLengthSet(std::int64_t length) {
-    port_->getClient().do_send<Port::SetIntervalCount>(
-        std::make_tuple(port_->getRemoteId(), static_cast<long long>(length)));
+    OwnerGet().getClient().do_send<Port::SetIntervalCount>(
+        std::make_tuple(OwnerGet().getRemoteId(), static_cast<long long>(length)));
 }
 
 void KestrixPortResultHistory::Clear() { ResultHistoryCore<KestrixPortResultData>::Clear(); }
@@ -76,8 +71,10 @@ void KestrixPortResultHistory::AcceptResult(const Port::History& record) {
     }
 }
 
-void KestrixPortResultHistory::AppendToBatch(Refresher::batch_type& batch) const {
-    batch.append(port_->getRemoteId());
+KestrixPortResultHistory* KestrixPort::ResultHistoryGet() {
+    KestrixPortImpl& state = impl();
+    if (!state.history) SetChild(state.history, new KestrixPortResultHistory(*this));
+    return state.history.Get();
 }
 
 }  // namespace API

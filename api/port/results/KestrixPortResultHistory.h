@@ -27,14 +27,11 @@ namespace API {
 class KestrixPort;
 
 class KestrixPortResultHistory
-    : public AbstractRefreshableResult,
-      private RefreshableResultImpl<KestrixPortResultHistory, Orvanta::Communication::Port::GetHistoryCounters>,
+    : public OwnerRefreshedResult<KestrixPortResultHistory, Orvanta::Communication::Port::GetHistoryCounters,
+                                  KestrixPort>,
       public ResultHistoryCore<KestrixPortResultData>,
       public proxy::Proxiable<KestrixPortResultHistory> {
 public:
-    using Refresher =
-        RefreshableResultImpl<KestrixPortResultHistory, Orvanta::Communication::Port::GetHistoryCounters>;
-
     // Sends "Port.GetHistoryCounters" and waits; its errors leave the
     // constructor.
     explicit KestrixPortResultHistory(KestrixPort& port);
@@ -46,8 +43,6 @@ public:
     bool Initialize() override;
     // Releases the interval samples, then the cumulative ones; sends nothing.
     bool Finalize() override;
-    // One "Port.GetHistoryCounters" exchange, then the merge.
-    void RefreshImpl() override;
 
     // "Port.GetIntervalDuration" / "Port.GetIntervalCount" on every call.
     std::int64_t SamplingIntervalDurationGet() const override;
@@ -60,12 +55,8 @@ public:
     // Empties the interval list, then the cumulative list; sends nothing.
     void Clear();
 
-    // Merges one decoded reply.
+    // Merges one decoded "Port.GetHistoryCounters" reply.
     void AcceptResult(const Orvanta::Communication::Port::History& record);
-    void AppendToBatch(Refresher::batch_type& batch) const;
-
-private:
-    KestrixPort* port_;
 };
 
 }  // namespace API

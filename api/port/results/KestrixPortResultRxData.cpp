@@ -44,63 +44,35 @@ KestrixPortResultRxData::KestrixPortResultRxData(KestrixPortResultSnapshot& owne
 KestrixPortResultRxData::KestrixPortResultRxData(KestrixPortResultData& owner, CounterType type, CounterMap counters)
     : KestrixPortResultRxData(static_cast<AbstractObject&>(owner), type, std::move(counters)) {}
 
-KestrixPortResultRxData::~KestrixPortResultRxData() {
-    delete impl_;
-    impl_ = nullptr;
-}
+KestrixPortResultRxData::~KestrixPortResultRxData() = default;
 
 bool KestrixPortResultRxData::Initialize() {
     RegisterAttribute("Counter.Type", [this] { return ConvertCounterType(CounterTypeGet()); });
-    RegisterAttribute("PacketCount", &KestrixPortResultRxData::PacketCountGet);
-    RegisterAttribute("ByteCount", [this] { return DataSize(ByteCountGet()); });
-    RegisterAttribute("ByteCount.WithCRC", [this] { return DataSize(ByteCountWithCRCGet()); });
-    RegisterAttribute("Timestamp", [this] { return Duration(TimestampGet()); });
-    RegisterAttribute("Timestamp.First", [this] { return Duration(TimestampFirstGet()); });
-    RegisterAttribute("Timestamp.Last", [this] { return Duration(TimestampLastGet()); });
-    RegisterAttribute("Framesize.Minimum", [this] { return DataSize(FramesizeMinimumGet()); });
-    RegisterAttribute("Framesize.Maximum", [this] { return DataSize(FramesizeMaximumGet()); });
-    RegisterAttribute("Interval.Duration", [this] { return Duration(IntervalDurationGet()); });
+    KESTRIX_PORT_RX_DATA_ROWS(KESTRIX_RESULT_ATTRIBUTE_REGISTER, KESTRIX_RESULT_ATTRIBUTE_REGISTER)
     return AbstractObject::Initialize();
 }
 
 bool KestrixPortResultRxData::Finalize() {
-    delete impl_;
-    impl_ = nullptr;
+    impl_.Release();
     return AbstractObject::Finalize();
 }
 
-void KestrixPortResultRxData::SetResults(const CounterMap& counters) {
-    if (!impl_) throw std::logic_error("KestrixPortResultRxData: used after Finalize");
-    impl_->counters = counters;
-}
+void KestrixPortResultRxData::SetResults(const CounterMap& counters) { impl_->counters = counters; }
 
-std::int64_t KestrixPortResultRxData::Counter(CounterId id) const {
-    if (!impl_) throw std::logic_error("KestrixPortResultRxData: used after Finalize");
-    return GetCounter(impl_->counters, id);
-}
+std::int64_t KestrixPortResultRxData::Counter(CounterId id) const { return GetCounter(impl_->counters, id); }
 
-KestrixPortResultRxData::CounterType KestrixPortResultRxData::CounterTypeGet() const {
-    if (!impl_) throw std::logic_error("KestrixPortResultRxData: used after Finalize");
-    return impl_->type;
-}
+KestrixPortResultRxData::CounterType KestrixPortResultRxData::CounterTypeGet() const { return impl_->type; }
 
-std::int64_t KestrixPortResultRxData::PacketCountGet() const { return Counter(CounterId::PacketCount); }
-std::int64_t KestrixPortResultRxData::ByteCountGet() const { return Counter(CounterId::ByteCount); }
+#define KESTRIX_PORT_RX_COUNTER_DEFINE(Stem, Attribute, Type, Shown, Id) \
+    Type KestrixPortResultRxData::Stem##Get() const { return static_cast<Type>(Counter(CounterId::Id)); }
+KESTRIX_PORT_RX_DATA_ROWS(KESTRIX_PORT_RX_COUNTER_DEFINE, KESTRIX_RESULT_ROW_SKIP)
+#undef KESTRIX_PORT_RX_COUNTER_DEFINE
+
 std::int64_t KestrixPortResultRxData::ByteCountWithCRCGet() const {
     const std::int64_t bytes = ByteCountGet();
     const std::uint64_t crc = 4 * static_cast<std::uint64_t>(PacketCountGet());
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(bytes) + crc);
 }
-std::int64_t KestrixPortResultRxData::TimestampGet() const { return Counter(CounterId::Timestamp); }
-std::int64_t KestrixPortResultRxData::TimestampFirstGet() const { return Counter(CounterId::TimestampFirst); }
-std::int64_t KestrixPortResultRxData::TimestampLastGet() const { return Counter(CounterId::TimestampLast); }
-std::int32_t KestrixPortResultRxData::FramesizeMinimumGet() const {
-    return static_cast<std::int32_t>(Counter(CounterId::FramesizeMinimum));
-}
-std::int32_t KestrixPortResultRxData::FramesizeMaximumGet() const {
-    return static_cast<std::int32_t>(Counter(CounterId::FramesizeMaximum));
-}
-std::int64_t KestrixPortResultRxData::IntervalDurationGet() const { return Counter(CounterId::IntervalDuration); }
 
 std::ostream& operator<<(std::ostream& os, KestrixPortResultRxData::CounterType type) {
     return os << ConvertCounterType(type);

@@ -17,8 +17,27 @@
 
 #include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
+#include "api/results/ResultRecord.h"
 #include "communication/PortCounterTypes.h"
+
+// The values of a receive record, in description order (see
+// api/results/ResultRecord.h); ids are Orvanta::Communication::Trigger::CounterId.
+#define KESTRIX_PORT_RX_DATA_ROWS(COUNTER, DERIVED)                                           \
+    COUNTER(PacketCount, "PacketCount", std::int64_t, AsNumber, PacketCount)                  \
+    COUNTER(ByteCount, "ByteCount", std::int64_t, DataSize, ByteCount)                        \
+    /* The byte count plus 4 bytes of frame check sequence per frame. */                      \
+    DERIVED(ByteCountWithCRC, "ByteCount.WithCRC", std::int64_t, DataSize, ByteCount)         \
+    /* Nanoseconds since the epoch. */                                                        \
+    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                        \
+    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)        \
+    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)           \
+    /* The low 32 bits of the counter. */                                                     \
+    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum)  \
+    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum)  \
+    /* Nanoseconds. */                                                                        \
+    COUNTER(IntervalDuration, "Interval.Duration", std::int64_t, Duration, IntervalDuration)
 
 namespace API {
 
@@ -34,7 +53,7 @@ public:
     KestrixPortResultRxData(KestrixPortResultData& owner, CounterType type, CounterMap counters);
     ~KestrixPortResultRxData() override;
 
-    // Registers the ten description attributes.
+    // Registers "Counter.Type" and one attribute per row.
     bool Initialize() override;
     // Drops the counter map.
     bool Finalize() override;
@@ -42,19 +61,9 @@ public:
     // Replaces the counter map; the type stays.
     void SetResults(const CounterMap& counters);
 
-    std::int64_t PacketCountGet() const;
-    std::int64_t ByteCountGet() const;
-    // The byte count plus 4 bytes of frame check sequence per frame.
-    std::int64_t ByteCountWithCRCGet() const;
-    // Nanoseconds since the epoch.
-    std::int64_t TimestampGet() const;
-    std::int64_t TimestampFirstGet() const;
-    std::int64_t TimestampLastGet() const;
-    // The low 32 bits of the counter.
-    std::int32_t FramesizeMinimumGet() const;
-    std::int32_t FramesizeMaximumGet() const;
-    // Nanoseconds.
-    std::int64_t IntervalDurationGet() const;
+    // One getter per row of KESTRIX_PORT_RX_DATA_ROWS, such as
+    // std::int64_t PacketCountGet() const.
+    KESTRIX_PORT_RX_DATA_ROWS(KESTRIX_RESULT_GETTER_DECLARE, KESTRIX_RESULT_GETTER_DECLARE)
 
     CounterType CounterTypeGet() const;
 
@@ -63,7 +72,7 @@ private:
     std::int64_t Counter(Orvanta::Communication::Trigger::CounterId id) const;
 
     struct Impl;
-    Impl* impl_;
+    PrivateImpl<KestrixPortResultRxData, Impl> impl_;
 };
 
 // "RxBroadcast", "RxUnicast", "RxAll"; "UNKNOWN" for any other value, never throws.
@@ -120,9 +129,7 @@ struct PortCounterRecords {
 
     static void Replace(Owner& owner, ChildObject<KestrixPortResultRxData>& slot, CounterType type,
                         const Orvanta::Communication::Port::CounterMap& counters) {
-        ChildObject<KestrixPortResultRxData> handle(new KestrixPortResultRxData(owner, type, counters));
-        handle->Initialize();
-        slot = std::move(handle);
+        SetChild(slot, new KestrixPortResultRxData(owner, type, counters));
     }
 };
 

@@ -1,9 +1,8 @@
 #include "api/port/results/KestrixPortResultSnapshot.h"
 
-#include <stdexcept>
 #include <tuple>
 
-#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
 #include "api/port/results/KestrixPortResultHistory.h"
 #include "api/port/results/KestrixPortResultRxData.h"
 #include "api/units/Duration.h"
@@ -14,38 +13,16 @@ namespace Port = Orvanta::Communication::Port;
 
 class KestrixPortResultSnapshot::Impl {
 public:
-    Impl(KestrixPort& port, KestrixPortResultSnapshot& self) : port(port), self(self) {}
-
-    void refresh() {
-        self.AcceptResult(port.getClient().do_send<Port::GetCounters>(std::make_tuple(port.getRemoteId())));
-    }
-
-    KestrixPort& port;
-    KestrixPortResultSnapshot& self;
     Detail::PortCounterRecords<KestrixPortResultSnapshot> records;
     std::int64_t refreshTimestamp = 0;
 };
 
 KestrixPortResultSnapshot::KestrixPortResultSnapshot(KestrixPort& port)
-    : AbstractRefreshableResult(port, "KestrixPortResultSnapshot"), impl_(new Impl(port, *this)) {
-    try {
-        impl_->refresh();
-    } catch (...) {
-        delete impl_;
-        impl_ = nullptr;
-        throw;
-    }
+    : OwnerRefreshedResult(port, "KestrixPortResultSnapshot"), impl_(new Impl) {
+    RefreshImpl();
 }
 
-KestrixPortResultSnapshot::~KestrixPortResultSnapshot() {
-    delete impl_;
-    impl_ = nullptr;
-}
-
-KestrixPortResultSnapshot::Impl& KestrixPortResultSnapshot::impl() const {
-    if (!impl_) throw std::logic_error("KestrixPortResultSnapshot: used after Finalize");
-    return *impl_;
-}
+KestrixPortResultSnapshot::~KestrixPortResultSnapshot() = default;
 
 bool KestrixPortResultSnapshot::Initialize() {
     RegisterAttribute("Timestamp", [this] { return Duration(TimestampGet()); });
@@ -54,13 +31,9 @@ bool KestrixPortResultSnapshot::Initialize() {
 }
 
 bool KestrixPortResultSnapshot::Finalize() {
-    Impl* state = impl_;
-    impl_ = nullptr;
-    delete state;
+    impl_.Release();
     return AbstractObject::Finalize();
 }
-
-void KestrixPortResultSnapshot::RefreshImpl() { impl().refresh(); }
 
 KestrixPortResultRxData* KestrixPortResultSnapshot::RxUnicastGet() { return impl().records.unicast.Get(); }
 KestrixPortResultRxData* KestrixPortResultSnapshot::RxBroadcastGet() { return impl().records.broadcast.Get(); }
@@ -70,7 +43,10 @@ std::int64_t KestrixPortResultSnapshot::TimestampGet() const { return impl().rec
 std::int64_t KestrixPortResultSnapshot::IntervalDurationGet() const {
     return impl().records.unicast->IntervalDurationGet();
 }
-std::int64_t KestrixPortResultSnapshot::RefreshTimestampGet() const { return impl_ ? impl_->refreshTimestamp : 0; }
+std::int64_t KestrixPortResultSnapshot::RefreshTimestampGet() const {
+    const Impl* state = impl_.GetIfSet();
+    return state ? state->refreshTimestamp : 0;
+}
 
 void KestrixPortResultSnapshot::Clear() {
     Impl& state = impl();
@@ -81,13 +57,22 @@ void KestrixPortResultSnapshot::Clear() {
 void KestrixPortResultSnapshot::AcceptResult(const Port::Result& result) {
     Impl& state = impl();
     state.refreshTimestamp = result.refreshTimestamp;
-    KestrixPort& port = state.port;
+    KestrixPort& port = OwnerGet();
     state.records.Update(*this, result.counters,
                          [&port] { return port.ResultHistoryGet()->SamplingIntervalDurationGet(); });
 }
 
-void KestrixPortResultSnapshot::AppendToBatch(Refresher::batch_type& batch) const {
-    batch.append(impl().port.getRemoteId());
+KestrixPortResultSnapshot* KestrixPort::ResultGet() {
+    KestrixPortImpl& state = impl();
+    if (!state.snapshot) SetChild(state.snapshot, new KestrixPortResultSnapshot(*this));
+    return state.snapshot.Get();
+}
+
+void KestrixPort::ResultClear() {
+    KestrixPortImpl& state = impl();
+    if (state.history) state.history->Clear();
+    if (state.snapshot) state.snapshot->Clear();
+    getClient().do_send<Port::ResetCounters>(std::make_tuple(getRemoteId()));
 }
 
 }  // namespace API

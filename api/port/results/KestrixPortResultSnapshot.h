@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/results/RefreshableResult.h"
 #include "communication/PortCounterTypes.h"
@@ -23,13 +24,9 @@ class KestrixPort;
 class KestrixPortResultRxData;
 
 class KestrixPortResultSnapshot
-    : public AbstractRefreshableResult,
-      private RefreshableResultImpl<KestrixPortResultSnapshot, Orvanta::Communication::Port::GetCounters>,
+    : public OwnerRefreshedResult<KestrixPortResultSnapshot, Orvanta::Communication::Port::GetCounters, KestrixPort>,
       public proxy::Proxiable<KestrixPortResultSnapshot> {
 public:
-    using Refresher = RefreshableResultImpl<KestrixPortResultSnapshot, Orvanta::Communication::Port::GetCounters>;
-    friend Refresher;
-
     // Sends "Port.GetCounters" and waits; its errors leave the constructor.
     explicit KestrixPortResultSnapshot(KestrixPort& port);
     ~KestrixPortResultSnapshot() override;
@@ -38,8 +35,6 @@ public:
     bool Initialize() override;
     // Releases the records; sends nothing.
     bool Finalize() override;
-    // One "Port.GetCounters" exchange.
-    void RefreshImpl() override;
 
     // Never null on a live snapshot; not owned by the caller.
     KestrixPortResultRxData* RxUnicastGet();
@@ -57,14 +52,13 @@ public:
     // replaced by new ones without counters; sends nothing.
     void Clear();
 
-    // Stores one decoded reply.
+    // Stores one decoded "Port.GetCounters" reply.
     void AcceptResult(const Orvanta::Communication::Port::Result& result);
-    void AppendToBatch(Refresher::batch_type& batch) const;
 
 private:
     class Impl;
-    Impl& impl() const;
-    Impl* impl_;
+    Impl& impl() const { return impl_.Get(); }
+    PrivateImpl<KestrixPortResultSnapshot, Impl> impl_;
 };
 
 }  // namespace API

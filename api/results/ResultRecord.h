@@ -1,0 +1,31 @@
+// Result records generated from a row list.
+//
+// A record class lists its values once, in description order, as an
+// X-macro taking two row macros:
+//   COUNTER(Stem, "Attribute", Type, Shown, Id)  read from counter Id;
+//   DERIVED(Stem, "Attribute", Type, Shown, Id)  computed by hand (Id unused).
+// The class body expands the list with KESTRIX_RESULT_GETTER_DECLARE into
+// the getters `Type StemGet() const`, and Initialize expands it with
+// KESTRIX_RESULT_ATTRIBUTE_REGISTER into description attributes shown as
+// Shown(StemGet()). The source file defines the COUNTER getters from its
+// own counter reader and writes the DERIVED ones. A binding can expand the
+// same list into its rows.
+#pragma once
+
+namespace API {
+
+// Shows a value as the plain number it is.
+template <class T>
+T AsNumber(T value) {
+    return value;
+}
+
+}  // namespace API
+
+#define KESTRIX_RESULT_GETTER_DECLARE(Stem, Attribute, Type, Shown, Id) Type Stem##Get() const;
+
+#define KESTRIX_RESULT_ATTRIBUTE_REGISTER(Stem, Attribute, Type, Shown, Id) \
+    RegisterAttribute(Attribute, [this] { return Shown(Stem##Get()); });
+
+// Expands to nothing, for the rows a use leaves out.
+#define KESTRIX_RESULT_ROW_SKIP(Stem, Attribute, Type, Shown, Id)
