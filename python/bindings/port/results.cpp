@@ -21,16 +21,11 @@ KX_CLASS(KestrixPortResultSnapshot, KestrixPortResultSnapshot, API::AbstractRefr
 KX_CLASS(KestrixPortResultData, KestrixPortResultData, API::AbstractObject)
 KX_CLASS(KestrixPortResultHistory, KestrixPortResultHistory, API::AbstractRefreshableResult)
 
-// Counter record
-KX_METHOD(KestrixPortResultRxData, TimestampGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, TimestampFirstGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, TimestampLastGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, PacketCountGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, ByteCountGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, ByteCountWithCRCGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, FramesizeMinimumGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, FramesizeMaximumGet, kLocal, nullptr)
-KX_METHOD(KestrixPortResultRxData, IntervalDurationGet, kLocal, nullptr)
+// Counter record: one getter row per value of the record's row list.
+#define KX_RX_DATA_GETTER(Stem, Attribute, Type, Shown, Id) \
+    KX_METHOD(KestrixPortResultRxData, Stem##Get, kLocal, nullptr)
+KESTRIX_PORT_RX_DATA_ROWS(KX_RX_DATA_GETTER, KX_RX_DATA_GETTER)
+#undef KX_RX_DATA_GETTER
 
 // Snapshot
 KX_METHOD(KestrixPortResultSnapshot, RefreshTimestampGet, kLocal, nullptr)
