@@ -6,7 +6,8 @@
 # identifiers such as `spec` or `Spec(...)` and string literals are not
 # matched.
 #
-# Usage: scripts/check-words.sh [file...]   (default: every tracked source)
+# Usage: scripts/check-words.sh [file...]   (default: every tracked source
+# but this script, whose comments quote the phrases)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp' '*.proto' \
-    '*.py' '*.cmake' '*CMakeLists.txt' '*.sh' '.ci/run')
+    '*.py' '*.cmake' '*CMakeLists.txt' '*.sh' '.ci/run' ':!scripts/check-words.sh')
 fi
 [ ${#files[@]} -gt 0 ] || exit 0
 

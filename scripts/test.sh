@@ -126,7 +126,11 @@ if command -v clang++ >/dev/null 2>&1; then
     -DKESTRIX_FUZZ=ON -DKESTRIX_TESTS=OFF -DKESTRIX_BENCH=OFF >/dev/null
   end
   # Only the fuzz targets (and the libraries they link), not the binding.
-  mapfile -t fuzz_targets < <(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
+  fuzz_targets=()
+  for source in fuzz/*_fuzz.cpp; do
+    target=${source##*/}
+    fuzz_targets+=("${target%.cpp}")
+  done
   build build/fuzz "${fuzz_targets[@]}"
   begin "fuzz run (${FUZZ_SECONDS}s per target)"
   for target in "${fuzz_targets[@]}"; do
