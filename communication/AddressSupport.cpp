@@ -7,9 +7,8 @@ namespace Orvanta {
 
 namespace {
 
-// The patterns as the Part writes them out, in the order of
-// RegexFields::Pattern, with the count of parenthesised subexpressions each
-// must have.
+// The POSIX extended patterns, in the order of RegexFields::Pattern, with
+// the count of parenthesised subexpressions each must have.
 struct PatternText {
     const char* text;
     std::size_t subexpressions;

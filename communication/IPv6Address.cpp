@@ -33,8 +33,8 @@ int HexValue(char c) {
     return -1;
 }
 
-// Step 4 of the Part: after a number the next character is the end of the
-// text, ":" or ".". Always true for a text that matched a pattern.
+// After a number the next character is the end of the text, ":" or ".".
+// Always true for a text that matched a pattern.
 bool EndsNumber(const std::string& s, std::size_t end) {
     return end == s.size() || s[end] == ':' || s[end] == '.';
 }
@@ -109,7 +109,7 @@ bool SplitRun(const RegexFields& rx, const std::string& run, std::size_t count, 
 // `limit` (16, or 12 when an IPv4 part fills bytes 12..15). Every match of
 // a compressed pattern holds a "::" or a colon at either end, which stands
 // for at least one zero group, so head and tail together must leave one
-// group free: otherwise the text is refused (the Part leaves it open).
+// group free: otherwise the text is refused.
 bool PlaceCompressed(const RegexFields& rx, const std::string& text, const regmatch_t& head,
                      const regmatch_t& tail, std::size_t limit, Bytes& out) {
     std::string headRun = Captured(text, head), tailRun = Captured(text, tail);

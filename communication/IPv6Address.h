@@ -63,8 +63,8 @@ public:
     // "fe80:0000:0000:0000:0000:0000:0000:0001".
     std::string toString() const;
 
-    // Version 1 (IPv6), length 16, these bytes. Declared non-constant as
-    // the Part specifies.
+    // Version 1 (IPv6), length 16, these bytes. Not const (unlike
+    // IPv4Address::toIPAddress): it is called on a modifiable address.
     IPAddress toIPAddress();
 
     const Bytes& bytes() const noexcept { return bytes_; }

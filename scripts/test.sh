@@ -1,66 +1,151 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: an optimized build, an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer
-# build, and the fuzz targets for a bounded time when clang is present.
+# build of the test programs that start threads, the Python tests against
+# the optimized and the sanitizer build, and the fuzz targets for a bounded
+# time when clang is present. Every stage prints its elapsed seconds; a
+# table of them closes the run (also when a stage fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/install-deps.sh
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${KESTRIX_FUZZ_SECONDS:-20}
 
-run_suite() {  # <build dir> <cmake args...>
-  local dir=$1
-  shift
-  echo "==> configure $dir $*"
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  echo "==> build $dir"
-  cmake --build "$dir" -j "$JOBS"
-  echo "==> test $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
-  echo "==> $dir done at ${SECONDS}s"
+stage_names=()
+stage_times=()
+current_stage=""
+stage_start=0
+
+begin() {  # <stage name>
+  current_stage=$1
+  stage_start=$SECONDS
+  echo "==> $1"
 }
 
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+end() {
+  local took=$((SECONDS - stage_start))
+  stage_names+=("$current_stage")
+  stage_times+=("$took")
+  echo "==> $current_stage: ${took}s (at ${SECONDS}s)"
+  current_stage=""
+}
 
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON -DKESTRIX_BENCH=OFF
+summary() {
+  local rc=$?
+  if [ -n "$current_stage" ]; then
+    stage_names+=("$current_stage (FAILED)")
+    stage_times+=("$((SECONDS - stage_start))")
+  fi
+  echo
+  echo "==> stage times (${JOBS} jobs)"
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '    %-48s %6ss\n' "${stage_names[$i]}" "${stage_times[$i]}"
+  done
+  printf '    %-48s %6ss\n' "total" "$SECONDS"
+  exit "$rc"
+}
+trap summary EXIT
 
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TSAN=ON -DKESTRIX_BENCH=OFF
+configure() {  # <build dir> <cmake args...>
+  local dir=$1
+  shift
+  begin "configure $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  end
+}
+
+build() {  # <build dir> [targets...]
+  local dir=$1
+  shift
+  begin "build $dir${*:+ ($*)}"
+  if [ $# -gt 0 ]; then
+    cmake --build "$dir" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$dir" -j "$JOBS"
+  fi
+  end
+}
+
+run_ctest() {  # <build dir> [ctest args...]
+  local dir=$1
+  shift
+  begin "ctest $dir${*:+ ($*)}"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  end
+}
+
+begin "check comment words"
+bash scripts/check-words.sh
+end
+
+begin "install dependencies"
+bash scripts/install-deps.sh
+end
+
+# One ctest entry per test program (KESTRIX_TEST_DISCOVERY off): no test
+# program runs at build time, and one process runs all cases of a program.
+common=(-DKESTRIX_TEST_DISCOVERY=OFF)
+
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}"
+build build/release
+run_ctest build/release
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON -DKESTRIX_BENCH=OFF "${common[@]}"
+build build/asan
+run_ctest build/asan
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# ThreadSanitizer only where threads run: the programs labelled `threads`
+# and the simulated server they start.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TSAN=ON -DKESTRIX_BENCH=OFF "${common[@]}"
+build build/tsan kestrix_thread_tests kestrix-testserver
+run_ctest build/tsan -L threads
+unset TSAN_OPTIONS
 
 # tests/python: the binding runtime's tests in runtime/, one folder per area
 # of api/, testserver/ and examples/; conftest.py at the top serves them all.
 if [ -d tests/python ] && [ -n "$(find tests/python -name 'test_*.py' -print -quit)" ]; then
-  echo "==> pytest"
+  begin "pytest (build/release)"
   KESTRIX_BUILD_DIR="$PWD/build/release" /usr/bin/python3 -m pytest -q tests/python
+  end
   # The same scripts against the sanitizer build: the interpreter is not
   # instrumented, so the runtimes are preloaded and leaks (the
   # interpreter's own at exit) are not reported.
-  echo "==> pytest under AddressSanitizer and UndefinedBehaviorSanitizer"
+  begin "pytest under AddressSanitizer and UndefinedBehaviorSanitizer (build/asan)"
   LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     KESTRIX_BUILD_DIR="$PWD/build/asan" /usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/python
+  end
 fi
 
 if command -v clang++ >/dev/null 2>&1; then
-  echo "==> fuzz targets (${FUZZ_SECONDS}s each)"
+  begin "configure build/fuzz"
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRIX_FUZZ=ON -DKESTRIX_TESTS=OFF -DKESTRIX_BENCH=OFF >/dev/null
-  fuzz_targets=$(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
-  # shellcheck disable=SC2086
-  cmake --build build/fuzz -j "$JOBS" --target $fuzz_targets
-  for target in build/fuzz/fuzz/*_fuzz; do
-    name=$(basename "$target" _fuzz)
+  end
+  # Only the fuzz targets (and the libraries they link), not the binding.
+  fuzz_targets=()
+  for source in fuzz/*_fuzz.cpp; do
+    target=${source##*/}
+    fuzz_targets+=("${target%.cpp}")
+  done
+  build build/fuzz "${fuzz_targets[@]}"
+  begin "fuzz run (${FUZZ_SECONDS}s per target)"
+  for target in "${fuzz_targets[@]}"; do
+    name=${target%_fuzz}
     corpus=$(mktemp -d)
     seeds=()
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
     echo "--> $name"
-    "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 \
+    "build/fuzz/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 \
       "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
+  end
 else
   echo "==> clang++ not found: fuzz targets skipped"
 fi

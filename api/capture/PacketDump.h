@@ -1,9 +1,9 @@
 // A packet dump of all traffic on a logical interface.
 //
-// Least form: creation ("PacketDump.Create", refused with
-// UnsupportedFeature "PacketDump" when the server does not list it) and
-// release ("PacketDump.Destroy", not awaited). Download, file and settings
-// come with the capture subsystem.
+// Supports creation ("PacketDump.Create", refused with UnsupportedFeature
+// "PacketDump" when the server does not list it) and release
+// ("PacketDump.Destroy", not awaited) only; it has no download, file or
+// settings.
 //
 // Created by KestrixInterface::PacketDumpCreate, which owns it.
 #pragma once

@@ -1,8 +1,7 @@
 // The port's IPv4 layer-3 object.
 //
-// Least form: it takes its place in the port's layer-3 slot and in the
-// object tree and sends nothing; addressing, DHCP and the protocol objects
-// come with the layer-3 work, which replaces this class.
+// It takes its place in the port's layer-3 slot and in the object tree and
+// sends nothing; it holds no addressing, DHCP or protocol objects.
 #pragma once
 
 #include "api/core/Proxy.h"

@@ -1,9 +1,9 @@
 // Counter sampling on a logical interface.
 //
-// Least form: creation ("InterfaceMonitor.Create", refused with
+// Supports creation only ("InterfaceMonitor.Create", refused with
 // UnsupportedFeature "InterfaceMonitor" when the server does not list it).
 // The protocol has no destroy command: release only drops local state.
-// Filters, sampling and results come with the monitor subsystem.
+// It has no filters, sampling or results.
 //
 // Created by KestrixInterface::InterfaceMonitorCreate, which owns it.
 #pragma once

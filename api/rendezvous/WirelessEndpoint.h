@@ -1,11 +1,11 @@
 // One endpoint agent known to a rendezvous server.
 //
-// Least form: its connection, its remote id and the prepare command in its
+// Holds its connection, its remote id and the prepare command in its
 // waiting and non-waiting forms, which is what the root's bulk endpoint
-// operations need. Creation through the directory ("MobileDevice.Create"),
-// release commands, settings and traffic objects come with the endpoint
-// subsystem; this constructor takes an id the server already knows and
-// sends nothing, and release sends nothing.
+// operations need. It has no creation through the directory
+// ("MobileDevice.Create"), release commands, settings or traffic objects:
+// the constructor takes an id the server already knows and sends nothing,
+// and release sends nothing.
 //
 // One thread at a time.
 #pragma once

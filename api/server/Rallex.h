@@ -1,10 +1,9 @@
 // The connection to one rendezvous server.
 //
-// Least form: connection, error table, service information, clock and the
-// common start of endpoints, which is what the root needs. The endpoint
-// directory and the users come with the rendezvous subsystem; until then
-// endpoints are made by their own constructor under the connection and
-// owned by their creator.
+// Holds the connection, the error table, the service information, the
+// clock and the common start of endpoints, which is what the root needs.
+// It keeps no endpoint directory and no users: endpoints are made by their
+// own constructor under the connection and owned by their creator.
 //
 // Life cycle and threads as KestrixServer: the constructor connects,
 // Initialize installs the error table, Finalize closes the connection;

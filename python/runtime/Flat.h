@@ -91,7 +91,7 @@ struct Rebased<D, R (B::*)(P...), f> {
 template <class D, auto F>
 constexpr Rebased<D, decltype(F), F> As{};
 
-// ---- specs ----
+// ---- overload sets: Defaults, Overloads, Spec(...) ----
 
 template <class F, class... D>
 struct Overload {

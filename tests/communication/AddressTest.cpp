@@ -185,8 +185,8 @@ TEST(IPv6Address, Parse) {
         {"::1 ", false, {}},
         {"[::1]", false, {}},
         {"::1/64", false, {}},
-        // groups adding up to eight or more with "::" (the decision over
-        // the Part: never placed, always refused)
+        // groups adding up to eight or more with "::": never placed,
+        // always refused
         {"1:2:3:4:5:6:7::8", false, {}},
         {"1::2:3:4:5:6:7:8", false, {}},
         {"1:2:3:4:5:6:7:8::", false, {}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -31,6 +32,17 @@ std::string RandomBytes(std::size_t n) {
     std::mt19937 gen(7);
     std::string s(n, '\0');
     for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+// `n` bytes that zlib cannot shrink, cheap at any size: 64 KiB of random
+// bytes repeated. An earlier copy of the block lies 64 KiB back, beyond
+// deflate's 32 KiB window, so no copy can refer to another.
+std::string IncompressibleBytes(std::size_t n) {
+    const std::string block = RandomBytes(64 * 1024);
+    std::string s;
+    s.reserve(n);
+    while (s.size() < n) s.append(block, 0, std::min(block.size(), n - s.size()));
     return s;
 }
 
@@ -107,7 +119,7 @@ TEST(MessageFrame, CompressionThreshold) {
 }
 
 TEST(MessageFrame, TooLongBodyIsRefusedWithoutTakingAnId) {
-    const std::string body = RandomBytes(RPC::MessageProtocol::kMaxBodySize + 1);
+    const std::string body = IncompressibleBytes(RPC::MessageProtocol::kMaxBodySize + 1);
     const uint32_t before = Message::get_unique_id();
     try {
         Message m(body);

@@ -473,7 +473,7 @@ using Orvanta::Communication::RangedValue;
 using Orvanta::Communication::StaticMap;
 using Orvanta::Communication::StaticVector;
 
-// Test counter ids (the real counter-id tables belong to later subsystems).
+// Counter ids made up for these tests.
 enum class TestCounter : std::int32_t { A = 0, B = 1, C = 2, D = 3 };
 using CounterMap16 = StaticMap<TestCounter, long long, 16>;
 using CounterMap17 = StaticMap<TestCounter, long long, 17>;

@@ -177,8 +177,8 @@ TEST_F(RootTest, BulkPortStartCallsServersInAddressOrderAndStopsAtTheFirstFailur
     releaseRoot();
 }
 
-// A schedulable object under a port and a schedule kind, as the schedule
-// owners of later subsystems will be.
+// A schedulable object under a port and a schedule kind, standing for any
+// object that owns schedules.
 class Owner : public API::SchedulableObject {
 public:
     explicit Owner(KestrixPort& port) : SchedulableObject(port, "Owner"), port_(port) {}
