@@ -78,7 +78,7 @@ def synthetic(classes, functions, seed=7):
 
 def load(source, name):
     spec = importlib.util.spec_from_file_location(name, source)
-    loaded = importlib.util.module_from_spec(spec)
+    loaded = importlib.util.module_from_spec(module_spec)
     spec.loader.exec_module(loaded)
     return loaded
 
@@ -104,10 +104,10 @@ REAL_RUN = """
 import importlib.util, sys, time
 sys.path.insert(0, sys.argv[1])
 import _kestrix
-spec = importlib.util.spec_from_file_location("kestrixll.kestrix", sys.argv[2])
-module = importlib.util.module_from_spec(spec)
+module_spec = importlib.util.spec_from_file_location("kestrixll.kestrix", sys.argv[2])
+module = importlib.util.module_from_spec(module_spec)
 start, start_cpu = time.perf_counter(), time.process_time()
-spec.loader.exec_module(module)
+module_spec.loader.exec_module(module)
 print(time.perf_counter() - start, time.process_time() - start_cpu, sum(1 for v in vars(_kestrix).values() if callable(v)))
 """
 

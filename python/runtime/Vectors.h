@@ -610,7 +610,7 @@ template <class V>
 struct IsObjectList<V, std::enable_if_t<IsObjectVector<V>::value>>
     : std::is_class<typename IsObjectVector<V>::Element> {};
 
-// A list of values: one spec and flag set per operation, compiled per type.
+// A list of values: one `Spec` and flag set per operation, compiled per type.
 template <class V, int Op>
 struct ValueListRow;
 
