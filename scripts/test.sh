@@ -85,7 +85,11 @@ end
 
 # One ctest entry per test program (KESTRIX_TEST_DISCOVERY off): no test
 # program runs at build time, and one process runs all cases of a program.
-common=(-DKESTRIX_TEST_DISCOVERY=OFF)
+# Line tables only (-g1) instead of full debug information: sanitizer
+# reports keep their file and line, and compiling takes about a third less.
+common=(-DKESTRIX_TEST_DISCOVERY=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 
 configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}"
 build build/release
