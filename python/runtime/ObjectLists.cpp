@@ -175,22 +175,8 @@ struct Arg<AnyElement> {
 template <>
 struct Arg<AnySequence> {
     static bool Test(PyObject* obj) {
-        if (detail::AnyObjectRef::Test(obj, K().listType()) && obj != Py_None) return true;
-        if (PyList_Check(obj) || PyTuple_Check(obj)) {
-            Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-            PyObject** items = PySequence_Fast_ITEMS(obj);
-            for (Py_ssize_t i = 0; i < n; ++i)
-                if (!Arg<AnyElement>::Test(items[i])) return false;
-            return true;
-        }
-        // Other iterables are checked while converting, not consumed here.
-        PyObject* it = PyObject_GetIter(obj);
-        if (!it) {
-            PyErr_Clear();
-            return false;
-        }
-        Py_DECREF(it);
-        return !PyUnicode_Check(obj) && !IsHandle(obj);
+        return (detail::AnyObjectRef::Test(obj, K().listType()) && obj != Py_None) ||
+               IsSequenceOf(obj, &Arg<AnyElement>::Test);
     }
     bool Convert(PyObject* obj, const Ctx& ctx) {
         const ObjectListKind& kind = K();

@@ -97,26 +97,31 @@ struct Sequence {
 template <class V>
 struct IsMarker<Sequence<V>> : std::true_type {};
 
+// A list or tuple whose items all pass `item`, or any other iterable but
+// text and handles (whose items are checked while converting, so that an
+// iterator is not consumed by the test).
+inline bool IsSequenceOf(PyObject* obj, bool (*item)(PyObject*)) {
+    if (PyList_Check(obj) || PyTuple_Check(obj)) {
+        Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
+        PyObject** items = PySequence_Fast_ITEMS(obj);
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (!item(items[i])) return false;
+        return true;
+    }
+    PyObject* it = PyObject_GetIter(obj);
+    if (!it) {
+        PyErr_Clear();
+        return false;
+    }
+    Py_DECREF(it);
+    return !PyUnicode_Check(obj) && !IsHandle(obj);
+}
+
 template <class V>
 struct Arg<Sequence<V>> {
     using E = typename V::value_type;
     static bool Test(PyObject* obj) {
-        if (detail::ObjectRef<V>::Test(obj) && obj != Py_None) return true;
-        if (PyList_Check(obj) || PyTuple_Check(obj)) {
-            Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-            PyObject** items = PySequence_Fast_ITEMS(obj);
-            for (Py_ssize_t i = 0; i < n; ++i)
-                if (!Arg<E>::Test(items[i])) return false;
-            return true;
-        }
-        // Other iterables are checked while converting, not consumed here.
-        PyObject* it = PyObject_GetIter(obj);
-        if (!it) {
-            PyErr_Clear();
-            return false;
-        }
-        Py_DECREF(it);
-        return !PyUnicode_Check(obj) && !IsHandle(obj);
+        return (detail::ObjectRef<V>::Test(obj) && obj != Py_None) || IsSequenceOf(obj, &Arg<E>::Test);
     }
     bool Convert(PyObject* obj, const Ctx& ctx) {
         if (obj != Py_None && detail::ObjectRef<V>::Test(obj)) {
