@@ -188,24 +188,7 @@ struct Arg<AnySequence> {
             for (std::size_t i = 0; i < n; ++i) copy.push_back(kind.get(list.address(), i));
             return true;
         }
-        PyObject* it = PyObject_GetIter(obj);
-        if (!it) {
-            PyErr_Clear();
-            ArgumentError(PyExc_TypeError, ctx, Text());
-            return false;
-        }
-        while (PyObject* item = PyIter_Next(it)) {
-            Arg<AnyElement> element;
-            bool ok = element.Convert(item, ctx);
-            Py_DECREF(item);
-            if (!ok) {
-                Py_DECREF(it);
-                return false;
-            }
-            copy.push_back(element.Get().p);
-        }
-        Py_DECREF(it);
-        return !PyErr_Occurred();
+        return ConvertEach<AnyElement>(obj, ctx, Text(), [this](const auto& element) { copy.push_back(element.p); });
     }
     AnySequence Get() const { return AnySequence{&copy}; }
     bool Alive() const { return true; }

@@ -117,6 +117,30 @@ inline bool IsSequenceOf(PyObject* obj, bool (*item)(PyObject*)) {
     return !PyUnicode_Check(obj) && !IsHandle(obj);
 }
 
+// Converts every item of the iterable `obj` as an A and hands each to
+// `take`; TypeError naming `text` when `obj` is not iterable.
+template <class A, class Take>
+bool ConvertEach(PyObject* obj, const Ctx& ctx, const std::string& text, Take take) {
+    PyObject* it = PyObject_GetIter(obj);
+    if (!it) {
+        PyErr_Clear();
+        ArgumentError(PyExc_TypeError, ctx, text);
+        return false;
+    }
+    while (PyObject* item = PyIter_Next(it)) {
+        Arg<A> element;
+        bool ok = element.Convert(item, ctx);
+        Py_DECREF(item);
+        if (!ok) {
+            Py_DECREF(it);
+            return false;
+        }
+        take(element.Get());
+    }
+    Py_DECREF(it);
+    return !PyErr_Occurred();
+}
+
 template <class V>
 struct Arg<Sequence<V>> {
     using E = typename V::value_type;
@@ -129,24 +153,7 @@ struct Arg<Sequence<V>> {
             copy = *list.ptr();  // a copy: the target may be the same list
             return true;
         }
-        PyObject* it = PyObject_GetIter(obj);
-        if (!it) {
-            PyErr_Clear();
-            ArgumentError(PyExc_TypeError, ctx, Text());
-            return false;
-        }
-        while (PyObject* item = PyIter_Next(it)) {
-            Arg<E> element;
-            bool ok = element.Convert(item, ctx);
-            Py_DECREF(item);
-            if (!ok) {
-                Py_DECREF(it);
-                return false;
-            }
-            copy.push_back(element.Get());
-        }
-        Py_DECREF(it);
-        return !PyErr_Occurred();
+        return ConvertEach<E>(obj, ctx, Text(), [this](auto&& element) { copy.push_back(element); });
     }
     Sequence<V> Get() const { return Sequence<V>{&copy}; }
     bool Alive() const { return true; }
