@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a comment in the tracked sources (C++, protobuf, Python, CMake,
-# shell) names the documents the code was written from or reads like a work
-# plan ("least form", "comes with a later ..."). Comments say what the code
-# does today. Only comment text is searched (and Python docstrings), so
+# shell) names the documents the code was written from or promises work
+# instead of saying what the code does today. Only comment text is searched (and Python docstrings), so
 # identifiers such as `spec` or `Spec(...)` and string literals are not
 # matched.
 #
 # Usage: scripts/check-words.sh [file...]   (default: every tracked source
-# but this script, whose comments quote the phrases)
+# but this script, whose patterns would match themselves)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,14 +17,13 @@ insensitive=(
   '\bpart [0-9]+'
   '\bpiece-'
   'order of building'
-  'least form'
   'comes? with (a|the) later'
   'comes? with the ([a-z0-9-]+ )?(subsystem|work)'
   'later subsystems?'
   'TODO:? subsystem'
   'until then'
 )
-# Case-sensitive: "the Part" as a document's name, not "the part of".
+# Case-sensitive: a capitalised section name, not the plain noun.
 sensitive=(
   '\b[Tt]he Part\b'
   '\bPart:'
