@@ -188,6 +188,11 @@ public:
 
     // Whether the server listed `name` (exact comparison).
     bool hasCommandImpl(const std::string& name) const;
+    // Whether the server listed command `Cmd`.
+    template <class Cmd>
+    bool hasCommand() const {
+        return hasCommandImpl(Communication::GetTypeName(Identity<Cmd>()));
+    }
 
     // Sends one request whose replies, any number, all go to `callback` on
     // the I/O thread; returns its message id. No command check. Throws

@@ -17,21 +17,21 @@ ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::PacketDump;
+namespace PacketDumpCommands = Orvanta::Communication::PacketDump;
 
 namespace {
 Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
     const Orvanta::RPC::Client& client = interface.getClient();
-    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Commands::Create>()))) {
+    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<PacketDumpCommands::Create>()))) {
         throw UnsupportedFeature("PacketDump");
     }
-    return client.do_send<Commands::Create>(std::make_tuple(interface.getRemoteId()));
+    return client.do_send<PacketDumpCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
 }  // namespace
 
 PacketDump::PacketDump(KestrixInterface& interface)
     : RemoteObject(interface, "PacketDump", [&interface] { return CreateDump(interface); },
-                   &SendDestroy<Commands::Destroy>) {}
+                   &SendDestroy<PacketDumpCommands::Destroy>) {}
 
 PacketDump::~PacketDump() = default;
 

@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 #include "rpc/Demangle.h"
@@ -129,5 +131,11 @@ std::string ToHexString(unsigned char byte) {
 std::string ToHexString(const unsigned char* data, unsigned int length) { return HexOf(data, length); }
 
 std::string ToHexString(const std::vector<unsigned char>& data) { return HexOf(data.data(), data.size()); }
+
+int TimeoutSeconds(long long timeoutNs) {
+    const long long seconds = timeoutNs / 1000000000LL;
+    return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
 
 }  // namespace API

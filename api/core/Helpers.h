@@ -1,4 +1,4 @@
-// Text, identity and hexadecimal helpers shared by the whole API library.
+// Text, identity, hexadecimal and time-out helpers shared by the whole API library.
 //
 // None of them keeps state between calls; all may run on any thread.
 #pragma once
@@ -42,5 +42,9 @@ std::vector<unsigned char> ConvertStringToByteString(const std::string& text);
 std::string ToHexString(unsigned char byte);
 std::string ToHexString(const unsigned char* data, unsigned int length);
 std::string ToHexString(const std::vector<unsigned char>& data);
+
+// Whole seconds of a nanosecond time-out, truncated toward zero; values
+// beyond the int range are clamped rather than wrapped.
+int TimeoutSeconds(long long timeoutNs);
 
 }  // namespace API

@@ -10,10 +10,10 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::HTTP::Client;
+namespace HTTPClientCommands = Orvanta::Communication::HTTP::Client;
 
 HTTPClient::HTTPClient(KestrixPort& port)
-    : RemoteObject(port, "HTTPClient", CreateUnder<Commands::Create>(port), &SendDestroy<Commands::Destroy>) {}
+    : RemoteObject(port, "HTTPClient", CreateUnder<HTTPClientCommands::Create>(port), &SendDestroy<HTTPClientCommands::Destroy>) {}
 
 HTTPClient::~HTTPClient() = default;
 

@@ -5,10 +5,10 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::HTTP::Server;
+namespace HTTPServerCommands = Orvanta::Communication::HTTP::Server;
 
 HTTPServer::HTTPServer(KestrixPort& port)
-    : RemoteObject(port, "HTTPServer", CreateUnder<Commands::Create>(port), &SendDestroy<Commands::Destroy>) {}
+    : RemoteObject(port, "HTTPServer", CreateUnder<HTTPServerCommands::Create>(port), &SendDestroy<HTTPServerCommands::Destroy>) {}
 
 HTTPServer::~HTTPServer() = default;
 

@@ -16,15 +16,15 @@ ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::InterfaceMonitor;
+namespace MonitorCommands = Orvanta::Communication::InterfaceMonitor;
 
 namespace {
 Orvanta::RPC::RemoteId CreateMonitor(KestrixInterface& interface) {
     const Orvanta::RPC::Client& client = interface.getClient();
-    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Commands::Create>()))) {
+    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<MonitorCommands::Create>()))) {
         throw UnsupportedFeature("InterfaceMonitor");
     }
-    return client.do_send<Commands::Create>(std::make_tuple(interface.getRemoteId()));
+    return client.do_send<MonitorCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
 }  // namespace
 

@@ -19,7 +19,7 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::Port;
+namespace PortCommands = Orvanta::Communication::Port;
 
 void KestrixPortImpl::initializeCapabilities() {
     if (!capabilities.empty()) return;
@@ -29,7 +29,7 @@ void KestrixPortImpl::initializeCapabilities() {
     Orvanta::Communication::CapabilityList records = capabilityRecords;
     const Orvanta::RPC::Client& client = port->getClient();
     if (client.hasCommandImpl("Port.CapabilitiesGet")) {
-        records = client.do_send<Commands::CapabilitiesGet>(std::make_tuple(port->getRemoteId()));
+        records = client.do_send<PortCommands::CapabilitiesGet>(std::make_tuple(port->getRemoteId()));
     }
     const std::string series = server->ServiceInfoGet()->SeriesGet();
     Detail::AddDefaultCapabilities(records, version, series, interface->GetPhysicalInterface()->TypeGet());
@@ -43,10 +43,10 @@ void KestrixPortImpl::initializeCapabilities() {
 KestrixPort::KestrixPort(KestrixInterface& interface)
     : RemoteObject(interface, "KestrixPort",
                    [&interface] {
-                       return interface.getClient().do_send<Commands::Create>(
+                       return interface.getClient().do_send<PortCommands::Create>(
                            std::make_tuple(interface.getRemoteId(), IdentifyUser()));
                    },
-                   &SendDestroy<Commands::Destroy>) {
+                   &SendDestroy<PortCommands::Destroy>) {
     ImplReset(new KestrixPortImpl(*this, interface));
 }
 
@@ -86,20 +86,20 @@ long long KestrixPort::InterfaceSpeedGet() const { return impl().interface->Spee
 long long KestrixPort::InterfaceSwitchIdGet() const { return impl().interface->SwitchIdGet(); }
 
 void KestrixPort::MDLSet(u_int32 mdl) {
-    getClient().do_send<Commands::SetMDL>(std::make_tuple(getRemoteId(), static_cast<int>(mdl)));
+    getClient().do_send<PortCommands::SetMDL>(std::make_tuple(getRemoteId(), static_cast<int>(mdl)));
 }
 
 u_int32 KestrixPort::MDLGet() const {
-    return static_cast<u_int32>(getClient().do_send<Commands::GetMDL>(std::make_tuple(getRemoteId())));
+    return static_cast<u_int32>(getClient().do_send<PortCommands::GetMDL>(std::make_tuple(getRemoteId())));
 }
 
 u_int32 KestrixPort::MDLMaximumGet() const {
-    return static_cast<u_int32>(getClient().do_send<Commands::GetMaximumMDL>(std::make_tuple(getRemoteId())));
+    return static_cast<u_int32>(getClient().do_send<PortCommands::GetMaximumMDL>(std::make_tuple(getRemoteId())));
 }
 
-void KestrixPort::Start() { getClient().do_send<Commands::Start>(std::make_tuple(getRemoteId())); }
+void KestrixPort::Start() { getClient().do_send<PortCommands::Start>(std::make_tuple(getRemoteId())); }
 
-void KestrixPort::Stop() { getClient().do_send<Commands::Stop>(std::make_tuple(getRemoteId())); }
+void KestrixPort::Stop() { getClient().do_send<PortCommands::Stop>(std::make_tuple(getRemoteId())); }
 
 std::vector<Capability*> KestrixPort::CapabilityListGet() const {
     Impl& state = impl();

@@ -6,7 +6,7 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::PPPoE::Client;
+namespace PPPoEClientCommands = Orvanta::Communication::PPPoE::Client;
 
 namespace {
 const char* const kPPPoEStatus[] = {"Initial", "Discovering", "Requesting", "SessionActive", "Terminated"};
@@ -15,7 +15,7 @@ const char* const kPPPoEStatus[] = {"Initial", "Discovering", "Requesting", "Ses
 std::string ConvertPPPoEStatusToString(PPPoEStatus status) { return EnumText::Of(kPPPoEStatus, status); }
 
 PPPoEClient::PPPoEClient(KestrixPort& port)
-    : RemoteObject(port, "PPPoEClient", CreateUnder<Commands::Create>(port)) {}
+    : RemoteObject(port, "PPPoEClient", CreateUnder<PPPoEClientCommands::Create>(port)) {}
 
 PPPoEClient::~PPPoEClient() = default;
 

@@ -17,7 +17,7 @@ ORVANTA_COMMAND(Prepare, void(RPC::RemoteId));
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::MobileDevice;
+namespace MobileDeviceCommands = Orvanta::Communication::MobileDevice;
 
 struct WirelessEndpointImpl {
     Orvanta::RPC::Future<void> prepareFuture;  // pending while valid()
@@ -33,7 +33,7 @@ WirelessEndpoint::~WirelessEndpoint() = default;
 
 void WirelessEndpoint::PrepareAsync() {
     if (impl().prepareFuture.valid()) return;
-    impl().prepareFuture = getClient().do_send_async<Commands::Prepare>(std::make_tuple(getRemoteId()));
+    impl().prepareFuture = getClient().do_send_async<MobileDeviceCommands::Prepare>(std::make_tuple(getRemoteId()));
 }
 
 void WirelessEndpoint::Prepare() {

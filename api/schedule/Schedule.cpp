@@ -9,7 +9,7 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::Schedule;
+namespace ScheduleCommands = Orvanta::Communication::Schedule;
 
 Schedule::Schedule(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, const std::string& name)
     : AbstractObject(owner, name),
@@ -19,7 +19,7 @@ Schedule::Schedule(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, c
 
 Schedule::~Schedule() {
     UnsetScheduleGroup();
-    if (!finalized_ && server_.get()) client_->send_no_return<Commands::Destroy>(remoteId_);
+    if (!finalized_ && server_.get()) client_->send_no_return<ScheduleCommands::Destroy>(remoteId_);
 }
 
 bool Schedule::Initialize() {
@@ -29,7 +29,7 @@ bool Schedule::Initialize() {
 
 bool Schedule::Finalize() {
     finalized_ = true;
-    getClient().send_no_return<Commands::Destroy>(getRemoteId());
+    getClient().send_no_return<ScheduleCommands::Destroy>(getRemoteId());
     return AbstractObject::Finalize();
 }
 
@@ -42,15 +42,15 @@ const SchedulableObject* Schedule::GetSchedulableObject() const {
 KestrixServer* Schedule::ServerGet() const { return server_.get(); }
 
 void Schedule::InitialTimeToWaitSet(int64_t nanoseconds) {
-    getClient().do_send<Commands::SetInitialTimeToWait>(std::make_tuple(getRemoteId(), nanoseconds));
+    getClient().do_send<ScheduleCommands::SetInitialTimeToWait>(std::make_tuple(getRemoteId(), nanoseconds));
     initialTimeToWait_ = nanoseconds;
 }
 
-void Schedule::Prepare() { getClient().do_send<Commands::Prepare>(std::make_tuple(getRemoteId())); }
+void Schedule::Prepare() { getClient().do_send<ScheduleCommands::Prepare>(std::make_tuple(getRemoteId())); }
 
-void Schedule::Start() { getClient().do_send<Commands::Start>(std::make_tuple(getRemoteId())); }
+void Schedule::Start() { getClient().do_send<ScheduleCommands::Start>(std::make_tuple(getRemoteId())); }
 
-void Schedule::Stop() { getClient().do_send<Commands::Stop>(std::make_tuple(getRemoteId())); }
+void Schedule::Stop() { getClient().do_send<ScheduleCommands::Stop>(std::make_tuple(getRemoteId())); }
 
 KESTRIX_SCHEDULE_GROUP_MEMBER(Schedule)
 

@@ -16,7 +16,7 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::ScheduleGroup;
+namespace ScheduleGroupCommands = Orvanta::Communication::ScheduleGroup;
 
 namespace {
 
@@ -188,18 +188,18 @@ int64_t ScheduleGroup::MembersLengthGet() const { return static_cast<int64_t>(Me
 
 ScheduleGroupStatus ScheduleGroup::StatusGet() const { return impl().status; }
 
-void ScheduleGroup::Prepare() { impl().Send<Commands::Prepare>(ScheduleGroupStatus::Prepared); }
+void ScheduleGroup::Prepare() { impl().Send<ScheduleGroupCommands::Prepare>(ScheduleGroupStatus::Prepared); }
 
 void ScheduleGroup::Start() {
     Impl& state = impl();
     if (state.status != ScheduleGroupStatus::Prepared) throw PrivateExceptions::ScheduleNotPrepared();
-    state.Send<Commands::Start>(ScheduleGroupStatus::Started);
+    state.Send<ScheduleGroupCommands::Start>(ScheduleGroupStatus::Started);
 }
 
 void ScheduleGroup::Stop() {
     Impl& state = impl();
     if (state.status != ScheduleGroupStatus::Started) throw PrivateExceptions::ScheduleNotPrepared();
-    state.Send<Commands::Stop>(ScheduleGroupStatus::Stopped);
+    state.Send<ScheduleGroupCommands::Stop>(ScheduleGroupStatus::Stopped);
 }
 
 }  // namespace API

@@ -9,7 +9,7 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::Interface;
+namespace InterfaceCommands = Orvanta::Communication::Interface;
 
 struct KestrixInterfaceImpl {
     PhysicalInterface& physical;
@@ -90,11 +90,11 @@ InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl().mon
 void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl().monitors.Remove(&monitor); }
 
 long long KestrixInterface::SwitchIdGet() const {
-    const long long value = OptionalQuery<Commands::GetSwitchId>(*this, 1);
+    const long long value = OptionalQuery<InterfaceCommands::GetSwitchId>(*this, 1);
     // The switch id is a 32-bit value on the server.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
-long long KestrixInterface::SpeedGet() const { return OptionalQuery<Commands::GetSpeed>(*this, 1000000000LL); }
+long long KestrixInterface::SpeedGet() const { return OptionalQuery<InterfaceCommands::GetSpeed>(*this, 1000000000LL); }
 
 }  // namespace API

@@ -1,7 +1,6 @@
 #include "api/server/KestrixServer.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -11,6 +10,7 @@
 #include "api/capture/PacketDump.h"
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
+#include "api/core/Helpers.h"
 #include "api/monitor/InterfaceMonitor.h"
 #include "api/port/KestrixPort.h"
 #include "api/results/RefreshableResult.h"
@@ -26,20 +26,8 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::Server;
+namespace ServerCommands = Orvanta::Communication::Server;
 using Orvanta::RPC::RemoteId;
-
-namespace {
-
-// Whole seconds of a nanosecond time-out, truncated toward zero; values
-// beyond the int range are clamped rather than wrapped.
-int TimeoutSeconds(long long timeoutNs) {
-    const long long seconds = timeoutNs / 1000000000LL;
-    return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 struct KestrixServer::Impl {
     Impl(KestrixServer& owner, const std::string& host, int port, long long timeout)
@@ -164,7 +152,7 @@ std::string interfaceTypeToString(const std::string& type) {
 
 void KestrixServer::Update() {
     const std::vector<PhysicalInterface::Descriptor> descriptors =
-        impl_->client.do_send<Commands::GetInterfaces>(std::tuple<>());
+        impl_->client.do_send<ServerCommands::GetInterfaces>(std::tuple<>());
     for (const PhysicalInterface::Descriptor& descriptor : descriptors) {
         PhysicalInterface* known = nullptr;
         for (PhysicalInterface* physical : impl_->physicalInterfaces.Objects()) {
@@ -233,11 +221,11 @@ std::vector<RemoteId> OwnPortIds(KestrixServer& server, const std::vector<Kestri
 }  // namespace
 
 void KestrixServer::PortsStart(const std::vector<KestrixPort*>& ports) {
-    impl_->client.do_send<Commands::StartPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStart")));
+    impl_->client.do_send<ServerCommands::StartPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStart")));
 }
 
 void KestrixServer::PortsStop(const std::vector<KestrixPort*>& ports) {
-    impl_->client.do_send<Commands::StopPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStop")));
+    impl_->client.do_send<ServerCommands::StopPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStop")));
 }
 
 void KestrixServer::PortsStartAll() { PortsStart(PortGet()); }
@@ -259,7 +247,7 @@ void KestrixServer::SchedulesStop(const std::vector<Schedule*>& schedules) {
 }
 
 long long KestrixServer::TimestampGet() const {
-    return impl_->client.do_send<Commands::GetCurrentTimestamp>(std::tuple<>());
+    return impl_->client.do_send<ServerCommands::GetCurrentTimestamp>(std::tuple<>());
 }
 
 void KestrixServer::ResultsRefreshAll() {
@@ -307,7 +295,7 @@ void KestrixServer::InterfaceMonitorDestroy(InterfaceMonitor& monitor) {
 
 std::vector<User*> KestrixServer::UsersGet() {
     impl_->users.Clear();
-    const auto reply = impl_->client.do_send<Commands::GetUsers>(std::tuple<>());
+    const auto reply = impl_->client.do_send<ServerCommands::GetUsers>(std::tuple<>());
     const std::vector<RemoteId>& keys = std::get<0>(reply);
     const std::vector<std::vector<std::string>>& names = std::get<1>(reply);
     if (keys.size() != names.size()) {

@@ -8,14 +8,9 @@
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::Server;
+namespace ServerCommands = Orvanta::Communication::Server;
 
 namespace {
-
-template <class Cmd>
-bool Lists(const Orvanta::RPC::Client& client) {
-    return client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Cmd>()));
-}
 
 template <class Cmd>
 std::string AskText(const Orvanta::RPC::Client& client) {
@@ -39,9 +34,9 @@ struct KestrixServerServiceInfo::Impl {
     // ones one text holding both.
     const std::string& TypeOrSeries(std::string Impl::*field) const {
         if (!(this->*field).empty()) return this->*field;
-        if (Lists<Commands::GetServiceType>(client()) && Lists<Commands::GetSeries>(client())) {
-            type = AskText<Commands::GetServiceType>(client());
-            series = AskText<Commands::GetSeries>(client());
+        if (client().hasCommand<ServerCommands::GetServiceType>() && client().hasCommand<ServerCommands::GetSeries>()) {
+            type = AskText<ServerCommands::GetServiceType>(client());
+            series = AskText<ServerCommands::GetSeries>(client());
         } else {
             InitializeTypeAndSeriesCompat();
         }
@@ -50,7 +45,7 @@ struct KestrixServerServiceInfo::Impl {
 
     // "Server.GetType": the type, blanks, the series.
     void InitializeTypeAndSeriesCompat() const {
-        const std::string text = AskText<Commands::GetType>(client());
+        const std::string text = AskText<ServerCommands::GetType>(client());
         const std::string::size_type blank = text.find(' ');
         if (blank == std::string::npos) {
             ORVANTA_LOG(WARNING) << "Unable to parse Server type and series '" << text << "'";
@@ -112,17 +107,17 @@ std::string KestrixServerServiceInfo::TypeGetImpl() const { return impl_->TypeOr
 std::string KestrixServerServiceInfo::SeriesGetImpl() const { return impl_->TypeOrSeries(&Impl::series); }
 
 std::string KestrixServerServiceInfo::VersionGetImpl() const {
-    return AskText<Commands::GetVersion>(impl_->client());
+    return AskText<ServerCommands::GetVersion>(impl_->client());
 }
 
 std::string KestrixServerServiceInfo::MachineIDGetImpl() const {
-    if (!Lists<Commands::GetMachineId>(impl_->client())) return impl_->address;
-    return AskText<Commands::GetMachineId>(impl_->client());
+    if (!impl_->client().hasCommand<ServerCommands::GetMachineId>()) return impl_->address;
+    return AskText<ServerCommands::GetMachineId>(impl_->client());
 }
 
 std::string KestrixServerServiceInfo::ServiceIDGetImpl() const {
-    if (!Lists<Commands::GetServiceID>(impl_->client())) return TypeGet() + ":" + impl_->address;
-    return AskText<Commands::GetServiceID>(impl_->client());
+    if (!impl_->client().hasCommand<ServerCommands::GetServiceID>()) return TypeGet() + ":" + impl_->address;
+    return AskText<ServerCommands::GetServiceID>(impl_->client());
 }
 
 }  // namespace API

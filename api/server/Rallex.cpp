@@ -1,11 +1,10 @@
 #include "api/server/Rallex.h"
 
-#include <algorithm>
-#include <limits>
 #include <tuple>
 
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
+#include "api/core/Helpers.h"
 #include "api/rendezvous/WirelessEndpoint.h"
 #include "api/results/RefreshableResult.h"
 #include "api/server/ErrorTable.h"
@@ -25,15 +24,7 @@ ORVANTA_COMMAND(StartMobileDevices, long long(std::vector<RPC::RemoteId>));
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::RLDaemon;
-
-namespace {
-int TimeoutSeconds(long long timeoutNs) {
-    const long long seconds = timeoutNs / 1000000000LL;
-    return static_cast<int>(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
-}  // namespace
+namespace RLDaemonCommands = Orvanta::Communication::RLDaemon;
 
 struct Rallex::Impl {
     Impl(const std::string& host, int port, long long timeout)
@@ -95,11 +86,11 @@ long long Rallex::DevicesStart(const std::vector<WirelessEndpoint*>& endpoints) 
         if (!endpoint) throw PrivateExceptions::NullPointerException("WirelessEndpoint");
         ids.push_back(endpoint->getRemoteId());
     }
-    return impl_->client.do_send<Commands::StartMobileDevices>(std::make_tuple(std::move(ids)));
+    return impl_->client.do_send<RLDaemonCommands::StartMobileDevices>(std::make_tuple(std::move(ids)));
 }
 
 long long Rallex::TimestampGet() const {
-    return impl_->client.do_send<Commands::GetCurrentTimestamp>(std::tuple<>());
+    return impl_->client.do_send<RLDaemonCommands::GetCurrentTimestamp>(std::tuple<>());
 }
 
 void Rallex::ResultsRefreshAll() {

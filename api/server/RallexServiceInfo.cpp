@@ -21,14 +21,9 @@ ORVANTA_COMMAND(GetManagementIPAddresses, std::vector<std::string>());
 
 namespace API {
 
-namespace Commands = Orvanta::Communication::RLDaemon;
+namespace RLDaemonCommands = Orvanta::Communication::RLDaemon;
 
 namespace {
-
-template <class Cmd>
-bool Lists(const Orvanta::RPC::Client& client) {
-    return client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<Cmd>()));
-}
 
 // The series of a rendezvous server that cannot say.
 const char* const kDefaultSeries = "UNKNOWN";
@@ -71,7 +66,7 @@ std::string RallexServiceInfo::ConnectionIPAddressGet() const { return impl_->ad
 int RallexServiceInfo::ConnectionPortNumberGet() const { return impl_->port; }
 
 std::vector<std::string> RallexServiceInfo::ManagementIPAddressGet() const {
-    return getClient().do_send<Commands::GetManagementIPAddresses>(std::tuple<>());
+    return getClient().do_send<RLDaemonCommands::GetManagementIPAddresses>(std::tuple<>());
 }
 
 const Orvanta::RPC::Client& RallexServiceInfo::getClient() const {
@@ -79,8 +74,8 @@ const Orvanta::RPC::Client& RallexServiceInfo::getClient() const {
 }
 
 std::string RallexServiceInfo::TypeGetImpl() const {
-    const bool newer = Lists<Commands::GetSeries>(getClient());
-    const std::string text = getClient().do_send<Commands::GetType>(std::tuple<>());
+    const bool newer = getClient().hasCommand<RLDaemonCommands::GetSeries>();
+    const std::string text = getClient().do_send<RLDaemonCommands::GetType>(std::tuple<>());
     if (newer) return text;
     // Older servers: series, blanks, type.
     const std::string::size_type blank = text.find(' ');
@@ -97,21 +92,21 @@ std::string RallexServiceInfo::TypeGetImpl() const {
 }
 
 std::string RallexServiceInfo::SeriesGetImpl() const {
-    if (!Lists<Commands::GetSeries>(getClient())) return kDefaultSeries;
-    return getClient().do_send<Commands::GetSeries>(std::tuple<>());
+    if (!getClient().hasCommand<RLDaemonCommands::GetSeries>()) return kDefaultSeries;
+    return getClient().do_send<RLDaemonCommands::GetSeries>(std::tuple<>());
 }
 
 std::string RallexServiceInfo::VersionGetImpl() const {
-    return getClient().do_send<Commands::GetVersion>(std::tuple<>());
+    return getClient().do_send<RLDaemonCommands::GetVersion>(std::tuple<>());
 }
 
 std::string RallexServiceInfo::MachineIDGetImpl() const {
-    return getClient().do_send<Commands::GetMachineId>(std::tuple<>());
+    return getClient().do_send<RLDaemonCommands::GetMachineId>(std::tuple<>());
 }
 
 std::string RallexServiceInfo::ServiceIDGetImpl() const {
-    if (!Lists<Commands::GetServiceID>(getClient())) return TypeGet() + ":" + impl_->address;
-    return getClient().do_send<Commands::GetServiceID>(std::tuple<>());
+    if (!getClient().hasCommand<RLDaemonCommands::GetServiceID>()) return TypeGet() + ":" + impl_->address;
+    return getClient().do_send<RLDaemonCommands::GetServiceID>(std::tuple<>());
 }
 
 }  // namespace API

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -119,6 +120,22 @@ TEST(ToHexString, RoundTripsEveryByte) {
     Bytes all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<unsigned char>(b));
     EXPECT_EQ(API::ConvertStringToByteString(API::ToHexString(all)), all);
+}
+
+TEST(TimeoutSeconds, TruncatesTowardZeroAndClamps) {
+    const struct {
+        long long nanoseconds;
+        int seconds;
+    } cases[] = {
+        {0, 0},
+        {999999999LL, 0},
+        {1000000000LL, 1},
+        {-1999999999LL, -1},
+        {30000000000LL, 30},
+        {std::numeric_limits<long long>::max(), std::numeric_limits<int>::max()},
+        {std::numeric_limits<long long>::min(), std::numeric_limits<int>::min()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(API::TimeoutSeconds(c.nanoseconds), c.seconds) << c.nanoseconds;
 }
 
 TEST(RegexHelper, GroupsAndNoMatch) {

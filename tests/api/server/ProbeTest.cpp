@@ -19,11 +19,11 @@ namespace {
 using API::CommunicationCompatibility;
 
 // A listening TCP socket on a loopback address with a system-chosen port.
-class Listener {
+class ProbeListener {
 public:
     // `dualStack`: listen on every IPv6 and IPv4 address (for the probe of
     // the empty host, which may resolve to ::1 or 127.0.0.1).
-    explicit Listener(bool dualStack = false, int backlog = 16) {
+    explicit ProbeListener(bool dualStack = false, int backlog = 16) {
         if (dualStack) {
             fd_ = ::socket(AF_INET6, SOCK_STREAM, 0);
             if (fd_ >= 0) {
@@ -52,9 +52,9 @@ public:
         port_ = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                             : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     }
-    ~Listener() { close(); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
+    ~ProbeListener() { close(); }
+    ProbeListener(const ProbeListener&) = delete;
+    ProbeListener& operator=(const ProbeListener&) = delete;
 
     bool ok() const { return fd_ >= 0; }
     int port() const { return port_; }
@@ -89,14 +89,14 @@ private:
 };
 
 TEST(ProbeTest, ListeningPortAcceptsAndNothingIsSent) {
-    Listener listener;
+    ProbeListener listener;
     ASSERT_TRUE(listener.ok());
     EXPECT_TRUE(CommunicationCompatibility::CheckServer("127.0.0.1", listener.port()));
     EXPECT_EQ(0, listener.acceptAndDrain());  // connected, then closed without a byte
 }
 
 TEST(ProbeTest, EmptyHostProbesTheLoopbackAddress) {
-    Listener listener(true);
+    ProbeListener listener(true);
     ASSERT_TRUE(listener.ok());
     EXPECT_TRUE(CommunicationCompatibility::CheckServer("", listener.port()));
 }
@@ -104,7 +104,7 @@ TEST(ProbeTest, EmptyHostProbesTheLoopbackAddress) {
 TEST(ProbeTest, FailuresAreTheAnswerFalse) {
     int closedPort;
     {
-        Listener gone;
+        ProbeListener gone;
         ASSERT_TRUE(gone.ok());
         closedPort = gone.port();
     }
@@ -121,7 +121,7 @@ TEST(ProbeTest, FailuresAreTheAnswerFalse) {
 // A listener whose accept queue is full drops further handshakes, as a
 // silent network does: the probe gives up after its connect bound.
 TEST(ProbeTest, SilentHostCannotHoldTheProbe) {
-    Listener listener(false, 0);
+    ProbeListener listener(false, 0);
     ASSERT_TRUE(listener.ok());
     sockaddr_in a{};
     a.sin_family = AF_INET;

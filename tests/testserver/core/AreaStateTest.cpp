@@ -15,7 +15,7 @@ struct Counts {
     int value;
 };
 
-struct Names {
+struct NamePair {
     std::string first = "none";
 };
 
@@ -30,12 +30,12 @@ int Tracked::alive = 0;
 TEST(AreaState, EachTypeHasOneValueMadeOnFirstUse) {
     AreaState areas;
     EXPECT_EQ(areas.get<Counts>().value, 0);  // value-initialised
-    EXPECT_EQ(areas.get<Names>().first, "none");
+    EXPECT_EQ(areas.get<NamePair>().first, "none");
     areas.get<Counts>().value = 7;
-    areas.get<Names>().first = "alice";
+    areas.get<NamePair>().first = "alice";
     EXPECT_EQ(&areas.get<Counts>(), &areas.get<Counts>());
     EXPECT_EQ(areas.get<Counts>().value, 7);
-    EXPECT_EQ(areas.get<Names>().first, "alice");
+    EXPECT_EQ(areas.get<NamePair>().first, "alice");
 
     AreaState other;
     EXPECT_EQ(other.get<Counts>().value, 0);

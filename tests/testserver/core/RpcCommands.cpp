@@ -15,13 +15,13 @@ RecursiveAttribute GetCommands(Request& request) {
     return wire::Texts(request.server.commandNames());
 }
 
-const CommandEntry kCommands[] = {
+const CommandEntry kRpcCommands[] = {
     {"RPC.Server.GetCommands", GetCommands},
 };
 
 }  // namespace
 
-void RegisterRpcCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterRpcCommands(TestServer& server) { server.registerCommands(kRpcCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -57,6 +57,14 @@ struct Request {
     TestServer& server;
 };
 
+// The object of kind T named by the request's first argument, once the
+// request is known to carry `count` arguments.
+template <class T>
+std::shared_ptr<T> Target(Request& request, std::size_t count) {
+    request.args.expectCount(count);
+    return request.state.objects.get<T>(request.args.remoteId(0));
+}
+
 using Handler = std::function<Orvanta::RPC::RecursiveAttribute(Request&)>;
 using HandlerFunction = Orvanta::RPC::RecursiveAttribute (*)(Request&);
 

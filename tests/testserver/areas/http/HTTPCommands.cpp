@@ -12,7 +12,7 @@ namespace testserver {
 
 namespace {
 
-const CommandEntry kCommands[] = {
+const CommandEntry kHTTPCommands[] = {
     {"HTTP.Client.Create", CreateOn<HTTPClient, Port>},
     {"HTTP.Client.Destroy", Destroy<HTTPClient>},
     {"HTTP.Client.CreatePageRequestSchedule", CreateOn<Schedule, HTTPClient>},
@@ -23,7 +23,7 @@ const CommandEntry kCommands[] = {
 }  // namespace
 
 void RegisterHTTPCommands(TestServer& server) {
-    server.registerCommands(kCommands);
+    server.registerCommands(kHTTPCommands);
     GroupMembers::Of(server.state()).add<HTTPClient>();
 }
 

@@ -43,11 +43,6 @@ public:
     std::vector<VLANTagState> tags;  // bottom of the stack first
 };
 
-std::shared_ptr<ConfiguredPort> Target(Request& request, std::size_t count) {
-    request.args.expectCount(count);
-    return request.state.objects.get<ConfiguredPort>(request.args.remoteId(0));
-}
-
 RecursiveAttribute Create(Request& request) {
     request.args.expectCount(2);
     const Orvanta::RPC::RemoteId interface = request.args.remoteId(0);
@@ -61,27 +56,27 @@ RecursiveAttribute Create(Request& request) {
 }
 
 RecursiveAttribute Start(Request& request) {
-    Target(request, 1)->start(ServerState::Now());
+    Target<ConfiguredPort>(request, 1)->start(ServerState::Now());
     return wire::List();
 }
 
 RecursiveAttribute Stop(Request& request) {
-    Target(request, 1)->stop(ServerState::Now());
+    Target<ConfiguredPort>(request, 1)->stop(ServerState::Now());
     return wire::List();
 }
 
 RecursiveAttribute SetMDL(Request& request) {
-    auto port = Target(request, 2);
+    auto port = Target<ConfiguredPort>(request, 2);
     const int mdl = request.args.int32(1);
     CheckRange(mdl, kMinimumMDL, kMaximumMDL);
     port->mdl = mdl;
     return wire::List();
 }
 
-RecursiveAttribute GetMDL(Request& request) { return wire::Int32(Target(request, 1)->mdl); }
+RecursiveAttribute GetMDL(Request& request) { return wire::Int32(Target<ConfiguredPort>(request, 1)->mdl); }
 
 RecursiveAttribute GetMaximumMDL(Request& request) {
-    Target(request, 1);
+    Target<ConfiguredPort>(request, 1);
     return wire::Int32(kMaximumMDL);
 }
 
@@ -92,7 +87,7 @@ RecursiveAttribute Record(int type, RecursiveAttribute value, const std::string&
 // What the port reports itself: the address families and the stacking
 // depth; the client completes the rest.
 RecursiveAttribute CapabilitiesGet(Request& request) {
-    Target(request, 1);
+    Target<ConfiguredPort>(request, 1);
     return wire::List({
         wire::List({Record(1, wire::Int32(1), "IPv4 traffic"), Record(2, wire::Int32(1), "IPv6 traffic")}),
         wire::List({Record(3, wire::Int64(static_cast<long long>(kMaxVLANTags)), "VLAN stacking depth")}),
@@ -115,7 +110,7 @@ std::optional<std::vector<int>> ParseMAC(const std::string& text) {
 }
 
 RecursiveAttribute SetMAC(Request& request) {
-    auto port = Target(request, 2);
+    auto port = Target<ConfiguredPort>(request, 2);
     const std::string mac = request.args.text(1);
     const auto octets = ParseMAC(mac);
     if (!octets) Raise<Orvanta::Communication::BadMACAddress>(mac);
@@ -125,7 +120,7 @@ RecursiveAttribute SetMAC(Request& request) {
 }
 
 RecursiveAttribute AddVLANTag(Request& request) {
-    auto port = Target(request, 1);
+    auto port = Target<ConfiguredPort>(request, 1);
     if (port->tags.size() >= kMaxVLANTags) {
         Raise<Orvanta::Communication::MaxVLANCountExceeded>("at most " + std::to_string(kMaxVLANTags) +
                                                             " VLAN tags per port");
@@ -135,7 +130,7 @@ RecursiveAttribute AddVLANTag(Request& request) {
 }
 
 RecursiveAttribute GetCount(Request& request) {
-    return wire::Int32(static_cast<int>(Target(request, 1)->tags.size()));
+    return wire::Int32(static_cast<int>(Target<ConfiguredPort>(request, 1)->tags.size()));
 }
 
 // The tag a request names: by index (argument 1), or the port's top tag.
@@ -146,14 +141,14 @@ struct TagRef {
 };
 
 TagRef ByIndex(Request& request, std::size_t count) {
-    auto port = Target(request, count);
+    auto port = Target<ConfiguredPort>(request, count);
     const int index = request.args.int32(1);
     if (index < 0 || static_cast<std::size_t>(index) >= port->tags.size()) OutOfRange(index);
     return {port, static_cast<std::size_t>(index)};
 }
 
 TagRef Single(Request& request, std::size_t count) {
-    auto port = Target(request, count);
+    auto port = Target<ConfiguredPort>(request, count);
     if (port->tags.empty()) Raise<Orvanta::Communication::IncompleteConfig>("the port has no VLAN tag");
     return {port, port->tags.size() - 1};
 }
@@ -208,7 +203,7 @@ struct TagField {
 using Indexed = TagField<&ByIndex, 2>;
 using Top = TagField<&Single, 1>;
 
-const CommandEntry kCommands[] = {
+const CommandEntry kPortCommands[] = {
     {"Port.Create", Create},
     {"Port.Destroy", Destroy<ConfiguredPort>},
     {"Port.Start", Start},
@@ -238,7 +233,7 @@ const CommandEntry kCommands[] = {
 
 }  // namespace
 
-void RegisterPortCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterPortCommands(TestServer& server) { server.registerCommands(kPortCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

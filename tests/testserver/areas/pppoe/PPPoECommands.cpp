@@ -10,13 +10,13 @@ namespace testserver {
 
 namespace {
 
-const CommandEntry kCommands[] = {
+const CommandEntry kPPPoECommands[] = {
     {"PPPoE.Client.Create", CreateOn<PPPoEClient, Port>},
 };
 
 }  // namespace
 
-void RegisterPPPoECommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterPPPoECommands(TestServer& server) { server.registerCommands(kPPPoECommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

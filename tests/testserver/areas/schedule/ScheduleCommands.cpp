@@ -20,13 +20,8 @@ namespace {
 using Orvanta::RPC::RecursiveAttribute;
 using Orvanta::RPC::RemoteId;
 
-std::shared_ptr<Schedule> Target(Request& request, std::size_t count) {
-    request.args.expectCount(count);
-    return request.state.objects.get<Schedule>(request.args.remoteId(0));
-}
-
 RecursiveAttribute SetInitialTimeToWait(Request& request) {
-    auto schedule = Target(request, 2);
+    auto schedule = Target<Schedule>(request, 2);
     const long long nanoseconds = request.args.int64(1);
     if (nanoseconds < 0) OutOfRange(nanoseconds);
     schedule->initialTimeToWait = nanoseconds;
@@ -35,7 +30,7 @@ RecursiveAttribute SetInitialTimeToWait(Request& request) {
 
 template <void (Schedulable::*Step)()>
 RecursiveAttribute Apply(Request& request) {
-    (*Target(request, 1).*Step)();
+    (*Target<Schedule>(request, 1).*Step)();
     return wire::List();
 }
 
@@ -58,7 +53,7 @@ RecursiveAttribute GroupApply(Request& request) {
     return wire::List();
 }
 
-const CommandEntry kCommands[] = {
+const CommandEntry kScheduleCommands[] = {
     {"Schedule.SetInitialTimeToWait", SetInitialTimeToWait},
     {"Schedule.Prepare", Apply<&Schedulable::prepare>},
     {"Schedule.Start", Apply<&Schedulable::start>},
@@ -72,7 +67,7 @@ const CommandEntry kCommands[] = {
 }  // namespace
 
 void RegisterScheduleCommands(TestServer& server) {
-    server.registerCommands(kCommands);
+    server.registerCommands(kScheduleCommands);
     GroupMembers::Of(server.state()).add<Schedule>();
 }
 

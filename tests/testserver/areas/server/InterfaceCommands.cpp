@@ -9,23 +9,18 @@ namespace {
 
 using Orvanta::RPC::RecursiveAttribute;
 
-std::shared_ptr<Interface> Target(Request& request) {
-    request.args.expectCount(1);
-    return request.state.objects.get<Interface>(request.args.remoteId(0));
-}
+RecursiveAttribute GetSwitchId(Request& request) { return wire::Int64(Target<Interface>(request, 1)->switchId); }
 
-RecursiveAttribute GetSwitchId(Request& request) { return wire::Int64(Target(request)->switchId); }
+RecursiveAttribute GetSpeed(Request& request) { return wire::Int64(Target<Interface>(request, 1)->speed); }
 
-RecursiveAttribute GetSpeed(Request& request) { return wire::Int64(Target(request)->speed); }
-
-const CommandEntry kCommands[] = {
+const CommandEntry kInterfaceCommands[] = {
     {"Interface.GetSwitchId", GetSwitchId},
     {"Interface.GetSpeed", GetSpeed},
 };
 
 }  // namespace
 
-void RegisterInterfaceCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterInterfaceCommands(TestServer& server) { server.registerCommands(kInterfaceCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -99,7 +99,7 @@ RecursiveAttribute GetType(Request& request) {
     return wire::Text(*request.state.identity.typeText);
 }
 
-const CommandEntry kCommands[] = {
+const CommandEntry kServerCommands[] = {
     {"Server.GetInterfaces", GetInterfaces},
     {"Server.StartPorts", StartPorts},
     {"Server.StopPorts", StopPorts},
@@ -115,7 +115,7 @@ const CommandEntry kCommands[] = {
 
 }  // namespace
 
-void RegisterServerCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterServerCommands(TestServer& server) { server.registerCommands(kServerCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -105,11 +105,6 @@ private:
     long long running_;
 };
 
-std::shared_ptr<Port> Target(Request& request, std::size_t count) {
-    request.args.expectCount(count);
-    return request.state.objects.get<Port>(request.args.remoteId(0));
-}
-
 RecursiveAttribute CountersOf(const std::shared_ptr<Port>& port, long long now) {
     const CounterSettings settings = Settings(*port, now);
     const Counting counting(*port, settings, now);
@@ -145,24 +140,24 @@ RecursiveAttribute Batch(Request& request) {
     return wire::List(std::move(entries));
 }
 
-RecursiveAttribute GetCounters(Request& request) { return CountersOf(Target(request, 1), ServerState::Now()); }
+RecursiveAttribute GetCounters(Request& request) { return CountersOf(Target<Port>(request, 1), ServerState::Now()); }
 
-RecursiveAttribute GetHistoryCounters(Request& request) { return HistoryOf(Target(request, 1), ServerState::Now()); }
+RecursiveAttribute GetHistoryCounters(Request& request) { return HistoryOf(Target<Port>(request, 1), ServerState::Now()); }
 
 RecursiveAttribute ResetCounters(Request& request) {
-    auto port = Target(request, 1);
+    auto port = Target<Port>(request, 1);
     const long long now = ServerState::Now();
     Settings(*port, now).resetRunning = port->runningTime(now);
     return wire::List();
 }
 
 RecursiveAttribute GetIntervalDuration(Request& request) {
-    auto port = Target(request, 1);
+    auto port = Target<Port>(request, 1);
     return wire::Int64(Settings(*port, ServerState::Now()).intervalDuration);
 }
 
 RecursiveAttribute SetIntervalDuration(Request& request) {
-    auto port = Target(request, 2);
+    auto port = Target<Port>(request, 2);
     const long long duration = request.args.int64(1);
     CheckRange(duration, kMinIntervalDuration, kMaxIntervalDuration);
     const long long now = ServerState::Now();
@@ -173,19 +168,19 @@ RecursiveAttribute SetIntervalDuration(Request& request) {
 }
 
 RecursiveAttribute GetIntervalCount(Request& request) {
-    auto port = Target(request, 1);
+    auto port = Target<Port>(request, 1);
     return wire::Int64(Settings(*port, ServerState::Now()).intervalCount);
 }
 
 RecursiveAttribute SetIntervalCount(Request& request) {
-    auto port = Target(request, 2);
+    auto port = Target<Port>(request, 2);
     const long long count = request.args.int64(1);
     CheckRange(count, kMinIntervalCount, kMaxIntervalCount);
     Settings(*port, ServerState::Now()).intervalCount = count;
     return wire::List();
 }
 
-const CommandEntry kCommands[] = {
+const CommandEntry kCounterCommands[] = {
     {"Port.GetCounters", GetCounters},
     {"Port.GetCounters/Batch", Batch<CountersOf>},
     {"Port.GetHistoryCounters", GetHistoryCounters},
@@ -199,7 +194,7 @@ const CommandEntry kCommands[] = {
 
 }  // namespace
 
-void RegisterCounterCommands(TestServer& server) { server.registerCommands(kCommands); }
+void RegisterCounterCommands(TestServer& server) { server.registerCommands(kCounterCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix
