@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 PYTHONPATH="$PWD/build/release/python" /usr/bin/python3 examples/quickstart.py "$@"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: an optimized build, an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer
-# build of the test programs that start threads, the Python tests against
-# the optimized and the sanitizer build, and the fuzz targets for a bounded
-# time when clang is present. Every stage prints its elapsed seconds; a
+# Sets up, builds and runs every test: an optimized build of the library,
+# the module and the simulated server, an AddressSanitizer +
+# UndefinedBehaviorSanitizer build of everything with all C++ test
+# programs, a ThreadSanitizer build (optimized) of the test programs that
+# start threads, the Python tests against the optimized and the sanitizer
+# build, and the fuzz targets for a bounded time when clang is present. Every stage prints its elapsed seconds; a
 # table of them closes the run (also when a stage fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,13 +88,18 @@ end
 # program runs at build time, and one process runs all cases of a program.
 # Line tables only (-g1) instead of full debug information: sanitizer
 # reports keep their file and line, and compiling takes about a third less.
-common=(-DKESTRIX_TEST_DISCOVERY=OFF
+# Unity builds (sources compiled in batches) parse the shared headers once
+# per batch: a third less compile time again; file-local names must
+# therefore be unique within each library and program.
+common=(-DKESTRIX_TEST_DISCOVERY=OFF -DCMAKE_UNITY_BUILD=ON
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
 
-configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}"
+# The C++ test programs run under the sanitizers below, nearly all of them
+# also optimized (the ThreadSanitizer build): the optimized build serves
+# the Python tests, the examples and the benchmarks.
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=OFF "${common[@]}"
 build build/release
-run_ctest build/release
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
