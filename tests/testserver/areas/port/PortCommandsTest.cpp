@@ -25,6 +25,18 @@ using PortCommands = PortClientFixture;
 
 using Names = std::vector<std::string>;
 
+TEST(PortObject, RunningTimeAccumulatesOnlyWhileStarted) {
+    testserver::Port port;
+    port.start(100);
+    EXPECT_EQ(port.runningTime(150), 50);
+    port.start(120);  // already running
+    EXPECT_EQ(port.runningTime(150), 50);
+    port.stop(170);
+    EXPECT_EQ(port.runningTime(500), 70);
+    port.start(1000);
+    EXPECT_EQ(port.runningTime(1010), 80);
+}
+
 TEST_F(PortCommands, CreateKeepsTheOwnerAndDestroyForgetsThePort) {
     EXPECT_EQ(server().onLoop([this] { return server().server().state().objects.get<testserver::Port>(port_)->owner; }),
               "tester@host");

@@ -1,0 +1,159 @@
+// Shared by the simulated server's own tests: typed commands of the
+// server and interface wire names, raw and client calls that return the
+// decoded reply, and the tree builders the expected payloads are written in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "communication/ServerTypes.h"
+#include "core/Errors.h"
+#include "core/Json.h"
+#include "core/TestServerFixture.h"
+#include "rpc/Client.h"
+#include "rpc/Serialize.h"
+#include "tests/rpc/RawFrameClient.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace RPC = Orvanta::RPC;
+namespace Communication = Orvanta::Communication;
+using Communication::Server::PhysicalInterfaceDescriptor;
+using RPC::RecursiveAttribute;
+using RPC::RemoteId;
+using RPC::Testing::RawFrameClient;
+
+// Typed commands of the wire names under test, for the client's own
+// argument packing and reply decoding.
+namespace cmd {
+using Communication::Command;
+struct GetInterfaces : Command<std::vector<PhysicalInterfaceDescriptor>()> {
+    static constexpr const char* kName = "Server.GetInterfaces";
+};
+struct StartPorts : Command<void(std::vector<RemoteId>)> {
+    static constexpr const char* kName = "Server.StartPorts";
+};
+struct StopPorts : Command<void(std::vector<RemoteId>)> {
+    static constexpr const char* kName = "Server.StopPorts";
+};
+struct GetCurrentTimestamp : Command<long long()> {
+    static constexpr const char* kName = "Server.GetCurrentTimestamp";
+};
+struct GetUsers : Command<std::map<RemoteId, std::vector<std::string>>()> {
+    static constexpr const char* kName = "Server.GetUsers";
+};
+struct GetSwitchId : Command<long long(RemoteId)> {
+    static constexpr const char* kName = "Interface.GetSwitchId";
+};
+struct GetSpeed : Command<long long(RemoteId)> {
+    static constexpr const char* kName = "Interface.GetSpeed";
+};
+}  // namespace cmd
+
+// Every command the simulated traffic server lists, sorted.
+inline const std::vector<std::string> kTrafficCommands = {
+    "HTTP.Client.Create",        "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy",
+    "HTTP.Server.Create",        "HTTP.Server.Destroy",
+    "Interface.GetSpeed",        "Interface.GetSwitchId", "PPPoE.Client.Create",
+    "Port.CapabilitiesGet",      "Port.Create",
+    "Port.Destroy",              "Port.GetCounters",      "Port.GetCounters/Batch", "Port.GetHistoryCounters",
+    "Port.GetHistoryCounters/Batch", "Port.GetIntervalCount", "Port.GetIntervalDuration",
+    "Port.GetMDL",               "Port.GetMaximumMDL",    "Port.ResetCounters",     "Port.SetIntervalCount",
+    "Port.SetIntervalDuration",  "Port.SetMAC",
+    "Port.SetMDL",               "Port.Start",            "Port.Stop",              "RPC.Server.GetCommands",
+    "Schedule.Destroy",          "Schedule.Prepare",      "Schedule.SetInitialTimeToWait", "Schedule.Start",
+    "Schedule.Stop",             "ScheduleGroup.Prepare", "ScheduleGroup.Start",    "ScheduleGroup.Stop",
+    "Server.GetCurrentTimestamp", "Server.GetInterfaces", "Server.GetMachineId",    "Server.GetSeries",
+    "Server.GetServiceID",       "Server.GetServiceType", "Server.GetType",         "Server.GetUsers",
+    "Server.GetVersion",         "Server.StartPorts",     "Server.StopPorts",       "VLAN.AddVLANTag",
+    "VLAN.GetCount",             "VLAN.GetDropEligible",  "VLAN.GetDropEligibleByIndex", "VLAN.GetId",
+    "VLAN.GetIdByIndex",         "VLAN.GetPriority",      "VLAN.GetPriorityByIndex", "VLAN.GetProtocolIdByIndex",
+    "VLAN.SetDropEligible",      "VLAN.SetDropEligibleByIndex", "VLAN.SetId",       "VLAN.SetIdByIndex",
+    "VLAN.SetPriority",          "VLAN.SetPriorityByIndex", "VLAN.SetProtocolIdByIndex",
+};
+
+inline RecursiveAttribute L(std::vector<RecursiveAttribute> items = {}) { return RecursiveAttribute(std::move(items)); }
+inline RecursiveAttribute S(std::vector<std::string> v) { return RecursiveAttribute(std::move(v)); }
+inline RecursiveAttribute I32(std::vector<int> v) { return RecursiveAttribute(std::move(v)); }
+inline RecursiveAttribute I64(std::vector<long long> v) { return RecursiveAttribute(std::move(v)); }
+inline RecursiveAttribute D(std::vector<double> v) { return RecursiveAttribute(std::move(v)); }
+
+inline std::vector<std::string> Names(const char* shortName) { return ErrorTypeNames(shortName); }
+
+// A decoded reply.
+struct Answer {
+    int code = 0;
+    RecursiveAttribute payload;
+
+    std::vector<std::string> errorNames() const {
+        return RPC::Extract<std::vector<std::string>>(payload.checkedElements<RecursiveAttribute>().at(0));
+    }
+    std::string errorMessage() const {
+        return RPC::Extract<std::string>(payload.checkedElements<RecursiveAttribute>().at(1));
+    }
+};
+
+inline Answer ReadAnswer(RawFrameClient& raw, uint32_t* id = nullptr) {
+    RPC::Testing::Frame frame;
+    if (raw.readFrame(frame) != RawFrameClient::Status::Ok) throw std::runtime_error("no reply frame");
+    if (id != nullptr) *id = frame.id;
+    const RPC::Testing::Reply reply = RPC::Testing::DecodeReply(frame.body);
+    return Answer{reply.code, reply.payload};
+}
+
+inline Answer Call(RawFrameClient& raw, const std::string& name, const RecursiveAttribute& args = L()) {
+    const uint32_t sent = raw.sendRequest(name, args);
+    uint32_t received = 0;
+    Answer answer = ReadAnswer(raw, &received);
+    EXPECT_EQ(received, sent) << name;
+    return answer;
+}
+
+inline Answer Call(const RPC::Client& client, const std::string& name, const RecursiveAttribute& args = L()) {
+    std::future<std::string> raw = client.sendImpl(name, args);
+    if (raw.wait_for(std::chrono::seconds(10)) != std::future_status::ready) throw std::runtime_error("no reply to " + name);
+    auto reply = RPC::SplitReply(raw.get());
+    return Answer{static_cast<int>(reply.first), reply.second};
+}
+
+inline std::unique_ptr<RPC::Client> Connect(const InProcessServer& server) {
+    return std::make_unique<RPC::Client>(server.host(), server.port(), 10);
+}
+
+}  // namespace testserver
+}  // namespace kestrix
+
+namespace Orvanta {
+namespace Communication {
+#define TEST_COMMAND_NAME(Type) \
+    template <>                 \
+    struct CommandName<Type> {  \
+        static std::string make() { return Type::kName; } \
+    }
+TEST_COMMAND_NAME(kestrix::testserver::cmd::GetInterfaces);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::StartPorts);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::StopPorts);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::GetCurrentTimestamp);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::GetUsers);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::GetSwitchId);
+TEST_COMMAND_NAME(kestrix::testserver::cmd::GetSpeed);
+#undef TEST_COMMAND_NAME
+}  // namespace Communication
+}  // namespace Orvanta
+
+namespace Orvanta {
+namespace RPC {
+// Trees in failure messages, in the journal's form.
+inline void PrintTo(const RecursiveAttribute& tree, std::ostream* os) { *os << kestrix::testserver::TreeToJson(tree).dump(); }
+}  // namespace RPC
+}  // namespace Orvanta
