@@ -17,6 +17,7 @@ namespace VLAN = Orvanta::Communication::VLAN;
 
 class RemoteVLANTag {
 public:
+    explicit RemoteVLANTag(KestrixPort* port) : port_(port) {}
     virtual ~RemoteVLANTag() = default;
     virtual int getProtocolId() = 0;
     virtual void setProtocolId(int protocolId) = 0;
@@ -26,12 +27,22 @@ public:
     virtual void setPriority(int priority) = 0;
     virtual bool getDropEligible() = 0;
     virtual void setDropEligible(bool enable) = 0;
+
+protected:
+    const Orvanta::RPC::RemoteId& id() const { return port_->getRemoteId(); }
+    template <class Cmd>
+    typename Cmd::result_type send(const typename Cmd::argument_type& args) {
+        return port_->getClient().do_send<Cmd>(args);
+    }
+
+private:
+    KestrixPort* port_;
 };
 
 // Commands addressed by the tag's position in the port's stack.
 class RemoteVLANTag_WithStacking : public RemoteVLANTag {
 public:
-    RemoteVLANTag_WithStacking(KestrixPort* port, int index) : port_(port), index_(index) {}
+    RemoteVLANTag_WithStacking(KestrixPort* port, int index) : RemoteVLANTag(port), index_(index) {}
 
     int getProtocolId() override {
         const int value = send<VLAN::GetProtocolIdByIndex>(std::make_tuple(id(), index_));
@@ -49,20 +60,13 @@ public:
     }
 
 private:
-    const Orvanta::RPC::RemoteId& id() const { return port_->getRemoteId(); }
-    template <class Cmd>
-    typename Cmd::result_type send(const typename Cmd::argument_type& args) {
-        return port_->getClient().do_send<Cmd>(args);
-    }
-
-    KestrixPort* port_;
     int index_;
 };
 
 // The port's single tag; the protocol id lives on the client only.
 class RemoteVLANTag_WithoutStacking : public RemoteVLANTag {
 public:
-    explicit RemoteVLANTag_WithoutStacking(KestrixPort* port) : port_(port) {}
+    explicit RemoteVLANTag_WithoutStacking(KestrixPort* port) : RemoteVLANTag(port) {}
 
     int getProtocolId() override { return protocolId_; }
     void setProtocolId(int value) override { protocolId_ = value; }
@@ -74,13 +78,6 @@ public:
     void setDropEligible(bool value) override { send<VLAN::SetDropEligible>(std::make_tuple(id(), value)); }
 
 private:
-    const Orvanta::RPC::RemoteId& id() const { return port_->getRemoteId(); }
-    template <class Cmd>
-    typename Cmd::result_type send(const typename Cmd::argument_type& args) {
-        return port_->getClient().do_send<Cmd>(args);
-    }
-
-    KestrixPort* port_;
     int protocolId_ = 0x8100;
 };
 
@@ -92,6 +89,16 @@ struct VLANTag::Impl {
     CachedSetting<int> id;
     CachedSetting<int> priority;
     CachedSetting<bool> dropEligible;
+
+    // A cached setting: asked of the server once, sent on change.
+    template <class T>
+    T get(CachedSetting<T> Impl::*setting, T (Detail::RemoteVLANTag::*read)()) {
+        return (this->*setting).get([&] { return ((*remote).*read)(); });
+    }
+    template <class T>
+    void set(CachedSetting<T> Impl::*setting, void (Detail::RemoteVLANTag::*write)(T), T value) {
+        (this->*setting).set(value, [&](T v) { ((*remote).*write)(v); });
+    }
 };
 
 VLANTag::VLANTag(KestrixPort& port)
@@ -126,34 +133,22 @@ bool VLANTag::Finalize() {
     return Layer25Configuration::Finalize();
 }
 
-int VLANTag::IDGet() const {
-    Impl& i = impl();
-    return i.id.get([&] { return i.remote->getId(); });
-}
+int VLANTag::IDGet() const { return impl().get(&Impl::id, &Detail::RemoteVLANTag::getId); }
 
-void VLANTag::IDSet(int id) {
-    Impl& i = impl();
-    i.id.set(id, [&](int v) { i.remote->setId(v); });
-}
+void VLANTag::IDSet(int id) { impl().set(&Impl::id, &Detail::RemoteVLANTag::setId, id); }
 
-int VLANTag::PriorityGet() const {
-    Impl& i = impl();
-    return i.priority.get([&] { return i.remote->getPriority(); });
-}
+int VLANTag::PriorityGet() const { return impl().get(&Impl::priority, &Detail::RemoteVLANTag::getPriority); }
 
 void VLANTag::PrioritySet(int priority) {
-    Impl& i = impl();
-    i.priority.set(priority, [&](int v) { i.remote->setPriority(v); });
+    impl().set(&Impl::priority, &Detail::RemoteVLANTag::setPriority, priority);
 }
 
 bool VLANTag::DropEligibleGet() const {
-    Impl& i = impl();
-    return i.dropEligible.get([&] { return i.remote->getDropEligible(); });
+    return impl().get(&Impl::dropEligible, &Detail::RemoteVLANTag::getDropEligible);
 }
 
 void VLANTag::DropEligibleSet(bool enable) {
-    Impl& i = impl();
-    i.dropEligible.set(enable, [&](bool v) { i.remote->setDropEligible(v); });
+    impl().set(&Impl::dropEligible, &Detail::RemoteVLANTag::setDropEligible, enable);
 }
 
 int VLANTag::ProtocolIDGet() const { return impl().remote->getProtocolId(); }

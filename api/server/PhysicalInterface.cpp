@@ -8,18 +8,17 @@
 
 namespace API {
 
-struct PhysicalInterface::Impl {
-    KestrixServer& server;
+struct PhysicalInterfaceImpl {
     int32_t id;
-    Descriptor descriptor;
+    PhysicalInterface::Descriptor descriptor;
     std::string name;
     ChildObjects<KestrixInterface> interfaces;
 };
 
 PhysicalInterface::PhysicalInterface(KestrixServer& server, const Descriptor& descriptor, const std::string& name)
-    : AbstractObject(server, "PhysicalInterface"),
-      Orvanta::RPC::ClientObject<PhysicalInterface>(server.getClient(), descriptor.getPhysicalInterfaceId()),
-      impl_(new Impl{server, static_cast<int32_t>(server.PhysicalInterfacesGet().size()), descriptor, name, {}}) {
+    : RemoteObject(server, "PhysicalInterface", descriptor.getPhysicalInterfaceId()) {
+    const auto id = static_cast<int32_t>(server.PhysicalInterfacesGet().size());
+    ImplReset(new PhysicalInterfaceImpl{id, descriptor, name, {}});
     ORVANTA_LOG(TRACE) << "Created PhysicalInterface: " << static_cast<const void*>(this);
 }
 
@@ -31,55 +30,52 @@ bool PhysicalInterface::Initialize() {
     RegisterAttribute("NumberOfInterfaces", &PhysicalInterface::KestrixInterfaceCountGet);
     RegisterAttribute("LinkStatus", [this] { return ConvertLinkStatusToString(LinkStatusGet()); });
 
-    const std::vector<Orvanta::RPC::RemoteId> ids = impl_->descriptor.getInterfaceIds();
+    const std::vector<Orvanta::RPC::RemoteId> ids = impl().descriptor.getInterfaceIds();
     if (TypeGet() == PhysicalInterfaceType::Trunk) {
         int index = 0;
-        for (const Orvanta::RPC::RemoteId& id : ids) impl_->interfaces.Add(new KestrixInterface(*this, id, ++index));
+        for (const Orvanta::RPC::RemoteId& id : ids) impl().interfaces.Add(new KestrixInterface(*this, id, ++index));
     } else {
-        impl_->interfaces.Add(new KestrixInterface(*this, ids.at(0), 0));
+        impl().interfaces.Add(new KestrixInterface(*this, ids.at(0), 0));
     }
-    return AbstractObject::Initialize();
+    return RemoteObject::Initialize();
 }
 
 bool PhysicalInterface::Finalize() {
-    if (impl_) {
-        impl_->interfaces.Clear();
-        impl_.reset();
-    }
-    return AbstractObject::Finalize();
+    if (PhysicalInterfaceImpl* state = ImplGetIfSet()) state->interfaces.Clear();
+    return RemoteObject::Finalize();
 }
 
-int32_t PhysicalInterface::IdGet() const { return impl_->id; }
+int32_t PhysicalInterface::IdGet() const { return impl().id; }
 
-std::string PhysicalInterface::NameGet() const { return impl_->name; }
+std::string PhysicalInterface::NameGet() const { return impl().name; }
 
 PhysicalInterfaceType PhysicalInterface::TypeGet() const {
-    return ParsePhysicalInterfaceType(impl_->descriptor.getInterfaceType());
+    return ParsePhysicalInterfaceType(impl().descriptor.getInterfaceType());
 }
 
-const std::string& PhysicalInterface::MacAddressGet() const { return impl_->descriptor.getMACAddress(); }
+const std::string& PhysicalInterface::MacAddressGet() const { return impl().descriptor.getMACAddress(); }
 
-const std::string& PhysicalInterface::VendorNameGet() const { return impl_->descriptor.getVendorName(); }
+const std::string& PhysicalInterface::VendorNameGet() const { return impl().descriptor.getVendorName(); }
 
-const std::string& PhysicalInterface::ProductNameGet() const { return impl_->descriptor.getProductName(); }
+const std::string& PhysicalInterface::ProductNameGet() const { return impl().descriptor.getProductName(); }
 
-LinkStatus PhysicalInterface::LinkStatusGet() const { return ParseLinkStatus(impl_->descriptor.getLinkStatus()); }
+LinkStatus PhysicalInterface::LinkStatusGet() const { return ParseLinkStatus(impl().descriptor.getLinkStatus()); }
 
 LinkType PhysicalInterface::LinkTypeGet() const {
-    const std::string& type = impl_->descriptor.getInterfaceType();
+    const std::string& type = impl().descriptor.getInterfaceType();
     if (type == "trunk" || type == "nontrunk") return LinkType::Ethernet;
     if (type == "usb") return LinkType::USB;
     throw PrivateExceptions::ParseEnumException("Invalid InterfaceType: " + type);
 }
 
 uint32_t PhysicalInterface::KestrixInterfaceCountGet() const {
-    return static_cast<uint32_t>(impl_->interfaces.size());
+    return static_cast<uint32_t>(impl().interfaces.size());
 }
 
-std::vector<KestrixInterface*> PhysicalInterface::KestrixInterfaceGet() { return impl_->interfaces.Objects(); }
+std::vector<KestrixInterface*> PhysicalInterface::KestrixInterfaceGet() { return impl().interfaces.Objects(); }
 
-KestrixServer* PhysicalInterface::GetKestrixServer() { return &impl_->server; }
+KestrixServer* PhysicalInterface::GetKestrixServer() { return &OwnerGet(); }
 
-void PhysicalInterface::updateDescriptor(const Descriptor& descriptor) { impl_->descriptor = descriptor; }
+void PhysicalInterface::updateDescriptor(const Descriptor& descriptor) { impl().descriptor = descriptor; }
 
 }  // namespace API

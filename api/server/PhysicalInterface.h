@@ -10,26 +10,21 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
+#include "api/core/RemoteObject.h"
 #include "api/server/LinkStatus.h"
 #include "communication/ServerTypes.h"
-#include "rpc/ClientObject.h"
 
 namespace API {
 
 class KestrixInterface;
 class KestrixServer;
+struct PhysicalInterfaceImpl;
 
-// Weak handles (proxy::Proxy) may point at it, so the script binding can
-// hand it out safely.
-class PhysicalInterface : public AbstractObject,
-                          public Orvanta::RPC::ClientObject<PhysicalInterface>,
-                          public proxy::Proxiable<PhysicalInterface> {
+class PhysicalInterface
+    : public RemoteObject<PhysicalInterface, KestrixServer, AbstractObject, PhysicalInterfaceImpl> {
 public:
     using Descriptor = Orvanta::Communication::Server::PhysicalInterfaceDescriptor;
 
@@ -60,10 +55,6 @@ public:
     KestrixServer* GetKestrixServer();
 
     void updateDescriptor(const Descriptor& descriptor);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace API
