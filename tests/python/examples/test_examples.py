@@ -61,8 +61,9 @@ def test_unreachable_server_is_one_line(example):
 @pytest.mark.parametrize("example", sorted(FIRST_REQUEST))
 def test_lost_connection_is_one_line(example, root, testserver_factory):
     probe = testserver_factory()
-    root.ServerRemove(root.ServerAdd(probe.host, probe.port))
+    connected = root.ServerAdd(probe.host, probe.port)
     set_up = len(probe.journal())
+    root.ServerRemove(connected)
     closing = testserver_factory(scenario={"close_after": set_up})  # closes at the first request after set-up
     with pytest.raises(RuntimeError) as lost:
         FIRST_REQUEST[example](root.ServerAdd(closing.host, closing.port))
