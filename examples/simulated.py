@@ -47,10 +47,17 @@ def stop(process):
         process.wait()
 
 
+def fail(message):
+    """Writes the message as one line on stderr; returns exit status 2."""
+    print(" ".join(message.splitlines()), file=sys.stderr)
+    return 2
+
+
 def run(description, body):
     """Parses [HOST [PORT]], connects (starting a simulated server when no
     host is given), calls body(root, server) and returns the exit status: 0,
-    or 2 with a message when the server cannot be used."""
+    or 2 with a one-line message when the server cannot be reached or used
+    or the connection fails."""
     from kestrixll import kestrix
 
     parser = argparse.ArgumentParser(description=description)
@@ -66,15 +73,14 @@ def run(description, body):
     try:
         body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS))
         return 0
-    except kestrix.KestrixServerUnreachable:
-        print(f"Cannot reach a traffic server at {host}:{port}: is it running, and is the port right?", file=sys.stderr)
-        return 2
+    except kestrix.KestrixServerUnreachable as error:
+        return fail(f"{error} (is it running, and is the port right?)")
     except kestrix.KestrixServerIncompatible as error:
-        print(f"The server at {host}:{port} is too old for this library: {error}", file=sys.stderr)
-        return 2
-    except kestrix.DomainError as error:
-        print(f"Cannot use the traffic server at {host}:{port}: {error}", file=sys.stderr)
-        return 2
+        return fail(f"The server at {host}:{port} is too old for this library: {error}")
+    except kestrix.KestrixAPIException as error:
+        return fail(f"Cannot use the traffic server at {host}:{port}: {error}")
+    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
+        return fail(f"The connection to the traffic server at {host}:{port} failed: {error}")
     finally:
         root.ServerRemoveAll()
         stop(process)

@@ -153,11 +153,13 @@ struct CommandName<Batch<B>> {
     static std::string make() { return CommandName<B>::make() + "/Batch"; }
 };
 
-// The wire name of Cmd, computed once per command type. Any thread.
+// The wire name of Cmd, computed once per command type and valid until the
+// process ends: never freed, because destroy commands still go out from
+// static destructors at exit. Any thread.
 template <class Cmd>
 const char* GetTypeName(RPC::Identity<Cmd>) {
-    static const std::string name = CommandName<Cmd>::make();
-    return name.c_str();
+    static const std::string* const name = new std::string(CommandName<Cmd>::make());
+    return name->c_str();
 }
 
 }  // namespace Communication

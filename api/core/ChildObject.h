@@ -92,10 +92,11 @@ public:
     }
 
     // The readable name of the handle's pointer type, such as
-    // "API::ChildObject<API::KestrixServer>*".
+    // "API::ChildObject<API::KestrixServer>*". Never freed: releases still
+    // run from static destructors at exit.
     static const std::string& HandleName() {
-        static const std::string name = Demangle(typeid(ChildObject*).name());
-        return name;
+        static const std::string* const name = new std::string(Demangle(typeid(ChildObject*).name()));
+        return *name;
     }
 
 private:

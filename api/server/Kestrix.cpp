@@ -97,8 +97,11 @@ std::shared_ptr<ChildObject<Kestrix>>& GetKXPtr() {
 }  // namespace Detail
 
 Kestrix* Kestrix::InstanceGet() {
-    static const std::weak_ptr<ChildObject<Kestrix>> watcher = Detail::GetKXPtr();
-    const std::shared_ptr<ChildObject<Kestrix>> handle = watcher.lock();
+    // Never freed, so that a call from another static destructor at exit
+    // still finds out whether the root is gone.
+    static const std::weak_ptr<ChildObject<Kestrix>>* const watcher =
+        new std::weak_ptr<ChildObject<Kestrix>>(Detail::GetKXPtr());
+    const std::shared_ptr<ChildObject<Kestrix>> handle = watcher->lock();
     if (!handle) throw std::runtime_error("KX Instance already destroyed.");
     return handle->Get();
 }

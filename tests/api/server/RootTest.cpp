@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,36 @@ TEST_F(RootInstance, DestroyBeforeFirstUseLeavesNoInstance) {
                 ok = std::string(e.what()) == "KX Instance already destroyed.";
             }
             std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The root made in main outlives every static made after it: its release at
+// exit destroys the port still alive with the command's wire name, which was
+// first used after the root was made.
+TEST_F(RootInstance, ExitReleasesTheRootAfterTheStaticsMadeAfterIt) {
+    EXPECT_EXIT(
+        {
+            // Made before the root, so destroyed after it: sees what the
+            // root's release sent.
+            struct ServerCheckedAtExit {
+                InProcessServer server{ScenarioOptions("{\"replies\": {" + PortReplies(2) + "}}")};
+                ~ServerCheckedAtExit() {
+                    server.waitJournal("Port.Destroy", 2);
+                    std::vector<long long> destroyed;
+                    for (const Json& entry : server.journal("Port.Destroy")) {
+                        for (long long id : FirstArgumentInts(entry)) destroyed.push_back(id);
+                    }
+                    if (destroyed != std::vector<long long>{501, 502}) std::_Exit(3);
+                }
+            };
+            static ServerCheckedAtExit checked;
+            API::KestrixServer* server =
+                API::Kestrix::InstanceGet()->ServerAdd(checked.server.host(), checked.server.port(), kTimeout);
+            KestrixPort* first = server->PortCreate("trunk-1-1");
+            server->PortCreate("trunk-1-2");
+            server->PortDestroy(*first);
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,8 +1,11 @@
 """The example scripts run as scripts, as the README's first command runs them."""
 
 import os
+import socket
 import subprocess
 import sys
+
+import pytest
 
 from conftest import REPO_ROOT, build_dir
 
@@ -33,11 +36,40 @@ def test_against_a_given_server(testserver_factory):
     assert done.stdout.rstrip().splitlines()[-2].endswith("link Unplugged")
 
 
-def test_unreachable_server_is_a_clear_message(testserver):
-    testserver.stop()
-    done = run(testserver.host, str(testserver.port))
-    assert done.returncode == 2 and done.stdout == ""
-    assert done.stderr.strip() == f"Cannot reach a traffic server at {testserver.host}:{testserver.port}: is it running, and is the port right?"
+# Each example's first call that sends a request after the connection's
+# set-up; made here too, to learn the error of a connection the server closed.
+FIRST_REQUEST = {
+    "quickstart.py": lambda server: server.ServiceInfoGet().TypeGet(),
+    "port_counters.py": lambda server: server.PortCreate("trunk-1-1"),
+}
+
+
+def closed_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@pytest.mark.parametrize("example", sorted(FIRST_REQUEST))
+def test_unreachable_server_is_one_line(example):
+    port = closed_port()
+    done = run("127.0.0.1", str(port), example=example)
+    assert (done.returncode, done.stdout, done.stderr) == (
+        2, "", f"Failed to connect with the Kestrix server: 127.0.0.1:{port} (is it running, and is the port right?)\n")
+
+
+@pytest.mark.parametrize("example", sorted(FIRST_REQUEST))
+def test_lost_connection_is_one_line(example, root, testserver_factory):
+    probe = testserver_factory()
+    connected = root.ServerAdd(probe.host, probe.port)
+    set_up = len(probe.journal())
+    root.ServerRemove(connected)
+    closing = testserver_factory(scenario={"close_after": set_up})  # closes at the first request after set-up
+    with pytest.raises(RuntimeError) as lost:
+        FIRST_REQUEST[example](root.ServerAdd(closing.host, closing.port))
+    done = run(closing.host, str(closing.port), example=example)
+    assert (done.returncode, done.stderr) == (
+        2, f"The connection to the traffic server at {closing.host}:{closing.port} failed: {lost.value}\n")
 
 
 def test_port_counters_and_schedule_group():

@@ -163,3 +163,23 @@ def test_destroy_instance():
     done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["True", "True", "True"]
+
+
+def test_exit_with_a_port_alive_destroys_it_after_the_one_destroyed_before(testserver_factory):
+    # Run as a script of its own: the root goes at interpreter exit, after the
+    # script destroyed one port (under the sanitizer build the environment
+    # carries the preloaded runtimes, so a use after free fails the exit).
+    replies = [{"payload": {"INT64": [id]}, "once": True} for id in (501, 502)]
+    server = testserver_factory(scenario={"replies": {"Port.Create": replies, "Port.Destroy": {"code": 100}}})
+    code = f"""
+        from kestrixll import kestrix
+        server = kestrix.KX().ServerAdd("{server.host}", {server.port})
+        first = server.PortCreate("trunk-1-1")
+        second = server.PortCreate("trunk-1-2")
+        server.PortDestroy(first)
+        """
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env, capture_output=True, text=True, timeout=60)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "", "")
+    destroyed = server.wait_journal("Port.Destroy", count=2, timeout=WAIT_LIMIT)
+    assert [entry["args"] for entry in destroyed] == [{"LIST": [{"INT64": [501]}]}, {"LIST": [{"INT64": [502]}]}]
