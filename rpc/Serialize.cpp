@@ -1,13 +1,11 @@
 #include "rpc/Serialize.h"
 
-#include <google/protobuf/arena.h>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 
-#include "PbMessage.pb.h"
 
 namespace Orvanta {
 namespace RPC {
@@ -389,63 +387,6 @@ private:
     std::optional<RecursiveAttribute> empty_[5];  // the shared node without elements, per kind
 };
 
-// Fills a generated message from a tree; the reference for Encoder.
-class Composer {
-public:
-    explicit Composer(PbMessage* msg) : msg_(msg) {}
-    void operator()(const std::vector<int>& v) {
-        msg_->mutable_int32value()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::INT32);
-    }
-    void operator()(const std::vector<long long>& v) {
-        msg_->mutable_int64value()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::INT64);
-    }
-    void operator()(const std::vector<double>& v) {
-        msg_->mutable_doublevalue()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::DOUBLE);
-    }
-    void operator()(const std::vector<std::string>& v) {
-        for (const std::string& s : v) msg_->add_stringvalue(s);
-        msg_->set_type(PbMessage::STRING);
-    }
-    void operator()(const std::vector<RecursiveAttribute>& children) {
-        for (const RecursiveAttribute& child : children) {
-            Composer c(msg_->add_list());
-            child.visit(c);
-        }
-        msg_->set_type(PbMessage::LIST);
-    }
-
-private:
-    PbMessage* msg_;
-};
-
-RecursiveAttribute Decompose(const PbMessage& msg) {
-    switch (msg.type()) {
-        case PbMessage::LIST: {
-            std::vector<RecursiveAttribute> children;
-            children.reserve(static_cast<std::size_t>(msg.list_size()));
-            for (const PbMessage& child : msg.list()) children.push_back(Decompose(child));
-            return RecursiveAttribute(std::move(children));
-        }
-        case PbMessage::INT32:
-            return RecursiveAttribute(std::vector<int>(msg.int32value().begin(), msg.int32value().end()));
-        case PbMessage::INT64:
-            return RecursiveAttribute(std::vector<long long>(msg.int64value().begin(), msg.int64value().end()));
-        case PbMessage::DOUBLE:
-            return RecursiveAttribute(std::vector<double>(msg.doublevalue().begin(), msg.doublevalue().end()));
-        case PbMessage::STRING:
-            return RecursiveAttribute(std::vector<std::string>(msg.stringvalue().begin(), msg.stringvalue().end()));
-    }
-    throw std::logic_error("Invalid PbMessage type.");
-}
-
-// Releases the protobuf library's global state at exit.
-struct Cleanup {
-    ~Cleanup() { google::protobuf::ShutdownProtobufLibrary(); }
-} sCleanup;
-
 }  // namespace
 
 std::string Serialize(const RecursiveAttribute& value) { return Encoder().encode(value); }
@@ -462,25 +403,6 @@ RecursiveAttribute Decode(const char* data, std::size_t size) {
 
 void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out) { out = Decode(data, size); }
 
-namespace Detail {
-bool DeserializeThroughMessage(const char* data, std::size_t size, RecursiveAttribute& out) {
-    if (size > static_cast<std::size_t>(INT_MAX)) return false;
-    google::protobuf::Arena arena;
-    auto* msg = google::protobuf::Arena::CreateMessage<PbMessage>(&arena);
-    // The partial parse plus the check of required fields fails like
-    // ParseFromArray, without protobuf logging to standard error.
-    if (!msg->ParsePartialFromArray(data, static_cast<int>(size)) || !msg->IsInitialized()) return false;
-    out = Decompose(*msg);
-    return true;
-}
-
-std::string SerializeThroughMessage(const RecursiveAttribute& value) {
-    PbMessage msg;
-    Composer c(&msg);
-    value.visit(c);
-    return msg.SerializeAsString();
-}
-}  // namespace Detail
 
 void Deserialize(const std::string& bytes, RecursiveAttribute& out) { Deserialize(bytes.data(), bytes.size(), out); }
 
