@@ -209,6 +209,24 @@ private:
         }
         return true;
     }
+    // The first walk's count of a packed run: one element per byte below
+    // 0x80. Well formed when the run ends on such a byte and no varint has
+    // more than 10 bytes, as PackedVarints requires.
+    static bool CountPackedVarints(const uint8_t*& p, const uint8_t* end, std::size_t& count) {
+        const uint8_t* fieldEnd;
+        if (!Length(p, end, fieldEnd)) return false;
+        if (p != fieldEnd && fieldEnd[-1] >= 0x80) return false;
+        std::size_t run = 0;
+        for (; p != fieldEnd; ++p) {
+            if (*p < 0x80) {
+                ++count;
+                run = 0;
+            } else if (++run == 10) {
+                return false;
+            }
+        }
+        return true;
+    }
     static double Double(const uint8_t* p) {
         uint64_t bits = 0;
         for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
@@ -255,7 +273,10 @@ private:
                     if (sink && sink->int32s) sink->int32s->push_back(static_cast<int>(static_cast<uint32_t>(value)));
                     break;
                 case 0x1A:
-                    if (!PackedVarints(p, end, census.int32s, sink ? sink->int32s : nullptr)) return false;
+                    if (sink ? !PackedVarints(p, end, census.int32s, sink->int32s)
+                             : !CountPackedVarints(p, end, census.int32s)) {
+                        return false;
+                    }
                     break;
                 case 0x20:
                     if (!Varint(p, end, 10, value)) return false;
@@ -263,7 +284,10 @@ private:
                     if (sink && sink->int64s) sink->int64s->push_back(static_cast<long long>(value));
                     break;
                 case 0x22:
-                    if (!PackedVarints(p, end, census.int64s, sink ? sink->int64s : nullptr)) return false;
+                    if (sink ? !PackedVarints(p, end, census.int64s, sink->int64s)
+                             : !CountPackedVarints(p, end, census.int64s)) {
+                        return false;
+                    }
                     break;
                 case 0x29:
                     if (!Fixed(p, end, 8)) return false;
