@@ -180,6 +180,7 @@ void MessageClient::handle_read(const boost::system::error_code& ec, std::size_t
             return;
         }
         dispatch_body();
+        receive_.release();  // a reply nobody took is not kept
     }
 }
 
@@ -211,6 +212,9 @@ void MessageClient::handle_error() {
     CallbackTable waiting;
     waiting.swap(oneShot_);
     close();
+    // A refused or half-read reply may hold up to a frame's worth of memory.
+    reader_.release();
+    receive_.release();
     struct NotifyClosed {
         std::function<void()> closed;
         ~NotifyClosed() {

@@ -4,7 +4,9 @@
 // commit(), then takes frames with next() until it answers NeedMore. Small
 // frames are cut out of one buffer, so a burst of replies costs one read;
 // the rest of a frame larger than the free buffer is read straight into the
-// frame's own storage.
+// frame's own storage. That storage grows with the bytes received (doubling,
+// by at least kBufferSize), never to more than the header announced, so a
+// header announcing a large body reserves nothing until the body comes.
 //
 // Not synchronised; used by one connection's I/O thread.
 #pragma once
@@ -41,12 +43,16 @@ public:
     // is unusable.
     Status next(Message& out);
 
+    // Frees a frame still arriving and every byte buffered; the reader then
+    // holds only its empty read buffer. For a stream that has ended.
+    void release();
+
 private:
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unconsumed byte
     std::size_t end_ = 0;    // one past the last byte read
     Message partial_;        // a frame whose body is still arriving
-    std::size_t partialFilled_ = 0;
+    std::size_t partialFilled_ = 0;  // bytes of partial_ received, header included
     bool hasPartial_ = false;
 };
 

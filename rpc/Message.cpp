@@ -61,7 +61,15 @@ uint16_t Message::options() const {
 uint32_t Message::id() const { return GetU32(&data_[4]); }
 uint32_t Message::length() const { return GetU32(&data_[8]); }
 
+static_assert(kMaxInflatedSize == kMaxBodySize, "an inflated body is bounded like a plain one");
+
 bool Message::decode_header() {
+    if (!check_header()) return false;
+    data_.resize(length());
+    return true;
+}
+
+bool Message::check_header() const {
     if (version() != kVersion) {
         ORVANTA_LOG(ERROR) << "RPC Error: unsupported version: " << unsigned(version());
         return false;
@@ -79,21 +87,25 @@ bool Message::decode_header() {
         ORVANTA_LOG(ERROR) << "RPC Error: Message length " << len << " is shorter than its header";
         return false;
     }
-    data_.resize(len);
     return true;
 }
 
 void Message::inflate_body() {
     if (!compressed()) return;
-    std::string inflated = Uncompress(data_.data() + kHeaderSize, data_.data() + data_.size());
-    data_.resize(kHeaderSize);
-    data_.append(inflated);
+    std::string frame =
+        Uncompress(kHeaderSize, data_.data() + kHeaderSize, data_.data() + data_.size(), kMaxInflatedSize);
+    std::memcpy(&frame[0], data_.data(), kHeaderSize);
+    data_.swap(frame);
     data_[1] = static_cast<char>(flags() & ~kFlagCompressed);
 }
 
+void Message::release() { std::string(kHeaderSize, '\0').swap(data_); }
+
 std::string Message::take_body() {
-    std::string body = data_.substr(kHeaderSize);
-    data_.resize(kHeaderSize);
+    std::string body;
+    body.swap(data_);
+    data_.assign(body, 0, kHeaderSize);
+    body.erase(0, kHeaderSize);
     return body;
 }
 

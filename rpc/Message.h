@@ -46,10 +46,16 @@ public:
     // version other than 1, options other than 0, or a length outside
     // [12, 104857600].
     bool decode_header();
+    // The same checks, leaving the buffer as it is: a reader that fills the
+    // body as it arrives grows the buffer itself, so a header announcing a
+    // large body costs nothing until the bytes come.
+    bool check_header() const;
 
     // Replaces a compressed body by its inflation and clears flag bit 0;
     // does nothing for a plain body. Throws std::runtime_error on a corrupt
-    // stream or one inflating past kMaxInflatedSize.
+    // stream or one inflating past kMaxInflatedSize (the largest plain
+    // body, kMaxBodySize). The frame then holds the header and the inflated
+    // body in a buffer of their exact size; the compressed one is freed.
     void inflate_body();
 
     uint8_t version() const { return static_cast<uint8_t>(data_[0]); }
@@ -65,7 +71,11 @@ public:
     char* header() { return &data_[0]; }
     char* body() { return &data_[kHeaderSize]; }
     std::size_t body_size() const { return data_.size() - kHeaderSize; }
-    // Moves the body out (the frame keeps only its header).
+    // Frees the buffer; the frame is then as newly constructed. (Assigning
+    // a new Message would keep the old buffer's capacity.)
+    void release();
+    // Moves the body out without copying it; the frame keeps only its
+    // header, in a buffer of its own.
     std::string take_body();
 
     // Next id of the process-wide counter (fetch-and-add, wraps at 2^32).

@@ -1,13 +1,11 @@
 #include "rpc/Serialize.h"
 
-#include <google/protobuf/arena.h>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 
-#include "PbMessage.pb.h"
 
 namespace Orvanta {
 namespace RPC {
@@ -140,6 +138,14 @@ private:
 // skipped by their wire type (groups included), and at most 100 messages
 // or groups nested below the root. Every read stays inside the enclosing
 // message.
+//
+// Each message is read twice: a first walk over its own fields checks them,
+// counts the elements of each kind and finds the kind, then a second walk
+// stores the elements of that kind into vectors of exactly the counted
+// size (children are read the same way when the second walk reaches them).
+// Elements of the other kinds are checked but not kept, and every node
+// without elements shares one node of its kind per decoding. So decoding
+// allocates only the tree it returns.
 class Decoder {
 public:
     // Nothing for malformed input.
@@ -150,6 +156,12 @@ public:
 
 private:
     static constexpr int kMaxDepth = 100;
+
+    // What the first walk learns of one message.
+    struct Census {
+        int type = 0;  // the last valid type; 0 when there is none
+        std::size_t children = 0, int32s = 0, int64s = 0, doubles = 0, strings = 0;
+    };
 
     // A varint of at most `maxBytes` bytes; higher bits than 64 are dropped.
     static bool Varint(const uint8_t*& p, const uint8_t* end, int maxBytes, uint64_t& value) {
@@ -183,14 +195,35 @@ private:
         return true;
     }
 
+    // A packed run of varints: checked and counted, stored when `out` is
+    // given.
     template <class T>
-    static bool PackedVarints(const uint8_t*& p, const uint8_t* end, std::vector<T>& out) {
+    static bool PackedVarints(const uint8_t*& p, const uint8_t* end, std::size_t& count, std::vector<T>* out) {
         const uint8_t* fieldEnd;
         if (!Length(p, end, fieldEnd)) return false;
         uint64_t value;
         while (p != fieldEnd) {
             if (!Varint(p, fieldEnd, 10, value)) return false;
-            out.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(value)));
+            ++count;
+            if (out) out->push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(value)));
+        }
+        return true;
+    }
+    // The first walk's count of a packed run: one element per byte below
+    // 0x80. Well formed when the run ends on such a byte and no varint has
+    // more than 10 bytes, as PackedVarints requires.
+    static bool CountPackedVarints(const uint8_t*& p, const uint8_t* end, std::size_t& count) {
+        const uint8_t* fieldEnd;
+        if (!Length(p, end, fieldEnd)) return false;
+        if (p != fieldEnd && fieldEnd[-1] >= 0x80) return false;
+        std::size_t run = 0;
+        for (; p != fieldEnd; ++p) {
+            if (*p < 0x80) {
+                ++count;
+                run = 0;
+            } else if (++run == 10) {
+                return false;
+            }
         }
         return true;
     }
@@ -202,74 +235,135 @@ private:
         return d;
     }
 
-    std::optional<RecursiveAttribute> message(const uint8_t* p, const uint8_t* end) {
-        int type = 0;
-        std::vector<RecursiveAttribute> children;
-        std::vector<int> int32s;
-        std::vector<long long> int64s;
-        std::vector<double> doubles;
-        std::vector<std::string> strings;
+    // Where the second walk puts the elements; null for the kinds not kept.
+    struct Sink {
+        std::vector<RecursiveAttribute>* children = nullptr;
+        std::vector<int>* int32s = nullptr;
+        std::vector<long long>* int64s = nullptr;
+        std::vector<double>* doubles = nullptr;
+        std::vector<std::string>* strings = nullptr;
+    };
+
+    // One walk over the fields of a message. The first walk (`sink` null)
+    // checks every field and fills `census`, reading list children only as
+    // far as their length; the second stores the kept kind and reads each
+    // list child (kept or not, so a malformed one refuses the whole input).
+    bool walk(const uint8_t* p, const uint8_t* end, Census& census, const Sink* sink) {
         uint32_t tag;
         uint64_t value;
         const uint8_t* fieldEnd;
         while (p != end) {
-            if (!Tag(p, end, tag)) return std::nullopt;
+            if (!Tag(p, end, tag)) return false;
             switch (tag) {
                 case 0x08:  // type
-                    if (!Varint(p, end, 10, value)) return std::nullopt;
-                    if (static_cast<uint32_t>(value) - 1 < 5) type = static_cast<int>(static_cast<uint32_t>(value));
+                    if (!Varint(p, end, 10, value)) return false;
+                    if (static_cast<uint32_t>(value) - 1 < 5) {
+                        census.type = static_cast<int>(static_cast<uint32_t>(value));
+                    }
                     break;
-                case 0x12: {  // list
-                    if (!Length(p, end, fieldEnd) || --depth_ < 0) return std::nullopt;
-                    std::optional<RecursiveAttribute> child = message(p, fieldEnd);
-                    if (!child) return std::nullopt;
-                    children.push_back(std::move(*child));
-                    ++depth_;
+                case 0x12:  // list
+                    if (!Length(p, end, fieldEnd)) return false;
+                    ++census.children;
+                    if (sink && !child(p, fieldEnd, sink->children)) return false;
                     p = fieldEnd;
                     break;
-                }
                 case 0x18:
-                    if (!Varint(p, end, 10, value)) return std::nullopt;
-                    int32s.push_back(static_cast<int>(static_cast<uint32_t>(value)));
+                    if (!Varint(p, end, 10, value)) return false;
+                    ++census.int32s;
+                    if (sink && sink->int32s) sink->int32s->push_back(static_cast<int>(static_cast<uint32_t>(value)));
                     break;
                 case 0x1A:
-                    if (!PackedVarints(p, end, int32s)) return std::nullopt;
+                    if (sink ? !PackedVarints(p, end, census.int32s, sink->int32s)
+                             : !CountPackedVarints(p, end, census.int32s)) {
+                        return false;
+                    }
                     break;
                 case 0x20:
-                    if (!Varint(p, end, 10, value)) return std::nullopt;
-                    int64s.push_back(static_cast<long long>(value));
+                    if (!Varint(p, end, 10, value)) return false;
+                    ++census.int64s;
+                    if (sink && sink->int64s) sink->int64s->push_back(static_cast<long long>(value));
                     break;
                 case 0x22:
-                    if (!PackedVarints(p, end, int64s)) return std::nullopt;
+                    if (sink ? !PackedVarints(p, end, census.int64s, sink->int64s)
+                             : !CountPackedVarints(p, end, census.int64s)) {
+                        return false;
+                    }
                     break;
                 case 0x29:
-                    if (!Fixed(p, end, 8)) return std::nullopt;
-                    doubles.push_back(Double(p - 8));
+                    if (!Fixed(p, end, 8)) return false;
+                    ++census.doubles;
+                    if (sink && sink->doubles) sink->doubles->push_back(Double(p - 8));
                     break;
                 case 0x2A:
-                    if (!Length(p, end, fieldEnd) || (fieldEnd - p) % 8 != 0) return std::nullopt;
-                    for (; p != fieldEnd; p += 8) doubles.push_back(Double(p));
+                    if (!Length(p, end, fieldEnd) || (fieldEnd - p) % 8 != 0) return false;
+                    census.doubles += static_cast<std::size_t>(fieldEnd - p) / 8;
+                    if (sink && sink->doubles) {
+                        for (; p != fieldEnd; p += 8) sink->doubles->push_back(Double(p));
+                    }
+                    p = fieldEnd;
                     break;
                 case 0x32:
-                    if (!Length(p, end, fieldEnd)) return std::nullopt;
-                    strings.emplace_back(reinterpret_cast<const char*>(p), static_cast<std::size_t>(fieldEnd - p));
+                    if (!Length(p, end, fieldEnd)) return false;
+                    ++census.strings;
+                    if (sink && sink->strings) {
+                        sink->strings->emplace_back(reinterpret_cast<const char*>(p),
+                                                    static_cast<std::size_t>(fieldEnd - p));
+                    }
                     p = fieldEnd;
                     break;
                 default:
-                    if (!skip(tag, p, end)) return std::nullopt;
+                    if (!skip(tag, p, end)) return false;
             }
         }
-        switch (type) {
+        return true;
+    }
+
+    // A list child: read into `out` when given, else only checked.
+    bool child(const uint8_t* p, const uint8_t* end, std::vector<RecursiveAttribute>* out) {
+        if (--depth_ < 0) return false;
+        std::optional<RecursiveAttribute> node = message(p, end);
+        if (!node) return false;
+        if (out) out->push_back(std::move(*node));
+        ++depth_;
+        return true;
+    }
+
+    // The node of kind T: its `count` elements stored by a second walk into
+    // a vector of exactly that size, or the shared node without elements
+    // (list children of another kind are still read then).
+    template <class T>
+    std::optional<RecursiveAttribute> build(const uint8_t* p, const uint8_t* end, const Census& census,
+                                            std::size_t count, std::vector<T>* Sink::*slot) {
+        Census again;
+        if (count == 0) {
+            const Sink none;
+            if (census.children != 0 && !walk(p, end, again, &none)) return std::nullopt;
+            std::optional<RecursiveAttribute>& shared = empty_[static_cast<int>(Detail::KindOf<T>::value) - 1];
+            if (!shared) shared.emplace(std::vector<T>());
+            return shared;
+        }
+        std::vector<T> elements;
+        elements.reserve(count);
+        Sink sink;
+        sink.*slot = &elements;
+        if (!walk(p, end, again, &sink)) return std::nullopt;
+        return RecursiveAttribute(std::move(elements));
+    }
+
+    std::optional<RecursiveAttribute> message(const uint8_t* p, const uint8_t* end) {
+        Census census;
+        if (!walk(p, end, census, nullptr)) return std::nullopt;
+        switch (census.type) {
             case 1:
-                return RecursiveAttribute(std::move(children));
+                return build(p, end, census, census.children, &Sink::children);
             case 2:
-                return RecursiveAttribute(std::move(int32s));
+                return build(p, end, census, census.int32s, &Sink::int32s);
             case 3:
-                return RecursiveAttribute(std::move(int64s));
+                return build(p, end, census, census.int64s, &Sink::int64s);
             case 4:
-                return RecursiveAttribute(std::move(doubles));
+                return build(p, end, census, census.doubles, &Sink::doubles);
             case 5:
-                return RecursiveAttribute(std::move(strings));
+                return build(p, end, census, census.strings, &Sink::strings);
         }
         return std::nullopt;  // no valid type
     }
@@ -314,104 +408,29 @@ private:
     }
 
     int depth_ = kMaxDepth;
+    std::optional<RecursiveAttribute> empty_[5];  // the shared node without elements, per kind
 };
-
-// Fills a generated message from a tree; the reference for Encoder.
-class Composer {
-public:
-    explicit Composer(PbMessage* msg) : msg_(msg) {}
-    void operator()(const std::vector<int>& v) {
-        msg_->mutable_int32value()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::INT32);
-    }
-    void operator()(const std::vector<long long>& v) {
-        msg_->mutable_int64value()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::INT64);
-    }
-    void operator()(const std::vector<double>& v) {
-        msg_->mutable_doublevalue()->Add(v.begin(), v.end());
-        msg_->set_type(PbMessage::DOUBLE);
-    }
-    void operator()(const std::vector<std::string>& v) {
-        for (const std::string& s : v) msg_->add_stringvalue(s);
-        msg_->set_type(PbMessage::STRING);
-    }
-    void operator()(const std::vector<RecursiveAttribute>& children) {
-        for (const RecursiveAttribute& child : children) {
-            Composer c(msg_->add_list());
-            child.visit(c);
-        }
-        msg_->set_type(PbMessage::LIST);
-    }
-
-private:
-    PbMessage* msg_;
-};
-
-RecursiveAttribute Decompose(const PbMessage& msg) {
-    switch (msg.type()) {
-        case PbMessage::LIST: {
-            std::vector<RecursiveAttribute> children;
-            children.reserve(static_cast<std::size_t>(msg.list_size()));
-            for (const PbMessage& child : msg.list()) children.push_back(Decompose(child));
-            return RecursiveAttribute(std::move(children));
-        }
-        case PbMessage::INT32:
-            return RecursiveAttribute(std::vector<int>(msg.int32value().begin(), msg.int32value().end()));
-        case PbMessage::INT64:
-            return RecursiveAttribute(std::vector<long long>(msg.int64value().begin(), msg.int64value().end()));
-        case PbMessage::DOUBLE:
-            return RecursiveAttribute(std::vector<double>(msg.doublevalue().begin(), msg.doublevalue().end()));
-        case PbMessage::STRING:
-            return RecursiveAttribute(std::vector<std::string>(msg.stringvalue().begin(), msg.stringvalue().end()));
-    }
-    throw std::logic_error("Invalid PbMessage type.");
-}
-
-// Releases the protobuf library's global state at exit.
-struct Cleanup {
-    ~Cleanup() { google::protobuf::ShutdownProtobufLibrary(); }
-} sCleanup;
 
 }  // namespace
 
 std::string Serialize(const RecursiveAttribute& value) { return Encoder().encode(value); }
 
-void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out) {
+namespace {
+RecursiveAttribute Decode(const char* data, std::size_t size) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
     std::optional<RecursiveAttribute> tree;
     if (size <= static_cast<std::size_t>(INT_MAX)) tree = Decoder().decode(bytes, bytes + size);
     if (!tree) throw std::runtime_error("Failed to deserialize message.");
-    out = std::move(*tree);
+    return std::move(*tree);
 }
+}  // namespace
 
-namespace Detail {
-bool DeserializeThroughMessage(const char* data, std::size_t size, RecursiveAttribute& out) {
-    if (size > static_cast<std::size_t>(INT_MAX)) return false;
-    google::protobuf::Arena arena;
-    auto* msg = google::protobuf::Arena::CreateMessage<PbMessage>(&arena);
-    // The partial parse plus the check of required fields fails like
-    // ParseFromArray, without protobuf logging to standard error.
-    if (!msg->ParsePartialFromArray(data, static_cast<int>(size)) || !msg->IsInitialized()) return false;
-    out = Decompose(*msg);
-    return true;
-}
+void Deserialize(const char* data, std::size_t size, RecursiveAttribute& out) { out = Decode(data, size); }
 
-std::string SerializeThroughMessage(const RecursiveAttribute& value) {
-    PbMessage msg;
-    Composer c(&msg);
-    value.visit(c);
-    return msg.SerializeAsString();
-}
-}  // namespace Detail
 
 void Deserialize(const std::string& bytes, RecursiveAttribute& out) { Deserialize(bytes.data(), bytes.size(), out); }
 
-RecursiveAttribute Deserialize(const std::string& bytes) {
-    RecursiveAttribute out;
-    Deserialize(bytes, out);
-    return out;
-}
+RecursiveAttribute Deserialize(const std::string& bytes) { return Decode(bytes.data(), bytes.size()); }
 
 }  // namespace RPC
 }  // namespace Orvanta

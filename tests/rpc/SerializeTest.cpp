@@ -71,6 +71,11 @@ TEST(Serialize, ReadsProtobufVariantsOfTheSameTree) {
         {"type twice", Pack(std::vector<long long>{}), Bytes({0x08, 0x02, 0x08, 0x03})},
         // unknown fields are skipped
         {"unknown field", RecursiveAttribute(), Bytes({0x08, 0x02, 0x38, 0x07})},
+        // a ten-byte varint in a packed run (bits past 64 dropped)
+        {"ten-byte packed varint", Pack(std::vector<long long>{-1, 2}),
+         Bytes({0x08, 0x03, 0x22, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02})},
+        // a list child of a node of another kind is read, not kept
+        {"int32 with a child", Pack(5), Bytes({0x08, 0x02, 0x12, 0x02, 0x08, 0x01, 0x18, 0x05})},
     };
     for (const Golden& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +91,11 @@ TEST(Serialize, MalformedInputFailsAndLeavesTargetUnchanged) {
         {"type 6", Bytes({0x08, 0x06})},
         {"truncated", Bytes({0x08, 0x05, 0x32, 0x05, 0x61})},
         {"garbage", Bytes({0xFF, 0xFF, 0xFF})},
+        {"packed run ending inside a varint", Bytes({0x08, 0x03, 0x22, 0x02, 0x01, 0x81})},
+        {"eleven-byte packed varint",
+         Bytes({0x08, 0x03, 0x22, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
+        {"malformed child of an int32 node", Bytes({0x08, 0x02, 0x18, 0x05, 0x12, 0x02, 0x08, 0x00})},
+        {"malformed child of an empty node", Bytes({0x08, 0x05, 0x12, 0x02, 0x08, 0x07})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -140,7 +140,8 @@ std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
 
 Scenario Scenario::FromJson(const Json& json) {
     CheckKeys(json, "top level",
-              {"remove_commands", "replies", "delays", "close_after", "server_id", "identity", "inventory"});
+              {"remove_commands", "replies", "delays", "close_after", "server_id", "identity", "inventory",
+               "hostile_replies"});
     Scenario s;
     if (json.has("remove_commands")) {
         for (const std::string& name : Texts(json["remove_commands"], "remove_commands")) {
@@ -161,6 +162,21 @@ Scenario Scenario::FromJson(const Json& json) {
     if (json.has("delays")) {
         for (const auto& entry : At("delays", [&]() -> const Json::Object& { return json["delays"].asObject(); })) {
             s.delays[entry.first] = Milliseconds(entry.second, "delays." + entry.first);
+        }
+    }
+    if (json.has("hostile_replies")) {
+        const Json::Object& hostile =
+            At("hostile_replies", [&]() -> const Json::Object& { return json["hostile_replies"].asObject(); });
+        for (const auto& entry : hostile) {
+            const std::string where = "hostile_replies." + entry.first;
+            CheckKeys(entry.second, where, {"shape", "bytes"});
+            HostileReply reply;
+            const std::string shape = Text(entry.second["shape"], where + ".shape");
+            if (!ParseHostileShape(shape, reply.shape)) Fail(where + ".shape", "unknown shape \"" + shape + "\"");
+            const long long bytes = Integer(entry.second["bytes"], where + ".bytes");
+            if (bytes < 0) Fail(where + ".bytes", "negative size");
+            reply.bytes = static_cast<std::size_t>(bytes);
+            s.hostileReplies[entry.first] = reply;
         }
     }
     if (json.has("close_after")) {

@@ -31,6 +31,16 @@
 //       Each reply of the command is sent that much later; other requests
 //       are served meanwhile. A fixed reply's own "delay_ms" replaces it.
 //
+//   "hostile_replies": {"<command>": {"shape": SHAPE, "bytes": N}}
+//       Every reply of the command is [100, payload] with a crafted payload
+//       of about N encoded bytes, written without building a tree: SHAPE
+//       "empty_lists" is a LIST of LIST children without elements (4 bytes
+//       each), "unpacked_ints" an INT64 node whose elements are sent one by
+//       one (2 bytes each), "empty_strings" a STRING node of empty elements
+//       (2 bytes each). Such a body compresses about a thousandfold, so a
+//       reply of N past 104857588 is a small frame inflating past what a
+//       frame may carry. Wins over "replies"; "delays" apply.
+//
 //   "close_after": N
 //       Each connection's first N requests are served; when its request
 //       N + 1 arrives the server closes that connection without answering
@@ -74,6 +84,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Hostile.h"
 #include "core/Json.h"
 #include "rpc/RecursiveAttribute.h"
 
@@ -114,6 +125,7 @@ struct Scenario {
     std::set<std::string> removedCommands;
     std::map<std::string, std::vector<FixedReply>> replies;
     std::map<std::string, std::chrono::milliseconds> delays;
+    std::map<std::string, HostileReply> hostileReplies;
     std::optional<long long> closeAfter;
     long long serverId = 1;
     IdentitySpec identity;

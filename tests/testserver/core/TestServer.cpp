@@ -10,6 +10,7 @@
 
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/Hostile.h"
 #include "core/Journal.h"
 #include "core/Wire.h"
 #include "rpc/Exception.h"
@@ -186,7 +187,10 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
 
     std::string body;
     auto replies = fixed.find(name);
-    if (replies != fixed.end() && !replies->second.empty()) {
+    auto hostile = options.scenario.hostileReplies.find(name);
+    if (hostile != options.scenario.hostileReplies.end()) {
+        body = HostileReplyBody(hostile->second);
+    } else if (replies != fixed.end() && !replies->second.empty()) {
         const FixedReply next = replies->second.front();
         if (next.once) replies->second.pop_front();
         if (next.delay) delay = *next.delay;
@@ -229,6 +233,9 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
         if (impl_->commands.count(entry.first) == 0 && !entry.second.empty()) {
             registerCommand(entry.first, NotSimulated);
         }
+    }
+    for (const auto& entry : impl_->options.scenario.hostileReplies) {
+        if (impl_->commands.count(entry.first) == 0) registerCommand(entry.first, NotSimulated);
     }
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(impl_->options.host), impl_->options.port);
     impl_->listener = std::make_shared<MessageServer>(impl_->io, endpoint, *impl_);

@@ -163,6 +163,47 @@ TEST_F(TestServerScenario, CloseAfterFailsTheClientsCallInFlight) {
     EXPECT_ANY_THROW(Connect(server()));
 }
 
+// Each crafted reply is a compressed frame of a well-formed body: LIST[100,
+// payload] with as many elements of the shape as fit in the size given.
+TEST_F(TestServerScenario, HostileRepliesAreSmallFramesOfLargeBodies) {
+    start(R"({"hostile_replies": {"Server.GetVersion": {"shape": "empty_lists", "bytes": 400000},
+                                   "Server.GetSeries": {"shape": "unpacked_ints", "bytes": 400000},
+                                   "Server.GetType": {"shape": "empty_strings", "bytes": 400000},
+                                   "Hostile.NotSimulated": {"shape": "empty_lists", "bytes": 0}}})");
+    const struct {
+        const char* command;
+        RecursiveAttribute::Kind kind;
+        std::size_t elements;
+    } cases[] = {
+        {"Server.GetVersion", RecursiveAttribute::Kind::LIST, 100000},
+        {"Server.GetSeries", RecursiveAttribute::Kind::INT64, 200000},
+        {"Server.GetType", RecursiveAttribute::Kind::STRING, 200000},
+        {"Hostile.NotSimulated", RecursiveAttribute::Kind::LIST, 1},
+    };
+    RawFrameClient raw(server().port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        raw.sendRequest(c.command, L());
+        RPC::Testing::Frame frame;
+        ASSERT_EQ(raw.readFrame(frame), RawFrameClient::Status::Ok);
+        const RPC::Testing::Reply reply = RPC::Testing::DecodeReply(frame.body);
+        EXPECT_EQ(reply.code, 100);
+        EXPECT_EQ(reply.payload.kind(), c.kind);
+        EXPECT_EQ(reply.payload.size(), c.elements);
+        if (c.elements > 1) {
+            EXPECT_TRUE(frame.compressed());
+            EXPECT_LT(frame.wireBody.size() * 100, frame.body.size());
+        }
+    }
+    // Every element of a shape is the same.
+    RPC::Testing::Frame frame;
+    raw.sendRequest("Server.GetSeries", L());
+    ASSERT_EQ(raw.readFrame(frame), RawFrameClient::Status::Ok);
+    const RPC::Testing::Reply reply = RPC::Testing::DecodeReply(frame.body);
+    const auto& numbers = reply.payload.checkedElements<long long>();
+    EXPECT_EQ(std::vector<long long>(numbers.begin(), numbers.begin() + 3), (std::vector<long long>{7, 7, 7}));
+}
+
 TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
     struct Case {
         const char* json;
@@ -182,6 +223,12 @@ TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
         {R"({"inventory": [{"users": [[], []]}]})", "inventory[0].users: more user lists than logical interfaces"},
         {R"({"inventory": [{"id": 4, "interfaces": [4]}]})", "scenario: inventory: remote id 4 is already in use"},
         {R"({"server_id": 2, "inventory": [{"id": 2}]})", "scenario: inventory: remote id 2 is already in use"},
+        {R"({"hostile_replies": {"X": {"shape": "huge", "bytes": 1}}})",
+         R"(scenario: hostile_replies.X.shape: unknown shape "huge")"},
+        {R"({"hostile_replies": {"X": {"shape": "empty_lists", "bytes": -1}}})",
+         "scenario: hostile_replies.X.bytes: negative size"},
+        {R"({"hostile_replies": {"X": {"shape": "empty_lists", "size": 1}}})",
+         R"(scenario: hostile_replies.X: unknown key "size")"},
     };
     for (const Case& c : cases) {
         try {
