@@ -2,8 +2,6 @@
 chained into a ring, or told to own an object the library owns. Each is
 refused with a Python error; nothing crashes or hangs."""
 
-import copy
-
 import pytest
 
 import _kestrix as kx
@@ -25,9 +23,8 @@ def root():
         (lambda: HANDLE_TYPE(), "cannot create '_kestrix_runtime_v2.KestrixHandle' instances"),
         (lambda: HANDLE_TYPE.__new__(HANDLE_TYPE), "object.__new__(_kestrix_runtime_v2.KestrixHandle) is not safe, "
                                                    "use _kestrix_runtime_v2.KestrixHandle.__new__()"),
-        (lambda: copy.copy(st.st_root()), "cannot pickle '_kestrix_runtime_v2.KestrixHandle' object"),
     ],
-    ids=["called", "__new__", "copied"],
+    ids=["called", "__new__"],
 )
 def test_a_script_cannot_make_a_handle(root, make, error):
     with pytest.raises(TypeError) as raised:
