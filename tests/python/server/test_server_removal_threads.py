@@ -1,8 +1,8 @@
-"""A server removed by one script thread while eight others use its objects,
-single and in lists, against the simulated server: every call runs either
-before the removal and succeeds, or after it and raises ReferenceError
-naming the argument; none reaches a freed object (run it under the
-AddressSanitizer build to see that)."""
+"""A server removed (or a port destroyed) by one script thread while eight
+others use its objects, single and in lists, against the simulated server:
+every call runs either before the removal and succeeds, or after it and
+raises ReferenceError naming the argument; none reaches a freed object (run
+it under the AddressSanitizer build to see that)."""
 
 import threading
 
@@ -22,7 +22,15 @@ DEAD_PORT_IN_LIST = ("in method 'Kestrix_PortsStart', argument 2 of type "
 DEAD_PORT = "in method 'KestrixPort_InterfaceNameGet', argument 1: the KestrixPort object behind this handle no longer exists"
 
 
-def one_round(root, ts):
+def remove_the_server(root, server, port):
+    root.ServerRemove(server)
+
+
+def destroy_the_port(root, server, port):
+    server.PortDestroy(port)
+
+
+def one_round(root, ts, remove):
     server = root.ServerAdd(ts.host, ts.port)
     ports = kestrix.KestrixPortList()
     results = kestrix.AbstractRefreshableResultList()
@@ -30,7 +38,7 @@ def one_round(root, ts):
         port = server.PortCreate(name)
         ports.append(port)
         results.append(port.ResultGet())
-    port = ports[1]
+    port = ports[0]
     calls = (
         (lambda: root.ResultsRefresh(results), DEAD_RESULT),
         (lambda: root.PortsStart(ports), DEAD_PORT_IN_LIST),
@@ -57,7 +65,7 @@ def one_round(root, ts):
     for w in workers:
         w.start()
     started.wait()  # every worker has made a call; most wait for the library now
-    root.ServerRemove(server)
+    remove(root, server, port)
     for w in workers:
         w.join(WAIT_LIMIT)
         assert not w.is_alive()
@@ -65,15 +73,16 @@ def one_round(root, ts):
         with pytest.raises(ReferenceError) as error:
             call()
         assert str(error.value) == dead_text
+    root.ServerRemoveAll()
     return seen
 
 
-def test_removing_a_server_while_other_threads_use_its_objects(root, testserver):
+@pytest.mark.parametrize("remove", [remove_the_server, destroy_the_port])
+def test_objects_die_while_other_threads_use_them(root, testserver, remove):
     for _ in range(ROUNDS):
-        seen = one_round(root, testserver)
+        seen = one_round(root, testserver, remove)
         for outcome in seen:
             # Calls before the removal succeed, every call after it is refused.
             assert set(outcome) <= {"ok", "dead"}, outcome
             assert outcome[0] == "ok"
             assert outcome == sorted(outcome, key=lambda o: o == "dead")
-        assert root.ServerCount() == 0
