@@ -142,7 +142,7 @@ void Setup() {
     PyObject* kx = Import("_kestrix");
     PyObject* st = Import("_kestrix_selftest");
     PyObject* ll = Import("kestrixll.kestrix");
-    PyObject* runtime = Import("_kestrix_runtime_v1");
+    PyObject* runtime = Import("_kestrix_runtime_v2");
     gHandleType = reinterpret_cast<PyTypeObject*>(Get(runtime, "KestrixHandle"));
     gThis = PyUnicode_InternFromString("this");
     gIntArg = PyLong_FromLong(1);

@@ -70,7 +70,7 @@ def synthetic(classes, functions, seed=7):
         setattr(module, "Constant_" + str(k), k)
     module.cvar = object()
 
-    runtime = types.ModuleType("_kestrix_runtime_v1")
+    runtime = types.ModuleType("_kestrix_runtime_v2")
     runtime.flat_convention = conventions.__getitem__
     runtime.class_bases = bases
     return module, runtime, len(conventions)
@@ -86,7 +86,7 @@ def load(source, name):
 def bench_synthetic(source, classes, functions, runs):
     module, runtime, count = synthetic(classes, functions)
     sys.modules["_kestrix"] = module
-    sys.modules["_kestrix_runtime_v1"] = runtime
+    sys.modules["_kestrix_runtime_v2"] = runtime
     package = load(source, "kestrix_bench_target")  # builds once at import
     times, cpu = [], []
     for _ in range(runs):

@@ -1,9 +1,10 @@
 #include "api/core/CountedInstance.h"
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <typeinfo>
 
@@ -15,7 +16,8 @@ namespace {
 
 struct LiveSet {
     std::mutex mutex;
-    std::set<CountedInstance*> instances;  // guarded by mutex
+    std::map<const void*, std::uint64_t> instances;  // address -> serial; guarded by mutex
+    std::uint64_t lastSerial = 0;                     // guarded by mutex
 };
 
 // Never destroyed: instances may leave it after the checker has reported.
@@ -62,7 +64,7 @@ LeakChecker::~LeakChecker() {
 void LeakChecker::Push(CountedInstance* instance) {
     LiveSet& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    live.instances.insert(instance);
+    if (live.instances.emplace(instance, live.lastSerial + 1).second) ++live.lastSerial;
 }
 
 void LeakChecker::Pop(CountedInstance* instance) { Forget(instance); }
@@ -70,7 +72,14 @@ void LeakChecker::Pop(CountedInstance* instance) { Forget(instance); }
 bool LeakChecker::Contains(const CountedInstance* instance) const {
     LiveSet& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    return live.instances.count(const_cast<CountedInstance*>(instance)) != 0;
+    return live.instances.count(instance) != 0;
+}
+
+std::uint64_t LeakChecker::SerialGet(const void* instance) const {
+    LiveSet& live = Live();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    auto found = live.instances.find(instance);
+    return found == live.instances.end() ? 0 : found->second;
 }
 
 std::size_t LeakChecker::CountGet() const {
@@ -86,8 +95,9 @@ void LeakChecker::ReportLeaks(std::ostream& os) const {
     std::lock_guard<std::mutex> lock(live.mutex);
     if (live.instances.empty()) return;
     os << std::endl << "*** Leaks detected! ***" << std::endl;
-    for (CountedInstance* instance : live.instances) {
-        os << static_cast<const void*>(instance) << ' ' << DynamicTypeName(*instance) << std::endl;
+    for (const auto& entry : live.instances) {
+        const auto* instance = static_cast<const CountedInstance*>(entry.first);
+        os << entry.first << ' ' << DynamicTypeName(*instance) << std::endl;
     }
     os << std::endl;
     os.flush();

@@ -5,6 +5,11 @@
 // destroyed. When the process ends, the instances still alive are written
 // to the standard error stream.
 //
+// Each entry carries a serial, unique over the process's life: an address
+// names an object only while it lives, the pair (address, serial) names it
+// for good. A holder that kept both tells its object from a later one that
+// took the same address (SerialGet).
+//
 // Threads: Push, Pop and ReportLeaks may be called from any thread; the
 // set is guarded by its own lock. The set and its lock are never destroyed,
 // so objects that die during or after the report (other static
@@ -12,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 namespace API {
@@ -30,12 +36,17 @@ public:
     // destroyed at process exit.
     static LeakChecker& Instance();
 
-    // Adds the instance; one already present stays once.
+    // Adds the instance under a new serial; one already present stays once,
+    // with its serial.
     void Push(CountedInstance* instance);
     // Removes the instance; one not present is ignored.
     void Pop(CountedInstance* instance);
     // Whether the instance is in the live set.
     bool Contains(const CountedInstance* instance) const;
+    // The serial of the live instance at this address: from 1, increasing
+    // and never given twice; 0 when no instance lives there. The address is
+    // only compared, never read, so it may be that of a dead object.
+    std::uint64_t SerialGet(const void* instance) const;
     // The number of live instances.
     std::size_t CountGet() const;
 

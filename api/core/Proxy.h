@@ -3,8 +3,8 @@
 // A class T that others may refer to without owning derives from
 // proxy::Proxiable<T>; a proxy::Proxy<T> then points at such an object and
 // turns null by itself when the object is destroyed, so a holder outside
-// the owner (the Python binding, a schedule group, a result holder) never
-// sees a dangling pointer.
+// the owner (a schedule group, a result holder) never sees a dangling
+// pointer.
 //
 //   class Port : public API::AbstractObject, public proxy::Proxiable<Port> { ... };
 //   proxy::Proxy<Port> handle(port);

@@ -13,7 +13,7 @@ import sys
 
 import _kestrix
 
-_runtime = sys.modules["_kestrix_runtime_v1"]
+_runtime = sys.modules["_kestrix_runtime_v2"]
 _convention = _runtime.flat_convention
 
 _EXCEPTION_ROOT = "KestrixAPIException"

@@ -5,8 +5,11 @@
 //   static bool Test(PyObject*)        the conversion without storing (overloads)
 //   bool Convert(PyObject*, Ctx)       converts, or sets the Python error
 //   P-compatible Get()                 the value for the call
-//   bool Alive()                       false when a weak handle emptied since
+//   Handle* DeadLink()                 the handle whose object died since, or null
+//   std::size_t DeadElement()          (lists of objects) the first element whose
+//                                      object died since, or kNoElement
 //   static std::string Text()          P as written in messages
+// DeadLink and DeadElement run under the library lock, right before the call.
 // A parameter type without a trait fails the build.
 #pragma once
 
@@ -100,7 +103,10 @@ public:
     AnyObjectRef() = default;
     AnyObjectRef(const AnyObjectRef&) = delete;
     AnyObjectRef& operator=(const AnyObjectRef&) = delete;
-    ~AnyObjectRef() { Py_XDECREF(reinterpret_cast<PyObject*>(found_)); }
+    ~AnyObjectRef() {
+        if (link_ != found_) Py_XDECREF(reinterpret_cast<PyObject*>(link_));
+        Py_XDECREF(reinterpret_cast<PyObject*>(found_));
+    }
 
     static bool Test(PyObject* obj, TypeInfo* expected);
     // Null for None; false with the Python error set.
@@ -109,13 +115,16 @@ public:
 
     void* address() const { return ptr_; }
     Handle* link() const { return link_; }
-    bool Alive() const { return !link_ || !link_->weak || link_->weak->Alive(); }
+    // False once the object died, or was destroyed through its handle,
+    // since the conversion.
+    bool Alive() const { return !link_ || (link_->ptr == raw_ && link_->id.Alive()); }
     Handle* DeadLink() const { return Alive() ? nullptr : link_; }
 
 private:
     void* ptr_ = nullptr;
+    void* raw_ = nullptr;  // the link's address at the conversion
     Handle* found_ = nullptr;
-    Handle* link_ = nullptr;
+    Handle* link_ = nullptr;  // a reference of its own: the chain may change while the call waits
 };
 
 template <class T>
@@ -196,7 +205,10 @@ struct Arg<T*, std::enable_if_t<kIsLibraryClass<T>>> {
     detail::ObjectRef<T> ref;
 };
 
-// Elements of a list of object pointers must be set.
+constexpr std::size_t kNoElement = static_cast<std::size_t>(-1);
+
+// Elements of a list of object pointers must be set, and their objects
+// alive when the call runs (DeadElementOf).
 template <class T>
 bool CheckElements(const T&, const Ctx&, const std::string&) {
     return true;
@@ -210,29 +222,41 @@ bool CheckElements(const std::vector<E*, A>& list, const Ctx& ctx, const std::st
                          ctx.function, ctx.position, text.c_str(), i);
             return false;
         }
-        if constexpr (std::is_base_of<API::AbstractObject, E>::value) {
-            if (!API::LeakChecker::Instance().Contains(static_cast<const API::CountedInstance*>(list[i]))) {
-                PyErr_Format(PyExc_ReferenceError,
-                             "in method '%s', argument %d of type '%s': the object of element %zu no longer exists",
-                             ctx.function, ctx.position, text.c_str(), i);
-                return false;
-            }
-        }
     }
     return true;
+}
+
+// The first element of a list of client objects whose object died since it
+// was put in the list, or kNoElement. Runs under the library lock.
+template <class T>
+std::size_t DeadElementOf(const T&) {
+    return kNoElement;
+}
+template <class E, class A>
+std::size_t DeadElementOf(const std::vector<E*, A>& list) {
+    if constexpr (std::is_class<E>::value && std::is_base_of<API::AbstractObject, E>::value) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const API::CountedInstance* counted = list[i];
+            if (counted && !ListStamps::Alive(&list, i, counted)) return i;
+        }
+    }
+    return kNoElement;
 }
 
 template <class T>
 struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
     static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) {
+        checkElements = !ctx.nullElements;
         return ref.Load(obj, ctx, &Text, true) && CheckElements(*ref.ptr(), ctx, Text());
     }
     T& Get() const { return *ref.ptr(); }
     bool Alive() const { return ref.Alive(); }
     Handle* DeadLink() const { return ref.DeadLink(); }
+    std::size_t DeadElement() const { return checkElements ? DeadElementOf(*ref.ptr()) : kNoElement; }
     static const std::string& Text() { return detail::ReferenceText<T>(); }
     detail::ObjectRef<T> ref;
+    bool checkElements = false;
 };
 
 // A class by value: copied out of its handle.

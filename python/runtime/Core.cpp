@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -23,8 +22,8 @@ namespace {
 // Name of the module through which every module of this runtime shares its
 // handle type, variable type, global variables and type table. The suffix
 // changes with the handle layout.
-constexpr const char* kRuntimeModule = "_kestrix_runtime_v1";
-constexpr const char* kTableCapsule = "_kestrix_runtime_v1.type_table";
+constexpr const char* kRuntimeModule = "_kestrix_runtime_v2";
+constexpr const char* kTableCapsule = "_kestrix_runtime_v2.type_table";
 
 struct SharedTable {
     std::unordered_map<std::string, TypeInfo*> byKey;
@@ -42,11 +41,6 @@ PyObject* gThis = nullptr;
 PyTypeObject* gHandleType = nullptr;
 PyTypeObject* gVariablesType = nullptr;
 Row* gRows = nullptr;
-
-std::vector<WeakBox* (*)(API::AbstractObject*)>& ProxiableClasses() {
-    static std::vector<WeakBox* (*)(API::AbstractObject*)> classes;
-    return classes;
-}
 
 }  // namespace
 
@@ -163,8 +157,8 @@ void Complete() {
 
 }  // namespace
 
-TypeInfo* NewTypeInfo(const char* key, std::string (*readable)(), MakeBoxFn makeBox) {
-    TypeInfo* info = new TypeInfo(key, readable, makeBox);
+TypeInfo* NewTypeInfo(const char* key, std::string (*readable)(), IdentifyFn identify) {
+    TypeInfo* info = new TypeInfo(key, readable, identify);
     ModuleTypes().push_back(info);
     if (gTable) Join(info);
     return info;
@@ -183,26 +177,56 @@ ClassDeclBase::ClassDeclBase(TypeInfo* type, const char* name) {
     SetPyName(type, name);
 }
 
-// ---- weak boxes for objects handed out under a base class ----
+// ---- element identities of lists ----
 
-void AddProxiableClass(WeakBox* (*tryMake)(API::AbstractObject*)) {
-    ProxiableClasses().push_back(tryMake);
+std::mutex& ListStamps::Mutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
 }
 
-WeakBox* MakeBoxDynamic(API::AbstractObject* object) {
-    // Runs under LibraryMutex(), which guards the cache.
-    static std::unordered_map<std::type_index, WeakBox* (*)(API::AbstractObject*)> cache;
-    std::type_index dynamicType(typeid(*object));
-    auto it = cache.find(dynamicType);
-    if (it != cache.end()) return it->second ? it->second(object) : nullptr;
-    for (auto tryMake : ProxiableClasses()) {
-        if (WeakBox* box = tryMake(object)) {
-            cache.emplace(dynamicType, tryMake);
-            return box;
-        }
+std::unordered_map<const void*, std::vector<Identity>>& ListStamps::Table() {
+    static auto* table = new std::unordered_map<const void*, std::vector<Identity>>;
+    return *table;
+}
+
+void ListStamps::Assign(const void* list, std::vector<Identity> ids) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Table()[list] = std::move(ids);
+}
+
+void ListStamps::Forget(const void* list) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Table().erase(list);
+}
+
+void ListStamps::Swap(const void* a, const void* b) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    auto& table = Table();
+    std::vector<Identity> first, second;
+    auto at = table.find(a);
+    if (at != table.end()) {
+        first = std::move(at->second);
+        table.erase(at);
     }
-    cache.emplace(dynamicType, nullptr);
-    return nullptr;
+    at = table.find(b);
+    if (at != table.end()) {
+        second = std::move(at->second);
+        table.erase(at);
+    }
+    if (!second.empty()) table[a] = std::move(second);
+    if (!first.empty()) table[b] = std::move(first);
+}
+
+bool ListStamps::Alive(const void* list, std::size_t i, const void* counted) {
+    Identity id;
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        auto& table = Table();
+        auto at = table.find(list);
+        if (at != table.end() && i < at->second.size() && at->second[i].counted == counted) id = at->second[i];
+    }
+    if (id.Empty()) return API::LeakChecker::Instance().SerialGet(counted) != 0;
+    return id.Alive();
 }
 
 std::mutex& LibraryMutex() {
@@ -219,19 +243,17 @@ PyObject* ThisName() {
     return gThis;
 }
 
-PyObject* NewHandle(void* ptr, TypeInfo* type, bool own, WeakBox* weak) {
+PyObject* NewHandle(void* ptr, TypeInfo* type, bool own, Identity id) {
     Handle* h = PyObject_New(Handle, gHandleType);
-    if (!h) {
-        delete weak;
-        return nullptr;
-    }
+    if (!h) return nullptr;
     h->ptr = ptr;
     h->type = type;
     h->own = own ? 1 : 0;
+    h->ownable = own ? 1 : 0;
     h->next = nullptr;
     h->dict = nullptr;
     h->weakrefs = nullptr;
-    h->weak = weak;
+    h->id = id;
     return reinterpret_cast<PyObject*>(h);
 }
 
@@ -266,7 +288,7 @@ Match Adapt(Handle* h, TypeInfo* expected, void** out, Handle** link) {
         if (match) {
             *out = p;
             *link = at;
-            return at->weak && !at->weak->Alive() ? Match::Dead : Match::Ok;
+            return at->id.Alive() ? Match::Ok : Match::Dead;
         }
         at = at->next && IsHandle(at->next) ? reinterpret_cast<Handle*>(at->next) : nullptr;
     }
@@ -304,6 +326,30 @@ void RegisterClass(TypeInfo* type, PyObject* cls) {
     data.destroyTakesOneObject = destroy && PyCFunction_Check(destroy) && (PyCFunction_GetFlags(destroy) & METH_O);
 }
 
+namespace {
+
+std::string ClassNameOf(Handle* link) {
+    TypeInfo* t = link->type;
+    return t->pyName ? std::string(t->pyName) : t->Readable();
+}
+
+// Puts `handle` (and its chain) behind `last`, unless that closes a ring:
+// chains stay finite, so every walk along one ends.
+bool ChainBehind(Handle* last, PyObject* handle) {
+    for (PyObject* at = handle; at && IsHandle(at); at = reinterpret_cast<Handle*>(at)->next) {
+        if (at == reinterpret_cast<PyObject*>(last)) {
+            PyErr_SetString(PyExc_ValueError,
+                            "Attempt to chain a kestrix handle behind itself: a chain of handles cannot form a ring.");
+            return false;
+        }
+    }
+    Py_INCREF(handle);
+    Py_XSETREF(last->next, handle);
+    return true;
+}
+
+}  // namespace
+
 bool BindInstance(PyObject* instance, PyObject* handle) {
     PyObject* existing = PyObject_GetAttr(instance, gThis);
     if (!existing) {
@@ -316,10 +362,9 @@ bool BindInstance(PyObject* instance, PyObject* handle) {
     }
     Handle* last = reinterpret_cast<Handle*>(existing);
     while (last->next && IsHandle(last->next)) last = reinterpret_cast<Handle*>(last->next);
-    Py_INCREF(handle);
-    Py_XSETREF(last->next, handle);
+    bool chained = ChainBehind(last, handle);
     Py_DECREF(existing);
-    return true;
+    return chained;
 }
 
 void Init(Object instance, Object handle) {
@@ -353,8 +398,6 @@ void HandleDealloc(PyObject* self) {
             std::fflush(stdout);
         }
     }
-    delete h->weak;
-    h->weak = nullptr;
     Py_CLEAR(h->next);
     Py_CLEAR(h->dict);
     PyTypeObject* tp = Py_TYPE(self);
@@ -396,8 +439,20 @@ PyObject* HandleDisown(PyObject* self, PyObject*) {
     reinterpret_cast<Handle*>(self)->own = 0;
     Py_RETURN_NONE;
 }
+// Only a handle made owned may own again: the object behind a borrowed
+// handle belongs to the library, which alone ends its life.
+bool MayOwn(Handle* h) {
+    if (h->ownable) return true;
+    PyErr_Format(PyExc_ValueError,
+                 "Attempt to take ownership of the %s object behind a borrowed kestrix handle: the library owns it.",
+                 ClassNameOf(h).c_str());
+    return false;
+}
+
 PyObject* HandleAcquire(PyObject* self, PyObject*) {
-    reinterpret_cast<Handle*>(self)->own = 1;
+    Handle* h = reinterpret_cast<Handle*>(self);
+    if (!MayOwn(h)) return nullptr;
+    h->own = 1;
     Py_RETURN_NONE;
 }
 PyObject* HandleOwn(PyObject* self, PyObject* args) {
@@ -407,7 +462,7 @@ PyObject* HandleOwn(PyObject* self, PyObject* args) {
     PyObject* before = PyBool_FromLong(h->own);
     if (value) {
         int truth = PyObject_IsTrue(value);
-        if (truth < 0) {
+        if (truth < 0 || (truth && !MayOwn(h))) {
             Py_DECREF(before);
             return nullptr;
         }
@@ -420,8 +475,7 @@ PyObject* HandleAppend(PyObject* self, PyObject* other) {
         PyErr_SetString(PyExc_TypeError, "Attempt to append a non kestrix handle object.");
         return nullptr;
     }
-    Py_INCREF(other);
-    Py_XSETREF(reinterpret_cast<Handle*>(self)->next, other);
+    if (!ChainBehind(reinterpret_cast<Handle*>(self), other)) return nullptr;
     Py_RETURN_NONE;
 }
 PyObject* HandleNext(PyObject* self, PyObject*) {
@@ -456,7 +510,10 @@ PyType_Slot kHandleSlots[] = {
     {0, nullptr},
 };
 
-PyType_Spec kHandleSpec = {"_kestrix_runtime_v1.KestrixHandle", sizeof(Handle), 0, Py_TPFLAGS_DEFAULT, kHandleSlots};
+// Handles come only from the module: one made by the script would stand for
+// no object and no type.
+PyType_Spec kHandleSpec = {"_kestrix_runtime_v2.KestrixHandle", sizeof(Handle), 0,
+                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, kHandleSlots};
 
 // ---- the global variables object ----
 
@@ -524,7 +581,7 @@ PyType_Slot kVariablesSlots[] = {
     {0, nullptr},
 };
 
-PyType_Spec kVariablesSpec = {"_kestrix_runtime_v1.KestrixVariables", sizeof(Variables), 0, Py_TPFLAGS_DEFAULT,
+PyType_Spec kVariablesSpec = {"_kestrix_runtime_v2.KestrixVariables", sizeof(Variables), 0, Py_TPFLAGS_DEFAULT,
                               kVariablesSlots};
 
 // Shared by name through the runtime module, made by the first module.
@@ -715,9 +772,12 @@ bool AnyObjectRef::Load(PyObject* obj, const Ctx& ctx, const std::string& (*text
     void* p = nullptr;
     Match m = Adapt(found_, expected, &p, &link_);
     if (m == Match::None) {
+        link_ = nullptr;
         ArgumentError(PyExc_TypeError, ctx, text());
         return false;
     }
+    if (link_ != found_) Py_INCREF(reinterpret_cast<PyObject*>(link_));
+    raw_ = link_->ptr;
     if (m == Match::Dead && !allowDead) {
         DeadObjectError(ctx, link_);
         return false;
@@ -741,15 +801,13 @@ void NullReferenceError(const Ctx& ctx, const std::string& typeText) {
                  ctx.position, typeText.c_str());
 }
 
-namespace {
-std::string ClassNameOf(Handle* link) {
-    TypeInfo* t = link->type;
-    return t->pyName ? std::string(t->pyName) : t->Readable();
-}
-}  // namespace
-
 void DeadObjectError(const Ctx& ctx, Handle* link) {
     DeadObjectAtCall(ctx.function, ctx.position, link);
+}
+
+void DeadElementAtCall(const char* function, int position, const std::string& typeText, std::size_t element) {
+    PyErr_Format(PyExc_ReferenceError, "in method '%s', argument %d of type '%s': the object of element %zu no longer exists",
+                 function, position, typeText.c_str(), element);
 }
 
 void DeadObjectAtCall(const char* function, int position, Handle* link) {

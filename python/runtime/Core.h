@@ -4,20 +4,22 @@
 // Every library object or value that crosses into Python travels in a
 // Handle: its address, the descriptor of the type under which it was handed
 // out, an owned flag and an optional chained handle. A borrowed handle of a
-// client object (a class derived from API::AbstractObject) also carries a
-// weak box: a proxy::Proxy that empties when the object dies, so a call
-// through a stale handle raises ReferenceError instead of reaching freed
-// memory.
+// client object (a class derived from API::AbstractObject) also carries the
+// object's identity: its live-set entry and serial (api/core/CountedInstance.h).
+// A call through a handle whose object died raises ReferenceError instead of
+// reaching freed memory, also after another object took the same address.
+// Lists of client objects keep the same identity per element (ListStamps).
 //
 // Threads: everything here that touches Python objects runs with the
 // interpreter lock held. Library code runs under LibraryMutex() with the
-// interpreter lock released (Flat.h); weak boxes are made and tested there.
+// interpreter lock released (Flat.h); identities are taken and tested there.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -28,29 +30,32 @@
 #include <vector>
 
 #include "api/core/AbstractObject.h"
-#include "api/core/Proxy.h"
+#include "api/core/CountedInstance.h"
 
 namespace kestrix {
 namespace py {
 
 struct TypeInfo;
 
-// A weak reference to a client object, tested without the interpreter lock.
-class WeakBox {
-public:
-    virtual ~WeakBox() = default;
-    virtual bool Alive() const noexcept = 0;
+// Which object an address stands for: a client object's live-set entry
+// (the address of its CountedInstance part) and serial, taken while it
+// lived. Empty for values, which have no identity to lose. Tested without
+// the interpreter lock.
+struct Identity {
+    const void* counted = nullptr;
+    std::uint64_t serial = 0;
+    bool Empty() const noexcept { return !counted; }
+    // False once the object died, whatever lives at its address since.
+    bool Alive() const noexcept {
+        return !counted || (serial != 0 && API::LeakChecker::Instance().SerialGet(counted) == serial);
+    }
 };
 
-template <class T>
-class ProxyBox final : public WeakBox {
-public:
-    explicit ProxyBox(T* object) : proxy_(object) {}
-    bool Alive() const noexcept override { return proxy_.get() != nullptr; }
-
-private:
-    proxy::Proxy<T> proxy_;
-};
+// The identity of a live client object.
+inline Identity IdentityOf(const API::CountedInstance* object) {
+    if (!object) return {};
+    return Identity{object, API::LeakChecker::Instance().SerialGet(object)};
+}
 
 // The handle object. Layout shared by every module that uses this runtime
 // (the type object is made once per process, see RuntimeModule()).
@@ -59,17 +64,17 @@ struct Handle {
     void* ptr;
     TypeInfo* type;
     int own;
+    int ownable;  // made owned (a value or a new object): `own` may be set again
     PyObject* next;
     PyObject* dict;
     PyObject* weakrefs;
-    WeakBox* weak;  // owned; null for values and owned objects
+    Identity id;  // of a borrowed client object; empty for values and owned objects
 };
 
 // Casts an address of a derived class to one of its base.
 using CastFn = void* (*)(void*);
-// Makes the weak box for an address of the descriptor's type; null when the
-// object's class has no weak handles.
-using MakeBoxFn = WeakBox* (*)(void*);
+// The identity of a live object at an address of the descriptor's type.
+using IdentifyFn = Identity (*)(void*);
 
 constexpr int kMaxCastDepth = 8;
 
@@ -92,10 +97,10 @@ struct ClassData {
 };
 
 struct TypeInfo {
-    TypeInfo(const char* k, std::string (*r)(), MakeBoxFn m) : key(k), readable(r), makeBox(m) {}
+    TypeInfo(const char* k, std::string (*r)(), IdentifyFn i) : key(k), readable(r), identify(i) {}
     const char* key;                // ABI name of the C++ type: unique, the same in every module
     std::string (*readable)();      // the type as the library declares it
-    MakeBoxFn makeBox;              // weak box factory, or null
+    IdentifyFn identify;            // for client object types, else null
     const char* pyName = nullptr;   // scripting class name, when the type is a class
     TypeInfo* canonical = this;     // the process-wide descriptor of this key
     ClassData data;                 // on the canonical descriptor
@@ -112,7 +117,7 @@ private:
 
 // Creates the descriptor of this module for `key`; it joins the process
 // table when the module's first execution has run, else at that moment.
-TypeInfo* NewTypeInfo(const char* key, std::string (*readable)(), MakeBoxFn makeBox);
+TypeInfo* NewTypeInfo(const char* key, std::string (*readable)(), IdentifyFn identify);
 
 // Records a direct base of `derived`.
 void AddBase(TypeInfo* derived, TypeInfo* base, CastFn cast);
@@ -126,33 +131,24 @@ std::string ReadableName() {
     return DemangleName(typeid(T).name());
 }
 
-// Finds the weak box factory for the dynamic class of a client object:
-// the first registered class with weak handles that the object converts to.
-WeakBox* MakeBoxDynamic(API::AbstractObject* object);
-void AddProxiableClass(WeakBox* (*tryMake)(API::AbstractObject*));
-
 template <class T>
-WeakBox* MakeBoxFor(void* p) {
-    if (!p) return nullptr;
-    T* object = static_cast<T*>(p);
-    if constexpr (std::is_base_of<proxy::Proxiable<T>, T>::value)
-        return new ProxyBox<T>(object);
-    else if constexpr (std::is_base_of<API::AbstractObject, T>::value)
-        return MakeBoxDynamic(static_cast<API::AbstractObject*>(object));
-    else
-        return nullptr;
+Identity IdentifyAs(void* p) {
+    return IdentityOf(static_cast<const API::CountedInstance*>(static_cast<const T*>(p)));
 }
 
+// The identity of an object of T, empty for values.
 template <class T>
-WeakBox* TryMakeBox(API::AbstractObject* object) {
-    if (T* p = dynamic_cast<T*>(object)) return new ProxyBox<T>(p);
-    return nullptr;
-}
-
-template <class T>
-constexpr MakeBoxFn BoxFactory() {
+Identity IdentityFor(const T* p) {
     if constexpr (std::is_class<T>::value && std::is_base_of<API::AbstractObject, T>::value)
-        return &MakeBoxFor<T>;
+        return IdentityOf(p);
+    else
+        return {};
+}
+
+template <class T>
+constexpr IdentifyFn IdentifyFactory() {
+    if constexpr (std::is_class<T>::value && std::is_base_of<API::AbstractObject, T>::value)
+        return &IdentifyAs<T>;
     else
         return nullptr;
 }
@@ -161,7 +157,7 @@ constexpr MakeBoxFn BoxFactory() {
 template <class T>
 TypeInfo* TypeOf() {
     static_assert(!std::is_reference<T>::value && !std::is_const<T>::value, "TypeOf takes a bare type");
-    static TypeInfo* const info = NewTypeInfo(typeid(T).name(), &ReadableName<T>, BoxFactory<T>());
+    static TypeInfo* const info = NewTypeInfo(typeid(T).name(), &ReadableName<T>, IdentifyFactory<T>());
     return info->canonical;
 }
 
@@ -177,8 +173,8 @@ PyObject* ThisName();
 
 inline bool IsHandle(PyObject* o) { return Py_IS_TYPE(o, HandleType()); }
 
-// A new handle (new reference); `weak` is adopted.
-PyObject* NewHandle(void* ptr, TypeInfo* type, bool own, WeakBox* weak = nullptr);
+// A new handle (new reference); `id` names a borrowed client object.
+PyObject* NewHandle(void* ptr, TypeInfo* type, bool own, Identity id = {});
 
 // The handle behind `obj`: the object itself or the end of its `this`
 // attribute chain. New reference, or null without an error set.
@@ -198,6 +194,38 @@ PyObject* WrapHandle(PyObject* handle);
 void RegisterClass(TypeInfo* type, PyObject* cls);
 // Binds a handle to an instance (the <Class>_init hook).
 bool BindInstance(PyObject* instance, PyObject* handle);
+
+// ---- element identities of lists ----
+
+// The identities of the elements of lists of client objects, one entry per
+// list address, kept in step with its list by the rows that make, change
+// and destroy lists (ObjectLists.cpp, lists returned by value): an element
+// whose object died stays dead after another object took its address. A
+// position the table does not know (a list changed by other code) is judged
+// by whether an object lives at its address. Guarded by its own lock, as
+// some rows change lists without the library lock.
+class ListStamps {
+public:
+    // Runs f(std::vector<Identity>&) on the entry of `list` (made empty
+    // when missing) under the table's lock; f takes no other lock but the
+    // live set's.
+    template <class F>
+    static decltype(auto) With(const void* list, F&& f) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return f(Table()[list]);
+    }
+    static void Assign(const void* list, std::vector<Identity> ids);
+    // At the death of a list.
+    static void Forget(const void* list);
+    static void Swap(const void* a, const void* b);
+    // Whether element i of `list`, the object whose CountedInstance part is
+    // at `counted`, is still the object that was put there.
+    static bool Alive(const void* list, std::size_t i, const void* counted);
+
+private:
+    static std::mutex& Mutex();
+    static std::unordered_map<const void*, std::vector<Identity>>& Table();
+};
 
 // ---- library call lock ----
 

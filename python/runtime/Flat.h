@@ -180,10 +180,26 @@ T* Construct(A... a) {
     return new T(std::forward<A>(a)...);
 }
 
+template <class T>
+struct IsObjectVector : std::false_type {};
+template <class E, class A>
+struct IsObjectVector<std::vector<E*, A>> : std::true_type {
+    using Element = E;
+};
+
+// A vector of client object pointers: its elements have identities.
+template <class T, class = void>
+struct IsClientVector : std::false_type {};
+template <class T>
+struct IsClientVector<T, std::enable_if_t<IsObjectVector<T>::value>>
+    : std::bool_constant<std::is_class<typename IsObjectVector<T>::Element>::value &&
+                         std::is_base_of<API::AbstractObject, std::remove_const_t<typename IsObjectVector<T>::Element>>::value> {};
+
 // The destroy function: deletes only what the handle owned.
 template <class T>
 void Destroy(Owned<T> o) {
     if (o.owned && o.ptr) {
+        if constexpr (IsClientVector<T>::value) ListStamps::Forget(o.ptr);
         delete o.ptr;
         o.link->ptr = nullptr;
     }
@@ -195,13 +211,6 @@ template <class T>
 void Disown(Owned<T>) {}
 
 // ---- results ----
-
-template <class T>
-struct IsObjectVector : std::false_type {};
-template <class E, class A>
-struct IsObjectVector<std::vector<E*, A>> : std::true_type {
-    using Element = E;
-};
 
 template <class R, unsigned Flags, class = void>
 struct Result {
@@ -298,16 +307,16 @@ struct ObjectResult {
             ptr = const_cast<T*>(f());
         else
             ptr = const_cast<T*>(&f());
-        if (!(Flags & kNew)) box.reset(MakeBoxFor<T>(ptr));
+        if (!(Flags & kNew)) id = IdentityFor<T>(ptr);
     }
     PyObject* Wrap() {
         if (!ptr) Py_RETURN_NONE;
-        PyObject* h = NewHandle(ptr, TypeOf<T>(), (Flags & kNew) != 0, box.release());
+        PyObject* h = NewHandle(ptr, TypeOf<T>(), (Flags & kNew) != 0, id);
         if (!h || (Flags & kNew)) return h;
         return WrapHandle(h);
     }
     T* ptr = nullptr;
-    std::unique_ptr<WeakBox> box;
+    Identity id;
 };
 
 template <class T, unsigned Flags>
@@ -333,14 +342,20 @@ struct Result<T, Flags,
     template <class F>
     void Run(F&& f) {
         value.reset(new T(f()));
+        if constexpr (IsClientVector<T>::value) {
+            ids.reserve(value->size());
+            for (auto* p : *value) ids.push_back(IdentityFor(p));
+        }
     }
     PyObject* Wrap() {
         PyObject* h = NewHandle(value.get(), TypeOf<T>(), true);
         if (!h) return nullptr;
+        if constexpr (IsClientVector<T>::value) ListStamps::Assign(value.get(), std::move(ids));
         value.release();
         return WrapHandle(h);
     }
     std::unique_ptr<T> value;
+    std::vector<Identity> ids;  // of a list of client objects, taken while they lived
 };
 
 // Borrowed objects as a Python tuple.
@@ -351,10 +366,10 @@ struct Result<T, Flags, std::enable_if_t<IsObjectVector<T>::value && (Flags & kT
     void Run(F&& f) {
         auto list = f();
         items.reserve(list.size());
-        boxes.reserve(list.size());
+        ids.reserve(list.size());
         for (auto* p : list) {
             items.push_back(const_cast<E*>(p));
-            boxes.emplace_back(MakeBoxFor<E>(const_cast<E*>(p)));
+            ids.push_back(IdentityFor<E>(p));
         }
     }
     PyObject* Wrap() {
@@ -365,7 +380,7 @@ struct Result<T, Flags, std::enable_if_t<IsObjectVector<T>::value && (Flags & kT
             if (!items[i]) {
                 item = Py_NewRef(Py_None);
             } else {
-                PyObject* h = NewHandle(items[i], TypeOf<E>(), false, boxes[i].release());
+                PyObject* h = NewHandle(items[i], TypeOf<E>(), false, ids[i]);
                 item = h ? WrapHandle(h) : nullptr;
             }
             if (!item) {
@@ -377,23 +392,62 @@ struct Result<T, Flags, std::enable_if_t<IsObjectVector<T>::value && (Flags & kT
         return tuple;
     }
     std::vector<E*> items;
-    std::vector<std::unique_ptr<WeakBox>> boxes;
+    std::vector<Identity> ids;
 };
 
 // ---- the call ----
 
 void DeadObjectAtCall(const char* function, int position, Handle* link);
+void DeadElementAtCall(const char* function, int position, const std::string& typeText, std::size_t element);
 void ContainerException(std::exception_ptr error) noexcept;
+
+template <class H, class = void>
+struct HasDeadElement : std::false_type {};
+template <class H>
+struct HasDeadElement<H, std::void_t<decltype(std::declval<const H&>().DeadElement())>> : std::true_type {};
+
+// The first argument whose object, or an element of whose list, died.
+struct Death {
+    Handle* link = nullptr;
+    std::size_t element = kNoElement;
+    const std::string& (*text)() = nullptr;  // the list's type, for a dead element
+    int position = 0;
+    explicit operator bool() const { return link || text; }
+
+    template <class H>
+    void Check(const H& holder, int at) {
+        if (*this) return;
+        if ((link = holder.DeadLink())) {
+            position = at;
+            return;
+        }
+        if constexpr (HasDeadElement<H>::value) {
+            std::size_t i = holder.DeadElement();
+            if (i != kNoElement) {
+                element = i;
+                text = &H::Text;
+                position = at;
+            }
+        }
+    }
+    // With the interpreter lock held.
+    void Raise(const char* name) const {
+        if (link)
+            DeadObjectAtCall(name, position, link);
+        else
+            DeadElementAtCall(name, position, text(), element);
+    }
+};
 
 template <class R, unsigned Flags, class Invoke, class Holders, std::size_t... I>
 PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::index_sequence<I...>) {
     Result<R, Flags> result;
     std::exception_ptr error;
-    Handle* dead = nullptr;
-    int deadPosition = 0;
+    Death dead;
     auto body = [&]() noexcept {
-        // Objects may have died while this thread waited for the library.
-        ((dead || !(dead = std::get<I>(holders).DeadLink()) || (deadPosition = int(I) + 1)), ...);
+        // Objects may have died while this thread waited for the library:
+        // they are tested here, under the lock, at the moment of use.
+        (dead.Check(std::get<I>(holders), int(I) + 1), ...);
         if (dead) return;
         try {
             if constexpr (Orvanta::RPC::kWaitsChecked && (Flags & (kLocal | kNoLibrary)) != 0) {
@@ -435,7 +489,7 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
         Py_END_ALLOW_THREADS
     }
     if (dead) {
-        DeadObjectAtCall(name, deadPosition, dead);
+        dead.Raise(name);
         return nullptr;
     }
     if (error) {

@@ -2,7 +2,9 @@
 // rows (ListRowFunction) pass its ObjectListKind, which stays current for
 // the call: the argument traits below read the list's and the element's
 // type descriptors from it, so messages and conversions are those of a
-// row compiled for that list type.
+// row compiled for that list type. Every row that makes or changes a list
+// of client objects keeps the identities of its elements in step
+// (ListStamps), so that an element read back is the object put there.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -64,9 +66,11 @@ struct AnyConstList {
 };
 struct AnyElement {
     void* p;
+    Identity id;  // of the handle it came from; empty when unknown
 };
 struct AnySequence {
     const std::vector<void*>* items;
+    const std::vector<Identity>* ids;  // one per item
 };
 struct AnyOwner {
     void* list;
@@ -110,27 +114,77 @@ struct OwnResult<BareList> : std::true_type {};
 
 namespace {
 
-// Elements of a list argument must be set and exist, unless the row is one
-// of the list's own.
+// ---- element identities ----
+
+bool Tracked() { return K().counted != nullptr; }
+
+// The identity of the object now at an element address.
+Identity IdOf(void* e) {
+    IdentifyFn identify = K().elementType()->identify;
+    return e && identify ? identify(e) : Identity{};
+}
+
+// An element's identity: the one its handle carried, else that of the
+// object now at its address.
+Identity IdFor(const AnyElement& e) { return e.id.Empty() ? IdOf(e.p) : e.id; }
+
+// Runs f on the identities of `list`: those the table kept, or, when it
+// does not know the list in its present length, those of the objects now
+// at its addresses.
+template <class F>
+decltype(auto) WithIds(const void* list, F&& f) {
+    return ListStamps::With(list, [&](std::vector<Identity>& ids) -> decltype(auto) {
+        std::size_t n = K().size(list);
+        if (ids.size() != n) {
+            ids.clear();
+            ids.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) ids.push_back(IdOf(K().get(list, i)));
+        }
+        return f(ids);
+    });
+}
+
+// A copy of the identities of `list`, one per element.
+std::vector<Identity> IdsOf(const void* list) {
+    if (!Tracked()) return std::vector<Identity>(K().size(list));
+    return WithIds(list, [](std::vector<Identity>& ids) { return ids; });
+}
+
+// Changes the identities of a list of client objects in step with the list
+// (called before the list itself changes).
+template <class F>
+void Restamp(const void* list, F&& f) {
+    if (Tracked()) WithIds(list, [&](std::vector<Identity>& ids) { f(ids); });
+}
+
+// Elements of a list argument must be set, unless the row is one of the
+// list's own.
 bool CheckAnyElements(const void* list, const Ctx& ctx, const std::string& text) {
     if (ctx.nullElements) return true;
     const ObjectListKind& kind = K();
     std::size_t n = kind.size(list);
     for (std::size_t i = 0; i < n; ++i) {
-        void* e = kind.get(list, i);
-        if (!e) {
+        if (!kind.get(list, i)) {
             PyErr_Format(PyExc_TypeError, "in method '%s', argument %d of type '%s': element %zu is None",
-                         ctx.function, ctx.position, text.c_str(), i);
-            return false;
-        }
-        if (kind.exists && !kind.exists(e)) {
-            PyErr_Format(PyExc_ReferenceError,
-                         "in method '%s', argument %d of type '%s': the object of element %zu no longer exists",
                          ctx.function, ctx.position, text.c_str(), i);
             return false;
         }
     }
     return true;
+}
+
+// Whether element i of the list is still the object put there.
+bool ElementAlive(const void* list, std::size_t i, void* e) {
+    return !e || !K().counted || ListStamps::Alive(list, i, K().counted(e));
+}
+
+// The first element of a list argument whose object died, under the library
+// lock right before the call.
+std::size_t FirstDeadElement(const void* list) {
+    std::size_t n = K().size(list);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!ElementAlive(list, i, K().get(list, i))) return i;
+    return kNoElement;
 }
 
 }  // namespace
@@ -139,33 +193,39 @@ template <>
 struct Arg<AnyList> {
     static bool Test(PyObject* obj) { return detail::AnyObjectRef::Test(obj, K().listType()); }
     bool Convert(PyObject* obj, const Ctx& ctx) {
+        checkElements = !ctx.nullElements;
         return ref.Load(obj, ctx, &Text, true, K().listType(), false) && CheckAnyElements(ref.address(), ctx, Text());
     }
     AnyList Get() const { return AnyList{ref.address()}; }
     bool Alive() const { return ref.Alive(); }
     Handle* DeadLink() const { return ref.DeadLink(); }
+    std::size_t DeadElement() const { return checkElements ? FirstDeadElement(ref.address()) : kNoElement; }
     static const std::string& Text() { return ListText(); }
     detail::AnyObjectRef ref;
+    bool checkElements = false;
 };
 
 template <>
 struct Arg<AnyConstList> {
     static bool Test(PyObject* obj) { return detail::AnyObjectRef::Test(obj, K().listType()); }
     bool Convert(PyObject* obj, const Ctx& ctx) {
+        checkElements = !ctx.nullElements;
         return ref.Load(obj, ctx, &Text, true, K().listType(), false) && CheckAnyElements(ref.address(), ctx, Text());
     }
     AnyConstList Get() const { return AnyConstList{ref.address()}; }
     bool Alive() const { return ref.Alive(); }
     Handle* DeadLink() const { return ref.DeadLink(); }
+    std::size_t DeadElement() const { return checkElements ? FirstDeadElement(ref.address()) : kNoElement; }
     static const std::string& Text() { return ListConstText(); }
     detail::AnyObjectRef ref;
+    bool checkElements = false;
 };
 
 template <>
 struct Arg<AnyElement> {
     static bool Test(PyObject* obj) { return detail::AnyObjectRef::Test(obj, K().elementType()); }
     bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, false, K().elementType(), false); }
-    AnyElement Get() const { return AnyElement{ref.address()}; }
+    AnyElement Get() const { return AnyElement{ref.address(), ref.link() ? ref.link()->id : Identity{}}; }
     bool Alive() const { return ref.Alive(); }
     Handle* DeadLink() const { return ref.DeadLink(); }
     static const std::string& Text() { return ElementText(); }
@@ -186,16 +246,21 @@ struct Arg<AnySequence> {
             std::size_t n = kind.size(list.address());
             copy.reserve(n);
             for (std::size_t i = 0; i < n; ++i) copy.push_back(kind.get(list.address(), i));
+            ids = IdsOf(list.address());
             return true;
         }
-        return ConvertEach<AnyElement>(obj, ctx, Text(), [this](const auto& element) { copy.push_back(element.p); });
+        return ConvertEach<AnyElement>(obj, ctx, Text(), [this](const auto& element) {
+            copy.push_back(element.p);
+            ids.push_back(IdFor(element));
+        });
     }
-    AnySequence Get() const { return AnySequence{&copy}; }
+    AnySequence Get() const { return AnySequence{&copy, &ids}; }
     bool Alive() const { return true; }
     Handle* DeadLink() const { return nullptr; }
     static const std::string& Text() { return ListConstText(); }
     detail::AnyObjectRef list;
     std::vector<void*> copy;
+    std::vector<Identity> ids;
 };
 
 template <>
@@ -240,20 +305,20 @@ template <unsigned Flags>
 struct Result<AnyElement, Flags> {
     template <class F>
     void Run(F&& f) {
-        ptr = f().p;
-        TypeInfo* type = K().elementType();
-        type_ = type;
-        if (ptr && type->makeBox) box.reset(type->makeBox(ptr));
+        AnyElement e = f();
+        ptr = e.p;
+        type_ = K().elementType();
+        id = IdFor(e);
     }
     PyObject* Wrap() {
         if (!ptr) Py_RETURN_NONE;
-        PyObject* h = NewHandle(ptr, type_, false, box.release());
+        PyObject* h = NewHandle(ptr, type_, false, id);
         if (!h) return nullptr;
         return WrapHandle(h);
     }
     void* ptr = nullptr;
     TypeInfo* type_ = nullptr;
-    std::unique_ptr<WeakBox> box;
+    Identity id;
 };
 
 // A new list: owned by Python, as an instance or a bare handle.
@@ -267,6 +332,7 @@ struct NewListResult {
     PyObject* Wrap() {
         PyObject* h = NewHandle(value, kind->listType(), true);
         if (!h) {
+            if (kind->counted) ListStamps::Forget(value);
             kind->destroy(value);
             return nullptr;
         }
@@ -311,30 +377,75 @@ std::vector<std::size_t> Select(std::size_t n, Slice s) {
     return out;
 }
 
-// An element handed out must still exist when it is a client object.
-void* Checked(void* e) {
-    if (e && K().exists && !K().exists(e)) throw DeadElement();
-    return e;
+// Element i of the list (inside it), refused when its object died: an
+// element handed out is the object that was put there.
+AnyElement Checked(const void* list, std::size_t i) {
+    void* e = K().get(list, i);
+    if (!ElementAlive(list, i, e)) throw DeadElement();
+    Identity id;
+    if (e && Tracked()) id = WithIds(list, [i](std::vector<Identity>& ids) { return ids[i]; });
+    return AnyElement{e, id};
 }
 
 std::size_t SizeOf(const void* list) { return K().size(list); }
 
-NewList Make(const std::vector<void*>& items) { return NewList{K().make(items.size(), items.data(), false)}; }
-
-NewList GetSlice(AnyConstList l, Slice s) {
-    std::vector<void*> items;
-    for (std::size_t i : Select(SizeOf(l.v), s)) items.push_back(K().get(l.v, i));
-    return Make(items);
+// A new list of the items, whose identities are `ids`.
+NewList Make(const std::vector<void*>& items, std::vector<Identity> ids) {
+    void* list = K().make(items.size(), items.data(), false);
+    if (Tracked()) ListStamps::Assign(list, std::move(ids));
+    return NewList{list};
 }
-AnyElement GetItem(AnyConstList l, int i) { return AnyElement{Checked(K().get(l.v, Index(SizeOf(l.v), i)))}; }
 
-void Replace(void* list, std::size_t a, std::size_t b, const std::vector<void*>& values) {
+// The items and identities at the given positions of a list.
+NewList MakeFrom(const void* list, const std::vector<std::size_t>& at) {
+    std::vector<Identity> known = IdsOf(list);
+    std::vector<void*> items;
+    std::vector<Identity> ids;
+    for (std::size_t i : at) {
+        items.push_back(K().get(list, i));
+        ids.push_back(known[i]);
+    }
+    return Make(items, std::move(ids));
+}
+
+NewList GetSlice(AnyConstList l, Slice s) { return MakeFrom(l.v, Select(SizeOf(l.v), s)); }
+AnyElement GetItem(AnyConstList l, int i) { return Checked(l.v, Index(SizeOf(l.v), i)); }
+
+void Replace(void* list, std::size_t a, std::size_t b, const std::vector<void*>& values,
+             const std::vector<Identity>& ids) {
+    Restamp(list, [&](std::vector<Identity>& s) {
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(a), s.begin() + static_cast<std::ptrdiff_t>(b));
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(a), ids.begin(), ids.end());
+    });
     K().erase(list, a, b);
     K().insert(list, a, values.size(), values.data(), false);
 }
 
+// Erases positions [a, b) of a list and of its identities.
+void EraseAt(void* list, std::size_t a, std::size_t b) {
+    Restamp(list, [&](std::vector<Identity>& s) {
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(a), s.begin() + static_cast<std::ptrdiff_t>(b));
+    });
+    K().erase(list, a, b);
+}
+
+// Inserts n copies of one element at `at`.
+void InsertCopiesAt(void* list, std::size_t at, std::size_t n, const AnyElement& e) {
+    Identity id = IdFor(e);
+    Restamp(list, [&](std::vector<Identity>& s) { s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), n, id); });
+    void* p = e.p;
+    K().insert(list, at, n, &p, true);
+}
+
+void SetAt(void* list, std::size_t i, const AnyElement& e) {
+    Identity id = IdFor(e);
+    Restamp(list, [&](std::vector<Identity>& s) { s[i] = id; });
+    K().set(list, i, e.p);
+}
+
 void SetSlice(AnyList l, Slice s, AnySequence values) {
     const std::vector<void*>& items = *values.items;
+    const std::vector<Identity>& ids = *values.ids;
     std::size_t n = SizeOf(l.v);
     if (s.step == 1) {
         Py_ssize_t size = static_cast<Py_ssize_t>(n);
@@ -342,7 +453,7 @@ void SetSlice(AnyList l, Slice s, AnySequence values) {
         Py_ssize_t stop = s.stop < 0 ? s.stop + size : s.stop;
         start = std::clamp<Py_ssize_t>(start, 0, size);
         stop = std::max(std::clamp<Py_ssize_t>(stop, 0, size), start);
-        Replace(l.v, static_cast<std::size_t>(start), static_cast<std::size_t>(stop), items);
+        Replace(l.v, static_cast<std::size_t>(start), static_cast<std::size_t>(stop), items, ids);
         return;
     }
     std::vector<std::size_t> at = Select(n, s);
@@ -352,18 +463,18 @@ void SetSlice(AnyList l, Slice s, AnySequence values) {
                       static_cast<unsigned long>(items.size()), static_cast<unsigned long>(at.size()));
         throw std::invalid_argument(text);
     }
-    for (std::size_t k = 0; k < at.size(); ++k) K().set(l.v, at[k], items[k]);
+    for (std::size_t k = 0; k < at.size(); ++k) SetAt(l.v, at[k], AnyElement{items[k], ids[k]});
 }
 
 void DelSlice(AnyList l, Slice s) {
     std::vector<std::size_t> at = Select(SizeOf(l.v), s);
     std::sort(at.begin(), at.end());
-    for (auto it = at.rbegin(); it != at.rend(); ++it) K().erase(l.v, *it, *it + 1);
+    for (auto it = at.rbegin(); it != at.rend(); ++it) EraseAt(l.v, *it, *it + 1);
 }
-void SetItem(AnyList l, int i, AnyElement e) { K().set(l.v, Index(SizeOf(l.v), i), e.p); }
+void SetItem(AnyList l, int i, AnyElement e) { SetAt(l.v, Index(SizeOf(l.v), i), e); }
 void DelItem(AnyList l, int i) {
     std::size_t at = Index(SizeOf(l.v), i);
-    K().erase(l.v, at, at + 1);
+    EraseAt(l.v, at, at + 1);
 }
 
 // Positions i and j as the two-position forms take them.
@@ -374,17 +485,17 @@ std::pair<std::size_t, std::size_t> Range(const void* list, int i, int j) {
 }
 NewList GetRange(AnyConstList l, int i, int j) {
     auto [a, b] = Range(l.v, i, j);
-    std::vector<void*> items;
-    for (std::size_t k = a; k < b; ++k) items.push_back(K().get(l.v, k));
-    return Make(items);
+    std::vector<std::size_t> at;
+    for (std::size_t k = a; k < b; ++k) at.push_back(k);
+    return MakeFrom(l.v, at);
 }
 void SetRange(AnyList l, int i, int j, AnySequence values) {
     auto [a, b] = Range(l.v, i, j);
-    Replace(l.v, a, b, *values.items);
+    Replace(l.v, a, b, *values.items, *values.ids);
 }
 void ClearRange(AnyList l, int i, int j) {
     auto [a, b] = Range(l.v, i, j);
-    Replace(l.v, a, b, {});
+    EraseAt(l.v, a, b);
 }
 
 std::size_t Length(AnyConstList l) { return SizeOf(l.v); }
@@ -398,7 +509,11 @@ std::size_t IteratorSize(const void* kind, const void* list) {
 PyObject* IteratorRead(const void* kind, const void* list, std::size_t i) {
     KindScope scope(static_cast<const ObjectListKind*>(kind));
     std::tuple<> none;
-    auto invoke = [&]() -> AnyElement { return AnyElement{Checked(K().get(list, i))}; };  // i is inside the list
+    auto invoke = [&]() -> AnyElement {
+        // The list may have shrunk while this thread waited for the library.
+        if (i >= SizeOf(list)) throw std::out_of_range("iterator out of range");
+        return Checked(list, i);
+    };
     return CallLibrary<AnyElement, kLocal | kContainer>("PyIterator_value", invoke, none, std::index_sequence<>());
 }
 ListIterator At(AnyOwner o, long long pos, int step, bool bounded = false) {
@@ -420,66 +535,79 @@ std::size_t PositionIn(const void* list, const ListIterator& it, bool endAllowed
 }
 ListIterator Erase(AnyOwner o, const ListIterator& it) {
     std::size_t at = PositionIn(o.list, it, false);
-    K().erase(o.list, at, at + 1);
+    EraseAt(o.list, at, at + 1);
     return At(o, static_cast<long long>(at), 1);
 }
 ListIterator EraseRange(AnyOwner o, const ListIterator& first, const ListIterator& last) {
     std::size_t a = PositionIn(o.list, first, true), b = PositionIn(o.list, last, true);
     if (a > b) throw std::out_of_range("iterator out of range");
-    K().erase(o.list, a, b);
+    EraseAt(o.list, a, b);
     return At(o, static_cast<long long>(a), 1);
 }
 ListIterator Insert(AnyOwner o, const ListIterator& it, AnyElement e) {
     std::size_t at = PositionIn(o.list, it, true);
-    K().insert(o.list, at, 1, &e.p, false);
+    InsertCopiesAt(o.list, at, 1, e);
     return At(o, static_cast<long long>(at), 1);
 }
 void InsertCopies(AnyList l, const ListIterator& it, unsigned int n, AnyElement e) {
-    std::size_t at = PositionIn(l.v, it, true);
-    K().insert(l.v, at, n, &e.p, true);
+    InsertCopiesAt(l.v, PositionIn(l.v, it, true), n, e);
 }
 
-BareList New() { return BareList{K().make(0, nullptr, false)}; }
-BareList NewSized(unsigned int n) { return BareList{K().make(n, nullptr, false)}; }
-BareList NewCopy(AnySequence s) { return BareList{K().make(s.items->size(), s.items->data(), false)}; }
-BareList NewFilled(unsigned int n, AnyElement e) { return BareList{K().make(n, &e.p, true)}; }
+BareList New() { return BareList{Make({}, {}).v}; }
+BareList NewSized(unsigned int n) {
+    void* list = K().make(n, nullptr, false);
+    if (Tracked()) ListStamps::Assign(list, std::vector<Identity>(n));
+    return BareList{list};
+}
+BareList NewCopy(AnySequence s) { return BareList{Make(*s.items, *s.ids).v}; }
+BareList NewFilled(unsigned int n, AnyElement e) {
+    return BareList{Make(std::vector<void*>(n, e.p), std::vector<Identity>(n, IdFor(e))).v};
+}
 void Delete(AnyOwned o) {
     if (o.owned && o.ptr) {
+        if (Tracked()) ListStamps::Forget(o.ptr);
         K().destroy(o.ptr);
         o.link->ptr = nullptr;
     }
 }
 
-void Append(AnyList l, AnyElement e) { K().insert(l.v, SizeOf(l.v), 1, &e.p, false); }
-void Clear(AnyList l) { K().erase(l.v, 0, SizeOf(l.v)); }
+void Append(AnyList l, AnyElement e) { InsertCopiesAt(l.v, SizeOf(l.v), 1, e); }
+void Clear(AnyList l) { EraseAt(l.v, 0, SizeOf(l.v)); }
 AnyElement Front(AnyConstList l) {
     if (SizeOf(l.v) == 0) throw std::out_of_range("index out of range");
-    return AnyElement{Checked(K().get(l.v, 0))};
+    return Checked(l.v, 0);
 }
 AnyElement Back(AnyConstList l) {
     std::size_t n = SizeOf(l.v);
     if (n == 0) throw std::out_of_range("index out of range");
-    return AnyElement{Checked(K().get(l.v, n - 1))};
+    return Checked(l.v, n - 1);
 }
 AnyElement Pop(AnyList l) {
     std::size_t n = SizeOf(l.v);
     if (n == 0) throw std::out_of_range("pop from empty container");
-    void* e = Checked(K().get(l.v, n - 1));
-    K().erase(l.v, n - 1, n);
-    return AnyElement{e};
+    AnyElement e = Checked(l.v, n - 1);
+    EraseAt(l.v, n - 1, n);
+    return e;
 }
 void PopBack(AnyList l) {
     std::size_t n = SizeOf(l.v);
     if (n == 0) throw std::out_of_range("pop from empty container");
-    K().erase(l.v, n - 1, n);
+    EraseAt(l.v, n - 1, n);
 }
-void Swap(AnyList a, AnyList b) { K().swap(a.v, b.v); }
+void Swap(AnyList a, AnyList b) {
+    if (Tracked()) ListStamps::Swap(a.v, b.v);
+    K().swap(a.v, b.v);
+}
 void Assign(AnyList l, unsigned int n, AnyElement e) {
     Clear(l);
-    K().insert(l.v, 0, n, &e.p, true);
+    InsertCopiesAt(l.v, 0, n, e);
 }
-void Resize(AnyList l, unsigned int n) { K().resize(l.v, n, nullptr); }
-void ResizeFilled(AnyList l, unsigned int n, AnyElement e) { K().resize(l.v, n, e.p); }
+void ResizeFilled(AnyList l, unsigned int n, AnyElement e) {
+    Identity id = IdFor(e);
+    Restamp(l.v, [&](std::vector<Identity>& s) { s.resize(n, id); });
+    K().resize(l.v, n, e.p);
+}
+void Resize(AnyList l, unsigned int n) { ResizeFilled(l, n, AnyElement{nullptr, Identity{}}); }
 void Reserve(AnyList l, unsigned int n) { K().reserve(l.v, n); }
 std::size_t Capacity(AnyConstList l) { return K().capacity(l.v); }
 

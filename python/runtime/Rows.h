@@ -84,8 +84,6 @@ struct ClassDecl : ClassDeclBase {
     explicit ClassDecl(const char* name) : ClassDeclBase(TypeOf<T>(), name) {
         static_assert((std::is_base_of<Bases, T>::value && ...), "a declared base is not a base");
         (AddBase(TypeOf<T>(), TypeOf<Bases>(), &UpCast<T, Bases>), ...);
-        if constexpr (std::is_base_of<API::AbstractObject, T>::value && std::is_base_of<proxy::Proxiable<T>, T>::value)
-            AddProxiableClass(&TryMakeBox<T>);
     }
 };
 

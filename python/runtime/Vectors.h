@@ -16,7 +16,9 @@
 // the interpreter's slice rules. Elements that are library objects are
 // stored as addresses and read back as borrowed handles; an element whose
 // object no longer exists is refused (ReferenceError) instead of being
-// handed out. Every row catches the container errors (kContainer).
+// handed out, also when another object took its address since (the rows of
+// lists of client objects keep each element's identity, ListStamps). Every
+// row catches the container errors (kContainer).
 #pragma once
 
 #include <algorithm>
@@ -534,7 +536,9 @@ std::string ListRowName(const char* pyName, int op);
 struct ObjectListKind {
     TypeInfo* (*listType)();
     TypeInfo* (*elementType)();
-    bool (*exists)(const void* element);  // null when the elements are not client objects
+    // The element's CountedInstance part (its live-set entry); null when the
+    // elements are not client objects.
+    const void* (*counted)(const void* element);
     std::size_t (*size)(const void* list);
     void* (*get)(const void* list, std::size_t i);
     void (*set)(void* list, std::size_t i, void* element);
@@ -562,8 +566,11 @@ struct ObjectListOps {
     static V& L(void* l) { return *static_cast<V*>(l); }
     static const V& L(const void* l) { return *static_cast<const V*>(l); }
 
-    static bool Exists(const void* e) {
-        return API::LeakChecker::Instance().Contains(static_cast<const API::CountedInstance*>(static_cast<const T*>(e)));
+    static const void* Counted(const void* e) {
+        if constexpr (std::is_base_of<API::AbstractObject, T>::value)
+            return static_cast<const API::CountedInstance*>(static_cast<const T*>(e));
+        else
+            return nullptr;
     }
     static std::size_t Size(const void* l) { return L(l).size(); }
     static void* Get(const void* l, std::size_t i) { return Out(L(l)[i]); }
@@ -600,7 +607,7 @@ struct ObjectListOps {
     static const ObjectListKind& Kind() {
         static const ObjectListKind kind{&TypeOf<V>,
                                          &TypeOf<T>,
-                                         std::is_base_of<API::AbstractObject, T>::value ? &Exists : nullptr,
+                                         std::is_base_of<API::AbstractObject, T>::value ? &Counted : nullptr,
                                          &Size,
                                          &Get,
                                          &Set,

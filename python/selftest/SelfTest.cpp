@@ -3,9 +3,11 @@
 // runtime's handle type and type table with _kestrix.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
+#include "api/core/Proxy.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
 #include "api/units/TimeUnit.h"
@@ -75,6 +78,50 @@ Node* RootGet() {
     return Root().get();
 }
 
+// A client object without weak handles.
+class Plain : public API::AbstractObject {
+public:
+    Plain(API::AbstractObject* parent, const std::string& name) : AbstractObject(parent, name), name_(name) {}
+    bool Initialize() override { return true; }
+    bool Finalize() override { return true; }
+    std::string NameGet() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+// One place where objects are built in turn, so that each takes the
+// address of the one before (an allocator does so only by chance, one with
+// a quarantine not at all).
+class Slot {
+public:
+    Slot() = default;
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() { Drop(); }
+    template <class T>
+    T* Put(const std::string& name) {
+        Drop();
+        static_assert(sizeof(T) <= sizeof(storage_) && alignof(T) <= alignof(std::max_align_t), "the slot is too small");
+        T* object = new (storage_) T(nullptr, name);
+        object_ = object;
+        return object;
+    }
+    void Drop() {
+        if (object_) object_->~AbstractObject();
+        object_ = nullptr;
+    }
+
+private:
+    alignas(std::max_align_t) unsigned char storage_[sizeof(Leaf) > sizeof(Plain) ? sizeof(Leaf) : sizeof(Plain)];
+    API::AbstractObject* object_ = nullptr;
+};
+
+Slot& TheSlot() {
+    static Slot slot;
+    return slot;
+}
+
 enum Small : std::uint8_t { SmallA = 1 };
 
 std::atomic<int> gInside{0};
@@ -99,6 +146,7 @@ void Throw(const std::string& kind) {
 
 using selftest::Leaf;
 using selftest::Node;
+using selftest::Plain;
 
 KX_CLASS(Node, Node, API::AbstractObject)
 KX_CLASS(Leaf, Leaf, Node)
@@ -113,6 +161,12 @@ KX_ROW(st_as_leaf, kLocal, nullptr, [](Node& n) { return dynamic_cast<Leaf*>(&n)
 KX_ROW(st_root, kLocal, nullptr, &selftest::RootGet)
 KX_ROW(st_reset, kLocal, nullptr, [] { selftest::Root().reset(); })
 KX_ROW(st_base_name, kLocal, nullptr, [](API::AbstractObject& o) { return o.ObjectIdGet(); })
+KX_CLASS(Plain, Plain, API::AbstractObject)
+KX_ROW(Plain_NameGet, kLocal, nullptr, &Plain::NameGet)
+// Objects at one address in turn (Slot).
+KX_ROW(st_slot_leaf, kLocal, nullptr, [](const std::string& name) { return selftest::TheSlot().Put<Leaf>(name); })
+KX_ROW(st_slot_plain, kLocal, nullptr, [](const std::string& name) { return selftest::TheSlot().Put<Plain>(name); })
+KX_ROW(st_slot_drop, kLocal, nullptr, [] { selftest::TheSlot().Drop(); })
 
 KX_CLASS(NodeList, std::vector<Node*>)
 KX_CONSTRUCTOR(NodeList, kLocal, nullptr,
@@ -137,6 +191,11 @@ KX_VECTOR(StLeafList, StLeafVector)
 KX_VECTOR_STANDARD(StLeafList, StLeafVector)
 KX_VECTOR_ERASE(StLeafList, StLeafVector)
 KX_VECTOR_APPEND(StLeafList, StLeafVector)
+KX_ROW(st_leaf_names, kLocal, nullptr, [](const StLeafVector& list) {
+    std::string out;
+    for (Leaf* n : list) out += n->NameGet() + ";";
+    return out;
+})
 
 KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
     std::string out;

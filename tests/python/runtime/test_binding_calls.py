@@ -269,12 +269,9 @@ def test_handle_methods_and_comparison(root):
     assert st.Node_ChildrenGet(root)[0] == a and a != b
     assert int(b) == int(root) and b == root
     assert not a.own()
-    assert a.own(True) is False and a.own() is True
     a.disown()
-    assert a.own() is False
-    a.acquire()
-    assert a.own()
-    a.disown()
+    assert a.own() is False and a.own(False) is False
+    # Taking ownership is for handles made owned (test_binding_handle_object.py).
 
 
 # ---- lists ----

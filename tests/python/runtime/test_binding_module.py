@@ -10,7 +10,7 @@ import pytest
 
 import _kestrix
 
-RUNTIME = sys.modules["_kestrix_runtime_v1"]
+RUNTIME = sys.modules["_kestrix_runtime_v2"]
 REPO_ROOT = Path(__file__).resolve().parents[3]
 MANIFEST = REPO_ROOT / "python" / "manifest"
 BINDINGS = REPO_ROOT / "python" / "bindings"

@@ -125,7 +125,10 @@ def test_destroying_a_library_owned_capability_only_disowns(server):
     server, _ = server
     port = server.PortCreate("trunk-1-1")
     capability = port.CapabilityGetByName("IPv4")
-    capability.this.acquire()  # a script claiming the object must not free the library's
+    with pytest.raises(ValueError) as error:
+        capability.this.acquire()  # a script claiming the object must not free the library's
+    assert str(error.value) == (
+        "Attempt to take ownership of the Capability object behind a borrowed kestrix handle: the library owns it.")
     assert kx.delete_Capability(capability) is None
     assert not capability.this.own()
     assert capability.NameGet() == "IPv4" and port.CapabilityGetByName("IPv4").NameGet() == "IPv4"
