@@ -50,7 +50,10 @@ public:
     // Empties every handle pointing at this object, in address order.
     ~Proxiable() {
         std::lock_guard<std::mutex> lock(Detail::LinkMutex());
-        for (Proxy<T>* handle : proxies_) handle->subject_.store(nullptr, std::memory_order_release);
+        for (Proxy<T>* handle : proxies_) {
+            handle->object_.store(nullptr, std::memory_order_release);
+            handle->subject_ = nullptr;
+        }
         proxies_.clear();
     }
 
@@ -77,19 +80,21 @@ public:
     // step, so the object cannot die in between.
     Proxy(const Proxy& other) {
         std::lock_guard<std::mutex> lock(Detail::LinkMutex());
-        relinkLocked(other.subject_.load(std::memory_order_relaxed));
+        relinkLocked(other.subject_, other.object_.load(std::memory_order_relaxed));
     }
     Proxy& operator=(const Proxy& other) {
         if (this != &other) {
             std::lock_guard<std::mutex> lock(Detail::LinkMutex());
-            relinkLocked(other.subject_.load(std::memory_order_relaxed));
+            relinkLocked(other.subject_, other.object_.load(std::memory_order_relaxed));
         }
         return *this;
     }
     ~Proxy() { reset(nullptr); }
 
-    // The object, or null once it has been destroyed (or never set).
-    T* get() const { return static_cast<T*>(subject_.load(std::memory_order_acquire)); }
+    // The object, or null once it has been destroyed (or never set). Only a
+    // load: the pointer was converted when the handle was linked, since the
+    // object may be mid-destruction here.
+    T* get() const { return object_.load(std::memory_order_acquire); }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
@@ -98,22 +103,25 @@ public:
     void reset(T* subject) {
         Proxiable<T>* next = subject;
         std::lock_guard<std::mutex> lock(Detail::LinkMutex());
-        relinkLocked(next);
+        relinkLocked(next, subject);
     }
 
 private:
     friend class Proxiable<T>;
 
+    // `next` and `object` are one object seen as its base and as T.
     // REQUIRES: Detail::LinkMutex() held.
-    void relinkLocked(Proxiable<T>* next) {
-        Proxiable<T>* current = subject_.load(std::memory_order_relaxed);
+    void relinkLocked(Proxiable<T>* next, T* object) {
+        Proxiable<T>* current = subject_;
         if (current == next) return;
         if (next) next->proxies_.insert(this);  // may throw: nothing changed yet
         if (current) current->proxies_.erase(this);
-        subject_.store(next, std::memory_order_release);
+        subject_ = next;
+        object_.store(object, std::memory_order_release);
     }
 
-    std::atomic<Proxiable<T>*> subject_{nullptr};
+    Proxiable<T>* subject_ = nullptr;  // guarded by Detail::LinkMutex()
+    std::atomic<T*> object_{nullptr};
 };
 
 }  // namespace proxy
