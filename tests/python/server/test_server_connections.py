@@ -1,0 +1,153 @@
+"""Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+
+from kestrixll import kestrix
+
+WAIT_LIMIT = 30.0
+ONE_SECOND = 1_000_000_000
+SET_UP_REQUESTS = 2  # the command list and the interface listing
+
+
+def script_env():
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+
+
+def read_line(process):
+    line = process.stdout.readline()
+    assert line, process.stderr.read()
+    return line.rstrip("\n")
+
+
+def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
+    """SIGINT raises KeyboardInterrupt in a call that waits on a server, in set-up and after it."""
+    silent = testserver_factory(scenario={"silent_after": SET_UP_REQUESTS})
+    mute = testserver_factory(scenario={"silent_after": 0})
+    other = testserver_factory()
+    code = f"""
+        import traceback
+        from kestrixll import kestrix
+        root = kestrix.KX()
+        silent = root.ServerAdd("{silent.host}", {silent.port})
+        other = root.ServerAdd("{other.host}", {other.port})
+        print("calling", flush=True)
+        try:
+            silent.TimestampGet()
+        except KeyboardInterrupt:
+            traceback.print_exc()
+        print("other answers", other.TimestampGet() > 10**18, flush=True)
+        print("adding", flush=True)
+        try:
+            root.ServerAdd("{mute.host}", {mute.port}, 600 * 10**9)
+        except KeyboardInterrupt:
+            print("set-up interrupted", root.ServerCount(), flush=True)
+        print("other answers", other.TimestampGet() > 10**18, flush=True)
+        """
+    script = tmp_path / "interrupted.py"
+    script.write_text(textwrap.dedent(code))
+    process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert read_line(process) == "calling"
+        silent.wait_journal("Server.GetCurrentTimestamp", timeout=WAIT_LIMIT)
+        process.send_signal(signal.SIGINT)
+        assert read_line(process) == "other answers True"
+        assert read_line(process) == "adding"
+        mute.wait_journal("RPC.Server.GetCommands", timeout=WAIT_LIMIT)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=WAIT_LIMIT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    assert process.returncode == 0, err
+    assert out.splitlines() == ["set-up interrupted 2", "other answers True"]
+    lines = err.splitlines()
+    assert (lines[0], lines[-1]) == ("Traceback (most recent call last):", "KeyboardInterrupt")
+    assert "    silent.TimestampGet()" in lines
+
+
+@pytest.mark.parametrize(
+    "answered, add, unreachable, text",
+    [
+        (0, "ServerAdd", kestrix.KestrixServerUnreachable, "Failed to connect with the Kestrix server: {}"),
+        (1, "ServerAdd", kestrix.KestrixServerUnreachable, "Failed to connect with the Kestrix server: {}"),
+        (0, "RallexAdd", kestrix.RallexUnreachable, "Failed to connect with the Rallex: {}"),
+    ],
+)
+def test_set_up_time_out_covers_every_request(root, testserver_factory, answered, add, unreachable, text):
+    """A server that accepts but stops answering fails the set-up once its time-out has passed."""
+    silent = testserver_factory(scenario={"silent_after": answered})
+    # Ends a wait that the time-out failed to end, so the test fails rather than hangs.
+    guard = threading.Timer(60.0, silent.stop)
+    guard.start()
+    try:
+        with pytest.raises(kestrix.KestrixAPIException) as error:
+            getattr(root, add)(silent.host, silent.port, ONE_SECOND)
+    finally:
+        guard.cancel()
+    assert type(error.value) is unreachable
+    assert str(error.value) == text.format(f"{silent.host}:{silent.port}")
+    assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
+
+
+def entries(path):
+    return len(os.listdir(path))
+
+
+def wait_until(condition):
+    deadline = time.monotonic() + WAIT_LIMIT
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def test_dead_connections_release_their_threads_and_descriptors(root, testserver_factory):
+    threads, descriptors = entries("/proc/self/task"), entries("/proc/self/fd")
+    server = testserver_factory()
+    connections = [root.ServerAdd(server.host, server.port) for _ in range(20)]
+    assert entries("/proc/self/task") == threads + 20
+    server.stop()  # closes every connection; the server's pipe and log file go too
+    assert wait_until(lambda: entries("/proc/self/task") == threads), entries("/proc/self/task")
+    assert wait_until(lambda: entries("/proc/self/fd") == descriptors), entries("/proc/self/fd")
+    # The objects stay; each call fails at once with the connection error.
+    assert root.ServerCount() == 20
+    for connection in connections:
+        with pytest.raises(kestrix.KestrixAPIException) as error:
+            connection.TimestampGet()
+        assert type(error.value) is kestrix.KestrixServerUnreachable
+        assert str(error.value) == f"Failed to connect with the Kestrix server: {server.host}:{server.port}"
+
+
+@pytest.mark.parametrize("add", ["ServerAdd", "RallexAdd"])
+@pytest.mark.parametrize(
+    "host, port, text",
+    [
+        ("127.0.0.1", None, "Invalid port number {}"),
+        ("127.0.0.1", 65536, "Invalid port number 65536"),
+        ("127.0.0.1", -1, "Invalid port number -1"),
+        ("127.0.0.1\0other", 0, "Invalid argument: 127.0.0.1"),
+    ],
+)
+def test_bad_connection_arguments_are_refused_before_connecting(root, testserver, add, host, port, text):
+    if port is None:  # the server's own port, wrapped
+        port = testserver.port + 65536
+        text = text.format(port)
+    elif port == 0:
+        port = testserver.port
+    with pytest.raises(kestrix.KestrixAPIException) as error:
+        getattr(root, add)(host, port, ONE_SECOND)
+    assert type(error.value) is kestrix.ConfigError
+    assert str(error.value) == text
+    assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
+    assert testserver.journal() == []
