@@ -565,6 +565,24 @@ TEST_F(ClientTest, DestructionWaitsForEveryReplyThenCloses) {
 }
 
 
+// Nothing is due: each client closes at once, without waiting for a peer
+// that never closes first.
+TEST(ClientCloseTest, DestructionDoesNotWaitForAPeerThatKeepsItsSideOpen) {
+    constexpr int kClients = 10;
+    std::vector<std::unique_ptr<FakePeer>> peers;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        peers.push_back(std::make_unique<FakePeer>());
+        peers.back()->keepOpenAfterClientEnds();
+        clients.push_back(Connect(*peers.back()));
+    }
+    auto destroyed = std::async(std::launch::async, [&] { clients.clear(); });
+    EXPECT_EQ(std::future_status::ready, destroyed.wait_for(std::chrono::seconds(30)))
+        << "the clients waited for their peers to close";
+    destroyed.wait();
+    for (auto& peer : peers) EXPECT_TRUE(peer->waitForDisconnect());
+}
+
 TEST_F(ClientTest, DestructionFailsWaitingRequests) {
     auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
     ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));

@@ -603,10 +603,8 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
                             "KestrixPort>*", "KestrixInterface>*", "KestrixPort>*", "PacketDump>*",
                             "InterfaceMonitor>*", "PhysicalInterface>*", "KestrixInterface>*", "KestrixPort>*",
                             "KestrixServerServiceInfo>*"}));
-    // Destroy commands go out in release order. The client's close drops
-    // frames still queued behind the one being written, so the server may
-    // see only the first ones.
-    s.stop();
+    // Destroy commands go out in release order; the removal returns once
+    // each has its reply, so the server has seen them all by then.
     const std::vector<std::string> expected = {"Port.Destroy 503", "Port.Destroy 502", "PacketDump.Destroy 700",
                                                "Port.Destroy 501"};
     std::vector<std::string> destroyed;
@@ -616,28 +614,6 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
             destroyed.push_back(command + " " + std::to_string(FirstArgumentInts(entry).at(0)));
         }
     }
-    ASSERT_LE(destroyed.size(), expected.size());
-    EXPECT_EQ(destroyed, std::vector<std::string>(expected.begin(), expected.begin() + destroyed.size()));
-}
-
-// The simulated server keeps its side of a connection open: removal closes
-// each connection as soon as its last reply is in, so ten servers whose
-// destroy replies come late are removed well within the bound.
-TEST_F(ConnectionTest, RemovalClosesOnceEveryReplyIsIn) {
-    constexpr int kServers = 10;
-    InProcessServer& s = start("{\"replies\": {" + PortReplies(kServers) + R"(}, "delays": {"Port.Destroy": 200}})");
-    for (int i = 0; i < kServers; ++i) connect(s)->PortCreate("nontrunk-1");
-    std::future<void> removal = std::async(std::launch::async, [&] { root().ServerRemoveAll(); });
-    const bool ended = removal.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    if (!ended) s.stop();
-    removal.wait();
-    EXPECT_TRUE(ended) << "removal waited for the server to close";
-    EXPECT_EQ(root().ServerCount(), 0);
-    // Every destroy request had its reply before its connection closed.
-    std::vector<long long> destroyed;
-    for (const Json& entry : s.journal("Port.Destroy")) destroyed.push_back(FirstArgumentInts(entry).at(0));
-    std::vector<long long> expected;
-    for (int i = 0; i < kServers; ++i) expected.push_back(501 + i);
     EXPECT_EQ(destroyed, expected);
 }
 

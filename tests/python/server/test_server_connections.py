@@ -1,6 +1,7 @@
 """Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
 
 import os
+import queue
 import signal
 import subprocess
 import sys
@@ -21,10 +22,31 @@ def script_env():
     return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
 
 
-def read_line(process):
-    line = process.stdout.readline()
-    assert line, process.stderr.read()
-    return line.rstrip("\n")
+class LineReader:
+    """The lines of a stream, read on a thread of their own so that each wait is bounded."""
+
+    def __init__(self, stream):
+        self._lines = queue.Queue()
+        self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self._thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def next(self):
+        """The next line; None at the end of the stream or after WAIT_LIMIT."""
+        try:
+            return self._lines.get(timeout=WAIT_LIMIT)
+        except queue.Empty:
+            return None
+
+    def rest(self):
+        lines = []
+        while (line := self.next()) is not None:
+            lines.append(line)
+        return lines
 
 
 def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
@@ -55,22 +77,23 @@ def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
     script.write_text(textwrap.dedent(code))
     process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    out, err = LineReader(process.stdout), LineReader(process.stderr)
     try:
-        assert read_line(process) == "calling"
+        assert out.next() == "calling"
         silent.wait_journal("Server.GetCurrentTimestamp", timeout=WAIT_LIMIT)
         process.send_signal(signal.SIGINT)
-        assert read_line(process) == "other answers True"
-        assert read_line(process) == "adding"
+        assert out.next() == "other answers True"
+        assert out.next() == "adding"
         mute.wait_journal("RPC.Server.GetCommands", timeout=WAIT_LIMIT)
         process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=WAIT_LIMIT)
+        assert out.rest() == ["set-up interrupted 2", "other answers True"]
+        process.wait(timeout=WAIT_LIMIT)
     finally:
         if process.poll() is None:
             process.kill()
-            process.communicate()
-    assert process.returncode == 0, err
-    assert out.splitlines() == ["set-up interrupted 2", "other answers True"]
-    lines = err.splitlines()
+            process.wait()
+    lines = err.rest()
+    assert process.returncode == 0, lines
     assert (lines[0], lines[-1]) == ("Traceback (most recent call last):", "KeyboardInterrupt")
     assert "    silent.TimestampGet()" in lines
 
@@ -86,16 +109,26 @@ def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
 def test_set_up_time_out_covers_every_request(root, testserver_factory, answered, add, unreachable, text):
     """A server that accepts but stops answering fails the set-up once its time-out has passed."""
     silent = testserver_factory(scenario={"silent_after": answered})
-    # Ends a wait that the time-out failed to end, so the test fails rather than hangs.
-    guard = threading.Timer(60.0, silent.stop)
-    guard.start()
-    try:
-        with pytest.raises(kestrix.KestrixAPIException) as error:
+    errors = []
+
+    def connect():
+        try:
             getattr(root, add)(silent.host, silent.port, ONE_SECOND)
-    finally:
-        guard.cancel()
-    assert type(error.value) is unreachable
-    assert str(error.value) == text.format(f"{silent.host}:{silent.port}")
+        except kestrix.KestrixAPIException as error:
+            errors.append(error)
+
+    worker = threading.Thread(target=connect)
+    worker.start()
+    worker.join(60.0)
+    waited_on = worker.is_alive()
+    if waited_on:
+        silent.stop()  # ends the wait, so the test fails rather than hangs
+        worker.join(WAIT_LIMIT)
+    assert not waited_on, "the set-up waited past its time-out"
+    assert len(errors) == 1
+    error = errors[0]
+    assert type(error) is unreachable
+    assert str(error) == text.format(f"{silent.host}:{silent.port}")
     assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
 
 
