@@ -374,7 +374,15 @@ Client::Client(const std::string& host, unsigned short port, int timeout) : impl
 }
 
 std::string Client::awaitReply(std::future<std::string>& reply) const {
-    if (AwaitReady(reply) == WaitEnd::Deadline) {
+    WaitEnd end;
+    try {
+        end = AwaitReady(reply);
+    } catch (const WaitInterrupted&) {
+        // A wait bounded by a deadline belongs to a set-up that is given up.
+        if (WaitDeadlineScope::Current()) impl_->closeNow();
+        throw;
+    }
+    if (end == WaitEnd::Deadline) {
         impl_->closeNow();
         throw ConnectionTimeout(impl_->host, impl_->port);
     }

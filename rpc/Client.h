@@ -10,10 +10,11 @@
 // (12-byte header, zlib when that pays; Message.h) and queues it; queued
 // frames go out in one write. Reply frames are read by the FrameReader and
 // matched to their request by message id; the reply body completes the
-// promise, which wakes the caller blocked in do_send. There the reply is
-// split into result code and payload: 100 unpacks the payload as the
-// command's result, 101 rethrows the remote error through the connection's
-// exception mapper.
+// promise, which wakes the caller blocked in do_send (waiting in slices
+// when the caller's thread set a deadline or an interrupt check,
+// WaitScope.h). There the reply is split into result code and payload: 100
+// unpacks the payload as the command's result, 101 rethrows the remote
+// error through the connection's exception mapper.
 #pragma once
 
 #include <chrono>
@@ -261,7 +262,8 @@ public:
     // it is thrown unchanged). Without a WaitScope.h scope it blocks until
     // the reply or the connection's end. At a WaitDeadlineScope's deadline
     // it closes the connection and throws ConnectionTimeout (unmapped);
-    // WaitInterrupted passes through, leaving the reply to be dropped.
+    // WaitInterrupted passes through, leaving the reply to be dropped (and,
+    // inside a WaitDeadlineScope, closing the connection too).
     std::string awaitReply(std::future<std::string>& reply) const;
 
     // Fire-and-forget: sends and never reads the reply. Every failure

@@ -8,10 +8,12 @@
 // WaitInterruptScope the thread waits in slices of kWaitSlice and runs the
 // scope's check before each; a check that returns true ends the wait with
 // WaitInterrupted. The interrupted request stays sent: its reply is dropped
-// when it arrives and the connection stays usable.
+// when it arrives and the connection stays usable, except inside a
+// WaitDeadlineScope, whose connection is given up as at its deadline.
 //
 // Scopes are per thread and nest; the innermost interrupt check and the
-// earliest deadline apply.
+// earliest deadline apply. Header-only, so that code which only installs a
+// scope links no part of the RPC library.
 #pragma once
 
 #include <chrono>
@@ -28,17 +30,33 @@ struct WaitInterrupted {};
 
 constexpr std::chrono::milliseconds kWaitSlice{50};
 
+class WaitDeadlineScope;
+class WaitInterruptScope;
+
+namespace Detail {
+inline thread_local WaitDeadlineScope* tInnermostDeadline = nullptr;
+inline thread_local WaitInterruptScope* tInnermostInterrupt = nullptr;
+}  // namespace Detail
+
 class WaitDeadlineScope {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit WaitDeadlineScope(Clock::time_point deadline) noexcept;
-    ~WaitDeadlineScope();
+    explicit WaitDeadlineScope(Clock::time_point deadline) noexcept
+        : deadline_(deadline), outer_(Detail::tInnermostDeadline) {
+        // The earliest deadline wins: an inner scope never extends an outer one.
+        if (outer_ && outer_->deadline_ < deadline_) deadline_ = outer_->deadline_;
+        Detail::tInnermostDeadline = this;
+    }
+    ~WaitDeadlineScope() { Detail::tInnermostDeadline = outer_; }
     WaitDeadlineScope(const WaitDeadlineScope&) = delete;
     WaitDeadlineScope& operator=(const WaitDeadlineScope&) = delete;
 
     // The earliest deadline of this thread's scopes; none outside them.
-    static std::optional<Clock::time_point> Current() noexcept;
+    static std::optional<Clock::time_point> Current() noexcept {
+        if (!Detail::tInnermostDeadline) return std::nullopt;
+        return Detail::tInnermostDeadline->deadline_;
+    }
 
 private:
     Clock::time_point deadline_;
@@ -50,16 +68,22 @@ public:
     // Runs on the waiting thread; true ends the wait. May throw instead.
     using Check = bool (*)(void* context);
 
-    WaitInterruptScope(Check check, void* context) noexcept;
-    ~WaitInterruptScope();
+    WaitInterruptScope(Check check, void* context) noexcept
+        : check_(check), context_(context), outer_(Detail::tInnermostInterrupt) {
+        Detail::tInnermostInterrupt = this;
+    }
+    ~WaitInterruptScope() { Detail::tInnermostInterrupt = outer_; }
     WaitInterruptScope(const WaitInterruptScope&) = delete;
     WaitInterruptScope& operator=(const WaitInterruptScope&) = delete;
 
     // Whether this thread is inside a scope.
-    static bool Active() noexcept;
+    static bool Active() noexcept { return Detail::tInnermostInterrupt != nullptr; }
     // Runs the innermost check; throws WaitInterrupted when it returns true.
     // Does nothing outside a scope.
-    static void Poll();
+    static void Poll() {
+        WaitInterruptScope* scope = Detail::tInnermostInterrupt;
+        if (scope && scope->check_(scope->context_)) throw WaitInterrupted();
+    }
 
 private:
     Check check_;
