@@ -468,6 +468,20 @@ TEST_F(ClientTest, InterruptedWaitDropsTheLateReplyAndKeepsTheConnection) {
     EXPECT_TRUE(log_.find(Logging::ERROR, "Client received response with unknown message id").empty());
 }
 
+// A wait under a deadline belongs to a set-up: interrupted, it gives the
+// connection up as the deadline would.
+TEST_F(ClientTest, InterruptedWaitUnderADeadlineGivesTheConnectionUp) {
+    StopFlag flag;
+    flag.stop = true;
+    {
+        RPC::WaitDeadlineScope deadline(std::chrono::steady_clock::now() + std::chrono::hours(1));
+        RPC::WaitInterruptScope scope(&StopFlag::Check, &flag);
+        EXPECT_THROW(client_->do_send<Communication::Port::Wait>({}), RPC::WaitInterrupted);
+    }
+    EXPECT_TRUE(peer_.waitForDisconnect());
+    EXPECT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+}
+
 TEST(ClientDeadlineTest, CommandListThatNeverComesTimesOutAndCloses) {
     FakePeer peer;
     peer.onCommandList([](FakePeer&, const FakePeer::Request&) {});  // never answered
