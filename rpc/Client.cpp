@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
@@ -120,15 +120,83 @@ std::future<std::string> ReadyError(std::exception_ptr error) {
 
 }  // namespace
 
+namespace ClientLoop {
+
+// What a client shares with its I/O thread. The thread may outlive the
+// client (destroyed on that thread), and it releases the loop on its own
+// when the connection fails.
+struct LoopState {
+    using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+    std::mutex mutex;
+    // Guarded by mutex; declared so that the connection goes first, the loop last:
+    std::shared_ptr<boost::asio::io_context> io;  // null once released
+    // Keeps run() going after the connection has failed until the thread
+    // releases the loop, so that a request posted meanwhile still runs (and
+    // fails).
+    std::optional<WorkGuard> work;
+    // Used on the I/O thread only, except for its thread-safe isOpen().
+    std::shared_ptr<MessageClient> connection;  // null once released
+    std::thread thread;    // runs io; moved out by the closing owner, or detached by itself
+    bool closing = false;  // the owner shuts down and joins the thread
+
+    std::atomic<bool> ended{false};  // any thread reads: no request may be sent any more
+};
+
+// The I/O thread's body: runs the loop until the owner stops it or the
+// connection fails. After a failure it releases the connection, runs what
+// was posted meanwhile (each request fails), destroys the loop and detaches
+// itself, so a dead connection keeps no thread, socket or descriptor.
+void RunIoThread(const std::shared_ptr<LoopState>& state, std::shared_ptr<boost::asio::io_context> io) {
+    for (;;) {
+        try {
+            io->run();
+            break;
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception: " << e.what();
+        } catch (...) {
+            ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught unknown exception";
+        }
+    }
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->closing) return;  // the owner joins (or detached) this thread
+    state->ended.store(true, std::memory_order_release);
+    std::shared_ptr<MessageClient> connection = std::move(state->connection);
+    state->work.reset();
+    state->io.reset();
+    // Nothing can be posted any more: the owner posts under the lock.
+    try {
+        io->restart();
+        io->poll();
+    } catch (...) {
+        ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception while releasing the loop";
+    }
+    connection.reset();
+    io.reset();  // the last reference: closes the loop's descriptors
+    state->thread.detach();
+}
+
+}  // namespace ClientLoop
+
+using ClientLoop::LoopState;
+
 struct Client::Impl {
-    Impl() : io(std::make_shared<boost::asio::io_context>()), work(boost::asio::make_work_guard(*io)) {}
+    Impl() : loop(std::make_shared<LoopState>()) {}
     ~Impl() { shutdown(); }
 
     // Builds the request body and posts it to the I/O thread. With a null
-    // `slot` the reply and every failure are dropped.
+    // `slot` the reply and every failure are dropped. A released loop fails
+    // the slot with the mapped connection error.
     void post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot);
+    // Runs `task` with the connection on the I/O thread: inline when called
+    // there, posted otherwise. False (nothing runs) once the loop is released.
+    bool run(std::function<void(MessageClient&)> task);
+    // Closes the connection without waiting for replies; waiting requests fail.
+    void closeNow() {
+        run([](MessageClient& connection) { connection.shutdown(); });
+    }
     void shutdown() noexcept;
-    bool ended() const { return shutDown.load(std::memory_order_acquire) || !connection->isOpen(); }
+    bool ended() const { return loop->ended.load(std::memory_order_acquire); }
 
     // Fixed before the I/O thread starts:
     std::string host;
@@ -136,24 +204,34 @@ struct Client::Impl {
     std::set<std::string> commands;  // filled during construction, read-only after
 
     const std::shared_ptr<MapperSlot> mapper = std::make_shared<MapperSlot>();  // mutex-guarded
-    // The I/O thread holds its own reference, so the loop outlives a client
-    // destroyed from that thread.
-    std::shared_ptr<boost::asio::io_context> io;
-    // Keeps run() going after the connection has failed, so that a request
-    // posted at that moment still runs (and fails); reset by shutdown().
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
-    // Set once during construction. After that the object is used on the I/O
-    // thread only, except for its thread-safe isOpen().
-    std::shared_ptr<MessageClient> connection;
-    std::thread thread;                 // runs io; joined by shutdown(), or detached when that runs on it
-    std::atomic<bool> shutDown{false};  // any thread reads
+    const std::shared_ptr<LoopState> loop;
 };
+
+bool Client::Impl::run(std::function<void(MessageClient&)> task) {
+    std::unique_lock<std::mutex> lock(loop->mutex);
+    if (!loop->io || !loop->connection) return false;
+    std::shared_ptr<MessageClient> connection = loop->connection;
+    if (loop->io->get_executor().running_in_this_thread()) {
+        // On the I/O thread the loop cannot be released under this call.
+        lock.unlock();
+        task(*connection);
+        return true;
+    }
+    boost::asio::post(*loop->io, [connection = std::move(connection), task = std::move(task)]() { task(*connection); });
+    return true;
+}
 
 void Client::Impl::post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot) {
     std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
     auto benchmark = std::make_shared<Detail::Benchmark>(name);
-    boost::asio::post(*io, [connection = connection, mapper = mapper, slot = std::move(slot), body = std::move(body),
-                            benchmark = std::move(benchmark)]() {
+    std::unique_lock<std::mutex> lock(loop->mutex);
+    if (!loop->io || !loop->connection) {
+        lock.unlock();
+        if (slot) slot->setError(MappedConnectionError(*mapper, host, port));
+        return;
+    }
+    boost::asio::post(*loop->io, [connection = loop->connection, mapper = mapper, slot = std::move(slot),
+                                  body = std::move(body), benchmark = std::move(benchmark)]() {
         auto onReply = [slot, benchmark](Expected<std::string> reply) {
             benchmark->report();
             if (!slot) return;
@@ -171,34 +249,50 @@ void Client::Impl::post(const std::string& name, const RecursiveAttribute& args,
 }
 
 void Client::Impl::shutdown() noexcept {
-    if (shutDown.exchange(true)) return;
+    std::shared_ptr<boost::asio::io_context> io;
+    std::shared_ptr<MessageClient> connection;
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(loop->mutex);
+        if (loop->closing) return;
+        loop->closing = true;
+        loop->ended.store(true, std::memory_order_release);
+        io = loop->io;
+        connection = loop->connection;
+        thread = std::move(loop->thread);
+    }
+    const bool onIoThread = thread.joinable() && thread.get_id() == std::this_thread::get_id();
     try {
-        if (connection && thread.joinable() && !io->stopped()) {
-            auto closed = std::make_shared<std::promise<void>>();
-            std::future<void> done = closed->get_future();
-            // On the I/O thread itself nothing could drain while this waits:
-            // close at once there.
-            const bool onIoThread = thread.get_id() == std::this_thread::get_id();
-            boost::asio::dispatch(*io, [connection = connection, closed, onIoThread]() {
-                try {
-                    if (onIoThread) {
-                        connection->shutdown();
-                        closed->set_value();
-                    } else {
-                        connection->shutdownAfterWrites([closed] { closed->set_value(); });
+        if (io && connection && thread.joinable() && connection->isOpen()) {
+            if (onIoThread) {
+                // Nothing could drain while this waits: close at once.
+                connection->shutdown();
+            } else {
+                auto closed = std::make_shared<std::promise<void>>();
+                std::future<void> done = closed->get_future();
+                boost::asio::post(*io, [connection, closed]() {
+                    try {
+                        connection->shutdownWhenAnswered([closed] { closed->set_value(); });
+                    } catch (...) {
+                        closed->set_exception(std::current_exception());
                     }
-                } catch (...) {
-                    closed->set_exception(std::current_exception());
+                });
+                if (done.wait_for(std::chrono::seconds(4)) != std::future_status::ready) {
+                    // Replies still due: close now, failing their callers.
+                    boost::asio::post(*io, [connection]() { connection->shutdown(); });
+                    done.wait_for(std::chrono::seconds(1));
                 }
-            });
-            done.wait_for(std::chrono::nanoseconds(4000000000LL));
+            }
         }
-        work.reset();
-        io->stop();
+        {
+            std::lock_guard<std::mutex> lock(loop->mutex);
+            loop->work.reset();
+        }
+        if (io) io->stop();
     } catch (...) {
     }
     if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id()) {
+        if (onIoThread) {
             thread.detach();  // returns into the stopped loop and releases it
         } else {
             thread.join();
@@ -212,52 +306,87 @@ Client::Client(const std::string& host, unsigned short port, int timeout) : impl
 #ifdef KESTRIX_CHECK_WAITS
     CheckMayWait("a connection to " + host + ":" + std::to_string(port));
 #endif
-    const int seconds = timeout > 0 ? timeout : 10;
+    boost::posix_time::time_duration connectTimeout = boost::posix_time::seconds(timeout > 0 ? timeout : 10);
+    if (const auto deadline = WaitDeadlineScope::Current()) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            *deadline - WaitDeadlineScope::Clock::now());
+        if (boost::posix_time::microseconds(left.count()) < connectTimeout) {
+            connectTimeout = boost::posix_time::microseconds(left.count());
+        }
+    }
+    LoopState& loop = *impl_->loop;
+    auto io = std::make_shared<boost::asio::io_context>();
+    std::shared_ptr<MessageClient> connection;
     try {
-        impl_->connection = MessageClient::Create(*impl_->io, host, port, seconds);
+        connection = MessageClient::Create(*io, host, port, connectTimeout);
     } catch (const MessageClient::ConnectionTimeout& e) {
         throw ConnectionTimeout(e.host(), e.port());
     } catch (const MessageClient::ConnectionError& e) {
         throw ConnectionError(e.host(), e.port());
     }
-
-    impl_->thread = std::thread([io = impl_->io]() {
-        for (;;) {
-            try {
-                io->run();
-                return;
-            } catch (const std::exception& e) {
-                ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception: " << e.what();
-            } catch (...) {
-                ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught unknown exception";
-            }
-        }
+    connection->setEndedHandler([weak = std::weak_ptr<LoopState>(impl_->loop)]() {
+        std::shared_ptr<LoopState> state = weak.lock();
+        if (!state) return;
+        state->ended.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(state->mutex);
+        // Lets the loop run dry, and the thread release it, unless the owner
+        // is closing: then the owner ends the loop.
+        if (!state->closing) state->work.reset();
     });
-
-    // A failure from here on destroys impl_, which shuts it down.
-    auto slot = std::make_shared<ReplySlot>(host, port);
-    std::future<std::string> reply = slot->future();
-    impl_->post(Detail::GetTypeName(Identity<Detail::GetCommands>()),
-                RecursiveAttribute(std::vector<RecursiveAttribute>{}), std::move(slot));
-    const std::string raw = reply.get();
-
-    std::pair<ResultCode, RecursiveAttribute> split = SplitReply(raw);
-    switch (split.first) {
-        case ResultCode::Success: {
-            std::vector<std::string> names;
-            Unpack(split.second, names);
-            impl_->commands.insert(names.begin(), names.end());
-            break;
-        }
-        case ResultCode::Error:
-            try {
-                throw Extract<Exception>(split.second);
-            } catch (...) {
-                rethrow_mapped_exception();
-            }
-        default:
-            throw BadResultCode(split.first);
+    {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        loop.io = io;
+        loop.work.emplace(boost::asio::make_work_guard(*io));
+        loop.connection = std::move(connection);
+        loop.thread = std::thread([state = impl_->loop, io]() mutable { ClientLoop::RunIoThread(state, std::move(io)); });
     }
+
+    // A failure from here on closes the connection at once and destroys
+    // impl_, which shuts it down.
+    try {
+        auto slot = std::make_shared<ReplySlot>(host, port);
+        std::future<std::string> reply = slot->future();
+        impl_->post(Detail::GetTypeName(Identity<Detail::GetCommands>()),
+                    RecursiveAttribute(std::vector<RecursiveAttribute>{}), std::move(slot));
+        const std::string raw = awaitReply(reply);
+
+        std::pair<ResultCode, RecursiveAttribute> split = SplitReply(raw);
+        switch (split.first) {
+            case ResultCode::Success: {
+                std::vector<std::string> names;
+                Unpack(split.second, names);
+                impl_->commands.insert(names.begin(), names.end());
+                break;
+            }
+            case ResultCode::Error:
+                try {
+                    throw Extract<Exception>(split.second);
+                } catch (...) {
+                    rethrow_mapped_exception();
+                }
+            default:
+                throw BadResultCode(split.first);
+        }
+    } catch (...) {
+        impl_->closeNow();
+        throw;
+    }
+}
+
+std::string Client::awaitReply(std::future<std::string>& reply) const {
+    WaitEnd end;
+    try {
+        end = AwaitReady(reply);
+    } catch (const WaitInterrupted&) {
+        // A wait bounded by a deadline belongs to a set-up that is given up.
+        if (WaitDeadlineScope::Current()) impl_->closeNow();
+        throw;
+    }
+    if (end == WaitEnd::Deadline) {
+        impl_->closeNow();
+        throw ConnectionTimeout(impl_->host, impl_->port);
+    }
+    return reply.get();
 }
 
 Client::~Client() = default;
@@ -296,14 +425,15 @@ unsigned int Client::sendImplWithPersistentCallback(const std::string& name, con
     std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
     auto registered = std::make_shared<std::promise<unsigned int>>();
     std::future<unsigned int> id = registered->get_future();
-    boost::asio::dispatch(*impl_->io, [connection = impl_->connection, registered, body = std::move(body),
-                                       callback = std::move(callback)]() {
+    const bool queued = impl_->run([registered, body = std::move(body), callback = std::move(callback)](
+                                       MessageClient& connection) {
         try {
-            registered->set_value(connection->send(body, callback, true));
+            registered->set_value(connection.send(body, callback, true));
         } catch (...) {
             registered->set_exception(std::current_exception());
         }
     });
+    if (!queued) throw ConnectionError(impl_->host, impl_->port);
     try {
         return id.get();
     } catch (const std::future_error&) {
@@ -313,7 +443,7 @@ unsigned int Client::sendImplWithPersistentCallback(const std::string& name, con
 }
 
 void Client::removePersistentCallback(unsigned int id) const {
-    boost::asio::post(*impl_->io, [connection = impl_->connection, id]() { connection->removePersistentCallback(id); });
+    impl_->run([id](MessageClient& connection) { connection.removePersistentCallback(id); });
 }
 
 bool Client::isConnected() const { return !impl_->ended(); }

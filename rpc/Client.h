@@ -10,10 +10,11 @@
 // (12-byte header, zlib when that pays; Message.h) and queues it; queued
 // frames go out in one write. Reply frames are read by the FrameReader and
 // matched to their request by message id; the reply body completes the
-// promise, which wakes the caller blocked in do_send. There the reply is
-// split into result code and payload: 100 unpacks the payload as the
-// command's result, 101 rethrows the remote error through the connection's
-// exception mapper.
+// promise, which wakes the caller blocked in do_send (waiting in slices
+// when the caller's thread set a deadline or an interrupt check,
+// WaitScope.h). There the reply is split into result code and payload: 100
+// unpacks the payload as the command's result, 101 rethrows the remote
+// error through the connection's exception mapper.
 #pragma once
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "rpc/ForbidWait.h"
 #include "rpc/RecursiveAttribute.h"
 #include "rpc/Serialize.h"
+#include "rpc/WaitScope.h"
 #include "rpc/WireForms.h"
 
 namespace Orvanta {
@@ -49,7 +51,8 @@ public:
     using Decoder = std::function<T(const std::string&)>;
 
     Future() = default;
-    Future(std::future<std::string> raw, Decoder decoder) : raw_(std::move(raw)), decoder_(std::move(decoder)) {}
+    Future(std::future<std::string> raw, Decoder decoder, const Client& client)
+        : raw_(std::move(raw)), decoder_(std::move(decoder)), client_(&client) {}
     Future(Future&&) = default;
     Future& operator=(Future&&) = default;
     Future(const Future&) = delete;
@@ -65,20 +68,12 @@ public:
         return raw_.wait_for(d);
     }
 
-    // Waits for the reply without time-out and decodes it; a transport or
-    // send-time error stored for the request is thrown unchanged. Allowed
-    // once: a collected, moved-from or default Future throws
-    // std::future_error (no_state). Must not run on the client's I/O thread.
-    T get() {
-        checkState();
-#ifdef KESTRIX_CHECK_WAITS
-        CheckMayWait("the reply of a deferred call");
-#endif
-        Decoder decoder = std::move(decoder_);
-        decoder_ = nullptr;
-        const std::string body = raw_.get();
-        return decoder(body);
-    }
+    // Waits for the reply as Client::do_send does and decodes it; a
+    // transport or send-time error stored for the request is thrown
+    // unchanged. Allowed once: a collected, moved-from or default Future
+    // throws std::future_error (no_state). An interrupted wait leaves the
+    // Future pending. Must not run on the client's I/O thread.
+    T get();
 
 private:
     void checkState() const {
@@ -87,6 +82,7 @@ private:
 
     std::future<std::string> raw_;
     Decoder decoder_;
+    const Client* client_ = nullptr;
 };
 
 namespace Detail {
@@ -138,7 +134,8 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 // One connection to one server, with its own I/O thread.
 //
 // Construction connects (blocking the caller up to the connect time-out)
-// and fetches the server's command list (blocking until it arrives). After
+// and fetches the server's command list (blocking until it arrives). Every
+// wait of a client follows the caller's WaitScope.h bounds. After
 // that any thread may call the const members and the mapper functions at
 // once; the socket, write queue and callback tables are touched only by the
 // I/O thread, which every request reaches as a posted task.
@@ -149,6 +146,8 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 //
 // The connection is never re-established: once it fails, every further
 // request fails with Client::ConnectionError; isConnected() turns false.
+// The I/O thread, the socket and the event loop are released as soon as the
+// connection fails, without waiting for the client's destruction.
 //
 // The exception mapper is one slot for all threads. It is guarded by a
 // mutex; it is copied under the lock and called outside it, so it may be
@@ -161,18 +160,22 @@ public:
     using ExceptionMapper = std::function<void()>;
     using Callback = MessageProtocol::MessageClient::Callback;
 
-    // Connects to host:port within `timeout` seconds (10 when timeout <= 0)
-    // and fetches the command list. Throws ConnectionTimeout when no
-    // endpoint connects (refused, unreachable, timed out), ConnectionError
-    // when the host does not resolve, MessageClient::ConnectionError when
-    // the connection fails before the list arrives, the remote Exception
-    // of a 101 reply, BadResultCode for another code, and the read errors of
-    // the value tree for a malformed reply.
+    // Connects to host:port within `timeout` seconds (10 when timeout <= 0;
+    // less when a WaitDeadlineScope ends sooner) and fetches the command
+    // list. Throws ConnectionTimeout when no endpoint connects (refused,
+    // unreachable, timed out) or the deadline passes before the list
+    // arrives, ConnectionError when the host does not resolve,
+    // MessageClient::ConnectionError when the connection fails before the
+    // list arrives, the remote Exception of a 101 reply, BadResultCode for
+    // another code, the read errors of the value tree for a malformed reply,
+    // and WaitInterrupted. On every failure the connection closes at once.
     Client(const std::string& host, unsigned short port, int timeout);
-    // Closes the connection (waiting at most 4 s for the I/O thread) and
-    // ends the I/O thread. Waiting requests fail with
+    // Closes the connection once every request sent on it has its reply or
+    // the peer closes, waiting at most 4 s for that, and ends the I/O
+    // thread. Requests still waiting then fail with
     // MessageClient::ConnectionError. May run on the I/O thread itself (from
-    // a reply callback); the thread then finishes on its own. Never throws.
+    // a reply callback); the connection then closes at once and the thread
+    // finishes on its own. Never throws.
     ~Client();
 
     Client(const Client&) = delete;
@@ -237,12 +240,13 @@ public:
         ExceptionMapper previous_;
     };
 
-    // Blocking call: packs the arguments, sends, waits without time-out and
-    // decodes the reply as R. Packing failures throw before anything is sent.
+    // Blocking call: packs the arguments, sends, waits and decodes the reply
+    // as R. The wait has no time-out of its own (see awaitReply). Packing
+    // failures throw before anything is sent.
     template <class Cmd, class R = typename Cmd::result_type>
     R do_send(const typename Cmd::argument_type& args) const {
         std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
-        return decode_reply<Cmd, R>(raw.get());
+        return decode_reply<Cmd, R>(awaitReply(raw));
     }
 
     // Deferred call: sends at once and returns the pending reply.
@@ -250,8 +254,17 @@ public:
     Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
         using R = typename Cmd::result_type;
         std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
-        return Future<R>(std::move(raw), [this](const std::string& body) { return decode_reply<Cmd, R>(body); });
+        return Future<R>(
+            std::move(raw), [this](const std::string& body) { return decode_reply<Cmd, R>(body); }, *this);
     }
+
+    // Waits for a raw reply of this client and takes it (an error stored in
+    // it is thrown unchanged). Without a WaitScope.h scope it blocks until
+    // the reply or the connection's end. At a WaitDeadlineScope's deadline
+    // it closes the connection and throws ConnectionTimeout (unmapped);
+    // WaitInterrupted passes through, leaving the reply to be dropped (and,
+    // inside a WaitDeadlineScope, closing the connection too).
+    std::string awaitReply(std::future<std::string>& reply) const;
 
     // Fire-and-forget: sends and never reads the reply. Every failure
     // (packing, unknown command, ended connection) is dropped. Does not
@@ -312,6 +325,18 @@ private:
 
     std::unique_ptr<Impl> impl_;
 };
+
+template <class T>
+T Future<T>::get() {
+    checkState();
+#ifdef KESTRIX_CHECK_WAITS
+    CheckMayWait("the reply of a deferred call");
+#endif
+    const std::string body = client_->awaitReply(raw_);
+    Decoder decoder = std::move(decoder_);
+    decoder_ = nullptr;
+    return decoder(body);
+}
 
 }  // namespace RPC
 }  // namespace Orvanta

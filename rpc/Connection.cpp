@@ -8,6 +8,7 @@
 
 #include "rpc/Demangle.h"
 #include "rpc/Logger.h"
+#include "rpc/WaitScope.h"
 
 namespace Orvanta {
 namespace RPC {
@@ -22,11 +23,18 @@ MessageClient::~MessageClient() = default;
 
 std::shared_ptr<MessageClient> MessageClient::Create(boost::asio::io_context& io, const std::string& host,
                                                      unsigned short port, int timeoutSeconds) {
+    return Create(io, host, port, boost::posix_time::seconds(timeoutSeconds));
+}
+
+std::shared_ptr<MessageClient> MessageClient::Create(boost::asio::io_context& io, const std::string& host,
+                                                     unsigned short port, boost::posix_time::time_duration timeout) {
     try {
         auto client = std::make_shared<MessageClient>(PrivateTag{}, io);
-        client->connect(host, port, boost::posix_time::seconds(timeoutSeconds));
+        client->connect(host, port, timeout);
         return client;
     } catch (const ConnectionError&) {
+        throw;
+    } catch (const WaitInterrupted&) {
         throw;
     } catch (...) {
         throw ConnectionError(host, port);
@@ -52,8 +60,27 @@ void MessageClient::connect(const std::string& host, int port, boost::posix_time
                                [self, result](const boost::system::error_code& ec, const tcp::endpoint&) {
                                    *result = ec;
                                });
-    while (*result == boost::asio::error::would_block) {
-        if (io_.run_one() == 0) break;  // stopped from outside; treat as failure
+    const bool interruptible = WaitInterruptScope::Active();
+    try {
+        while (*result == boost::asio::error::would_block) {
+            if (!interruptible) {
+                if (io_.run_one() == 0) break;  // stopped from outside; treat as failure
+                continue;
+            }
+            WaitInterruptScope::Poll();
+            io_.run_one_for(std::chrono::milliseconds(kWaitSlice));
+            if (io_.stopped()) break;
+        }
+    } catch (const WaitInterrupted&) {
+        // Abort the attempt and let its handlers finish before leaving.
+        boost::system::error_code ignored;
+        connectTimer_.cancel(ignored);
+        socket_.close(ignored);
+        while (*result == boost::asio::error::would_block && io_.run_one() != 0) {
+        }
+        io_.poll();
+        connecting_ = false;
+        throw;
     }
     connecting_ = false;
 
@@ -124,28 +151,27 @@ void MessageClient::handle_write(const boost::system::error_code& ec) {
     writing_ = 0;
     if (!writeQueue_.empty()) {
         start_write();
-    } else if (closeAfterWrites_) {
-        half_close();
+    } else {
+        closeIfAnswered();
     }
 }
 
-void MessageClient::shutdownAfterWrites(std::function<void()> closed) {
+void MessageClient::shutdownWhenAnswered(std::function<void()> closed) {
     onClosed_ = std::move(closed);
     if (!isOpen() || !socket_.is_open()) {
         handle_error();
         return;
     }
-    closeAfterWrites_ = true;
-    if (writing_ == 0) half_close();
+    closeWhenAnswered_ = true;
+    closeIfAnswered();
 }
 
-// Ends the sending direction and lets the read loop run until the peer
-// closes. Closing at once would reset the connection whenever replies sit
-// unread, and the peer would lose the last requests.
-void MessageClient::half_close() {
-    boost::system::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
-    if (ec) handle_error();
+// Closes once nothing is left to write and no one-shot request waits for
+// its reply. The read loop goes on meanwhile: closing with replies still
+// coming would reset the connection, and the peer could lose the last
+// requests.
+void MessageClient::closeIfAnswered() {
+    if (closeWhenAnswered_ && writing_ == 0 && writeQueue_.empty() && oneShot_.empty()) handle_error();
 }
 
 void MessageClient::start_read() {
@@ -181,6 +207,8 @@ void MessageClient::handle_read(const boost::system::error_code& ec, std::size_t
         }
         dispatch_body();
         receive_.release();  // a reply nobody took is not kept
+        closeIfAnswered();
+        if (!socket_.is_open()) return;
     }
 }
 
@@ -215,6 +243,16 @@ void MessageClient::handle_error() {
     // A refused or half-read reply may hold up to a frame's worth of memory.
     reader_.release();
     receive_.release();
+    closeWhenAnswered_ = false;
+    if (onEnded_) {
+        std::function<void()> ended = std::move(onEnded_);
+        onEnded_ = nullptr;
+        try {
+            ended();
+        } catch (...) {
+            ORVANTA_LOG(ERROR) << "MessageClient::handle_error: caught exception from the end handler";
+        }
+    }
     struct NotifyClosed {
         std::function<void()> closed;
         ~NotifyClosed() {

@@ -135,9 +135,14 @@ public:
     // Connects within `timeoutSeconds`, blocking the calling thread, which
     // drives `io` meanwhile. Throws ConnectionTimeout when no endpoint
     // connects (refused, unreachable, timed out) and ConnectionError for any
-    // other failure (for example a host name that does not resolve).
+    // other failure (for example a host name that does not resolve). Inside
+    // a WaitInterruptScope (rpc/WaitScope.h) the wait runs the scope's check
+    // and ends with WaitInterrupted when it asks to stop.
     static std::shared_ptr<MessageClient> Create(boost::asio::io_context& io, const std::string& host,
                                                  unsigned short port, int timeoutSeconds);
+    // The same with a time-out of any length; one not above zero fails at once.
+    static std::shared_ptr<MessageClient> Create(boost::asio::io_context& io, const std::string& host,
+                                                 unsigned short port, boost::posix_time::time_duration timeout);
 
     MessageClient(const MessageClient&) = delete;
     MessageClient& operator=(const MessageClient&) = delete;
@@ -164,11 +169,17 @@ public:
     // close(), failing every waiting one-shot callback at once (ascending
     // ids) instead of leaving that to the aborted read. I/O thread only.
     void shutdown() { handle_error(); }
-    // The same once every queued frame is written and the peer has closed
-    // its side (at once when the connection has failed), then calls
-    // `closed`. Fire-and-forget requests sent just before the close still
-    // reach the server. I/O thread only.
-    void shutdownAfterWrites(std::function<void()> closed);
+    // The same once every queued frame is written and every one-shot request
+    // has its reply, or when the peer closes first (at once when the
+    // connection has failed), then calls `closed`. Requests sent just
+    // before, fire-and-forget ones included, reach the server and are
+    // answered before the socket closes. I/O thread only.
+    void shutdownWhenAnswered(std::function<void()> closed);
+
+    // Called once on the I/O thread when the connection fails or closes,
+    // right after the socket is closed and before waiting callbacks are
+    // told. Set before the loop runs on another thread.
+    void setEndedHandler(std::function<void()> ended) { onEnded_ = std::move(ended); }
 
     // False once the connection has failed or was closed. Any thread.
     bool isOpen() const { return open_.load(std::memory_order_acquire); }
@@ -190,7 +201,7 @@ private:
     void start_write();
     void handle_write(const boost::system::error_code& ec);
     void start_read();
-    void half_close();
+    void closeIfAnswered();
     void handle_read(const boost::system::error_code& ec, std::size_t n);
     void dispatch_body();
     void handle_error();
@@ -205,8 +216,9 @@ private:
     Message receive_;
     std::deque<Message> writeQueue_;  // the first writing_ frames are being written
     std::size_t writing_ = 0;
-    bool closeAfterWrites_ = false;
-    std::function<void()> onClosed_;  // called by handle_error; set by shutdownAfterWrites
+    bool closeWhenAnswered_ = false;
+    std::function<void()> onClosed_;  // called by handle_error; set by shutdownWhenAnswered
+    std::function<void()> onEnded_;   // called by handle_error once
     static constexpr std::size_t kMaxGather = 64;
     CallbackTable oneShot_;
     CallbackTable persistent_;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "api/core/Exception.h"
 #include "rpc/Demangle.h"
 #include "rpc/Logger.h"
 
@@ -131,6 +132,14 @@ std::string ToHexString(unsigned char byte) {
 std::string ToHexString(const unsigned char* data, unsigned int length) { return HexOf(data, length); }
 
 std::string ToHexString(const std::vector<unsigned char>& data) { return HexOf(data.data(), data.size()); }
+
+unsigned short ConnectionPort(const std::string& host, int port) {
+    if (port < 0 || port > std::numeric_limits<unsigned short>::max()) {
+        throw PrivateExceptions::InvalidPortNumber(port);
+    }
+    if (host.find('\0') != std::string::npos) throw PrivateExceptions::InvalidArgumentException(host);
+    return static_cast<unsigned short>(port);
+}
 
 int TimeoutSeconds(long long timeoutNs) {
     const long long seconds = timeoutNs / 1000000000LL;

@@ -47,4 +47,10 @@ std::string ToHexString(const std::vector<unsigned char>& data);
 // beyond the int range are clamped rather than wrapped.
 int TimeoutSeconds(long long timeoutNs);
 
+// The TCP port of a server connection to `host`, checked before anything
+// connects: PrivateExceptions::InvalidPortNumber for a port outside
+// 0-65535, PrivateExceptions::InvalidArgumentException (with the host) for
+// a host text with a zero byte, which the resolver would cut short.
+unsigned short ConnectionPort(const std::string& host, int port);
+
 }  // namespace API

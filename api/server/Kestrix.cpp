@@ -18,8 +18,10 @@
 #include "api/server/CommunicationCompatibility.h"
 #include "api/server/KestrixServer.h"
 #include "api/server/Rallex.h"
+#include "api/core/Helpers.h"
 #include "rpc/Client.h"
 #include "rpc/Connection.h"
+#include "rpc/WaitScope.h"
 
 namespace API {
 
@@ -68,6 +70,14 @@ std::map<KestrixServer*, std::vector<T*>> GroupByServer(const std::vector<T*>& i
 [[noreturn]] void ThrowNotConnected(const std::string& host, const std::string& message) {
     if (CommunicationCompatibility::CheckServer1x(host)) throw KestrixServerIncompatible(host);
     throw KestrixServerUnreachable(message);
+}
+
+// The whole set-up of a connection, from the connect until the new object is
+// listed, shares the time-out (10 s when below one second): every wait on
+// the server in it ends at this deadline with Client::ConnectionTimeout.
+Orvanta::RPC::WaitDeadlineScope::Clock::time_point SetUpDeadline(long long timeoutNs) {
+    const int seconds = TimeoutSeconds(timeoutNs);
+    return Orvanta::RPC::WaitDeadlineScope::Clock::now() + std::chrono::seconds(seconds > 0 ? seconds : 10);
 }
 
 KestrixServer* ServerOfSchedule(Schedule& schedule) {
@@ -131,6 +141,7 @@ std::string Kestrix::APIVersionGet() const { return VERSION; }
 
 KestrixServer* Kestrix::ServerAdd(const std::string& host, int port, long long timeout) {
     using Orvanta::RPC::Client;
+    const Orvanta::RPC::WaitDeadlineScope deadline(SetUpDeadline(timeout));
     try {
         ChildObject<KestrixServer> handle(new KestrixServer(*this, host, port, timeout));
         handle->Initialize();
@@ -157,6 +168,7 @@ void Kestrix::ServerRemoveAll() { impl_->servers.Clear(); }
 
 Rallex* Kestrix::RallexAdd(const std::string& host, int port, long long timeout) {
     using Orvanta::RPC::Client;
+    const Orvanta::RPC::WaitDeadlineScope deadline(SetUpDeadline(timeout));
     try {
         ChildObject<Rallex> handle(new Rallex(*this, host, port, timeout));
         handle->Initialize();

@@ -34,7 +34,7 @@ struct KestrixServer::Impl {
         : owner(owner),
           host(host),
           errors(std::make_shared<ErrorTable<KestrixServerUnreachable>>(host)),
-          client(host, static_cast<unsigned short>(port), TimeoutSeconds(timeout)) {}
+          client(host, ConnectionPort(host, port), TimeoutSeconds(timeout)) {}
 
     // Fills the error table, then makes it the client's exception mapper
     // (filled first, so the client's I/O thread never sees it change).

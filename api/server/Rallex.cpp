@@ -30,7 +30,7 @@ struct Rallex::Impl {
     Impl(const std::string& host, int port, long long timeout)
         : host(host),
           errors(std::make_shared<ErrorTable<RallexUnreachable>>(host)),
-          client(host, static_cast<unsigned short>(port), TimeoutSeconds(timeout)) {}
+          client(host, ConnectionPort(host, port), TimeoutSeconds(timeout)) {}
 
     void Initialize() {
         errors->Fill();

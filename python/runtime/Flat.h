@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "python/runtime/Convert.h"
+#include "python/runtime/Signals.h"
 #include "rpc/ForbidWait.h"
 
 namespace kestrix {
@@ -481,12 +482,17 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
             Py_END_ALLOW_THREADS
         }
     } else {
-        Py_BEGIN_ALLOW_THREADS
+        // A signal handler that raises during a wait on a server ends the
+        // call with its exception (Signals.h).
+        PyThreadState* saved = nullptr;
+        SignalWatch watch(&saved);
+        saved = PyEval_SaveThread();
         {
             std::lock_guard<std::mutex> lock(LibraryMutex());
             body();
         }
-        Py_END_ALLOW_THREADS
+        PyEval_RestoreThread(saved);
+        if (watch.Raise()) return nullptr;
     }
     if (dead) {
         dead.Raise(name);

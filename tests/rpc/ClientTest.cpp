@@ -3,13 +3,26 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <sstream>
+#include <thread>
+
+#include <dirent.h>
 
 #include "rpc/Client.h"
+#include "rpc/Command.h"
 #include "rpc/FakePeer.h"
 #include "rpc/ForbidWait.h"
+#include "rpc/WaitScope.h"
 
 namespace Orvanta {
+namespace Communication {
+namespace Port {
+ORVANTA_COMMAND(Start, int());
+ORVANTA_COMMAND(Wait, int());
+}  // namespace Port
+}  // namespace Communication
+
 namespace {
 
 using RPC::Client;
@@ -419,7 +432,170 @@ TEST_F(ClientTest, MapperSlotReplaceAndScope) {
     EXPECT_EQ(0, mappedBy(*client_));
 }
 
+// ---- bounded and interrupted waits ------------------------------------------------
+
+// An interrupt check that asks to stop once `stop` is set; counts its runs.
+struct StopFlag {
+    std::atomic<bool> stop{false};
+    std::atomic<int> checks{0};
+    static bool Check(void* self) {
+        auto* flag = static_cast<StopFlag*>(self);
+        ++flag->checks;
+        return flag->stop.load();
+    }
+};
+
+TEST_F(ClientTest, InterruptedWaitDropsTheLateReplyAndKeepsTheConnection) {
+    StopFlag flag;
+    peer_.respond([&flag](FakePeer& p, const FakePeer::Request& r) {
+        if (r.name == "Port.Start") p.reply(r.id, 100, Int32(1));
+        if (r.name == "Port.Wait") flag.stop = true;  // left unanswered
+    });
+    {
+        RPC::WaitInterruptScope scope(&StopFlag::Check, &flag);
+        EXPECT_THROW(client_->do_send<Communication::Port::Wait>({}), RPC::WaitInterrupted);
+        auto deferred = client_->do_send_async<Communication::Port::Wait>({});
+        EXPECT_THROW(deferred.get(), RPC::WaitInterrupted);
+        EXPECT_TRUE(deferred.valid()) << "an interrupted Future stays pending";
+    }
+    EXPECT_GE(flag.checks.load(), 2);
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 2));
+    const auto calls = peer_.calls();
+    ASSERT_EQ(2u, calls.size());
+    peer_.reply(calls[0].id, 100, Int32(7));  // the late reply of the interrupted call
+    EXPECT_EQ(1, client_->do_send<Communication::Port::Start>({}));
+    EXPECT_TRUE(client_->isConnected());
+    EXPECT_TRUE(log_.find(Logging::ERROR, "Client received response with unknown message id").empty());
+}
+
+// A wait under a deadline belongs to a set-up: interrupted, it gives the
+// connection up as the deadline would.
+TEST_F(ClientTest, InterruptedWaitUnderADeadlineGivesTheConnectionUp) {
+    StopFlag flag;
+    flag.stop = true;
+    {
+        RPC::WaitDeadlineScope deadline(std::chrono::steady_clock::now() + std::chrono::hours(1));
+        RPC::WaitInterruptScope scope(&StopFlag::Check, &flag);
+        EXPECT_THROW(client_->do_send<Communication::Port::Wait>({}), RPC::WaitInterrupted);
+    }
+    EXPECT_TRUE(peer_.waitForDisconnect());
+    EXPECT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+}
+
+TEST(ClientDeadlineTest, CommandListThatNeverComesTimesOutAndCloses) {
+    FakePeer peer;
+    peer.onCommandList([](FakePeer&, const FakePeer::Request&) {});  // never answered
+    try {
+        RPC::WaitDeadlineScope deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        Client client("127.0.0.1", peer.port(), 10);
+        FAIL() << "constructed without a command list";
+    } catch (const Client::ConnectionTimeout& e) {
+        EXPECT_EQ("127.0.0.1:" + std::to_string(peer.port()), e.getMessage());
+        EXPECT_EQ((std::vector<std::string>{"ConnectionError", "ConnectionTimeout"}), e.getTypeNames());
+    }
+    EXPECT_TRUE(peer.waitForDisconnect());
+}
+
+TEST_F(ClientTest, DeadlineEndsAReplyWaitAndGivesTheConnectionUp) {
+    {
+        RPC::WaitDeadlineScope outer(std::chrono::steady_clock::now() + std::chrono::hours(1));
+        RPC::WaitDeadlineScope inner(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        RPC::WaitDeadlineScope later(std::chrono::steady_clock::now() + std::chrono::hours(2));
+        try {
+            client_->do_send<Communication::Port::Wait>({});
+            FAIL() << "the unanswered call returned";
+        } catch (const Client::ConnectionTimeout& e) {
+            EXPECT_EQ("127.0.0.1:" + std::to_string(peer_.port()), e.getMessage());
+        }
+    }
+    EXPECT_TRUE(peer_.waitForDisconnect());
+    EXPECT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+}
+
+// ---- a failed connection -----------------------------------------------------------
+
+// The entries of a /proc/self directory.
+std::size_t CountEntries(const char* path) {
+    std::size_t n = 0;
+    if (DIR* dir = ::opendir(path)) {
+        while (const dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
+        ::closedir(dir);
+    }
+    return n;
+}
+
+TEST(ClientFailureTest, FailedConnectionsReleaseThreadAndDescriptorsAtOnce) {
+    constexpr std::size_t kClients = 20;
+    const std::size_t threadsBefore = CountEntries("/proc/self/task");
+    const std::size_t descriptorsBefore = CountEntries("/proc/self/fd");
+    std::vector<std::unique_ptr<FakePeer>> peers;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i < kClients; ++i) {
+        peers.push_back(std::make_unique<FakePeer>(std::vector<std::string>{"Port.Start"}));
+        clients.push_back(Connect(*peers.back()));
+    }
+    // A peer serves on its own thread, which ends with its connection; its
+    // listening socket stays.
+    EXPECT_EQ(threadsBefore + 2 * kClients, CountEntries("/proc/self/task"));
+    for (auto& peer : peers) peer->closeConnection();
+    for (auto& client : clients) ASSERT_TRUE(Eventually([&] { return !client->isConnected(); }));
+    EXPECT_TRUE(Eventually([&] { return CountEntries("/proc/self/task") == threadsBefore; }))
+        << CountEntries("/proc/self/task") << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(Eventually([&] { return CountEntries("/proc/self/fd") == descriptorsBefore + kClients; }))
+        << CountEntries("/proc/self/fd") << " descriptors, " << descriptorsBefore + kClients << " expected";
+
+    for (auto& client : clients) {
+        auto reply = client->sendImpl("Port.Start", kNoArgs);
+        try {
+            std::rethrow_exception(ErrorOf(reply));
+        } catch (const Client::ConnectionError& e) {
+            EXPECT_EQ(typeid(Client::ConnectionError), typeid(e));
+        }
+        EXPECT_THROW(client->do_send<Communication::Port::Start>({}), Client::ConnectionError);
+        EXPECT_THROW(client->sendImplWithPersistentCallback("Port.Start", kNoArgs, [](RPC::Expected<std::string>) {}),
+                     Client::ConnectionError);
+        client->removePersistentCallback(1);
+    }
+    clients.clear();
+}
+
 // ---- destruction -------------------------------------------------------------------
+
+// The peer keeps its side open: the client closes as soon as the last reply
+// is in, and not before.
+TEST_F(ClientTest, DestructionWaitsForEveryReplyThenCloses) {
+    auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
+    client_->send_no_return<Communication::Port::Wait>();
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 2));
+    auto destroyed = std::async(std::launch::async, [&] { client_.reset(); });
+    EXPECT_EQ(std::future_status::timeout, destroyed.wait_for(std::chrono::milliseconds(300)));
+    const auto calls = peer_.calls();
+    ASSERT_EQ(2u, calls.size());
+    peer_.reply(calls[1].id, 100, Int32(2));
+    peer_.reply(calls[0].id, 100, Int32(1));
+    ASSERT_EQ(std::future_status::ready, destroyed.wait_for(kWait));
+    EXPECT_EQ(nullptr, ErrorOf(waiting)) << "the reply reached its caller before the close";
+    EXPECT_TRUE(peer_.waitForDisconnect());
+}
+
+
+// Nothing is due: each client closes at once, without waiting for a peer
+// that never closes first.
+TEST(ClientCloseTest, DestructionDoesNotWaitForAPeerThatKeepsItsSideOpen) {
+    constexpr int kClients = 10;
+    std::vector<std::unique_ptr<FakePeer>> peers;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        peers.push_back(std::make_unique<FakePeer>());
+        peers.back()->keepOpenAfterClientEnds();
+        clients.push_back(Connect(*peers.back()));
+    }
+    auto destroyed = std::async(std::launch::async, [&] { clients.clear(); });
+    EXPECT_EQ(std::future_status::ready, destroyed.wait_for(std::chrono::seconds(30)))
+        << "the clients waited for their peers to close";
+    destroyed.wait();
+    for (auto& peer : peers) EXPECT_TRUE(peer->waitForDisconnect());
+}
 
 TEST_F(ClientTest, DestructionFailsWaitingRequests) {
     auto waiting = client_->sendImpl("Port.Wait", kNoArgs);

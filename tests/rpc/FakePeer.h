@@ -161,6 +161,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
             if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+            changed_.notify_all();
         }
         ::shutdown(listen_, SHUT_RDWR);  // wakes a blocked accept
         thread_.join();
@@ -198,6 +199,12 @@ public:
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
+    }
+    // Once the client has ended its side, keep this side open until the
+    // peer is destroyed (a peer that never closes first).
+    void keepOpenAfterClientEnds() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keepOpen_ = true;
     }
     // Ends the current connection (both directions).
     void closeConnection() {
@@ -259,9 +266,10 @@ private:
         }
         serve(fd);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             disconnected_ = true;
             changed_.notify_all();
+            if (keepOpen_) changed_.wait(lock, [&] { return stopping_; });
         }
         std::lock_guard<std::mutex> w(writeMutex_);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -312,6 +320,7 @@ private:
     int conn_ = -1;
     bool stopping_ = false;
     bool disconnected_ = false;
+    bool keepOpen_ = false;
     std::vector<Request> requests_;
     Responder onCommandList_;
     Responder responder_;

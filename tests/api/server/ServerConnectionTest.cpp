@@ -75,10 +75,89 @@ TEST_F(ConnectionTest, ConnectsWithTheDefaultPortAndTimeout) {
     loop.join();
 }
 
-TEST_F(ConnectionTest, PortIsTakenModulo65536WhileServiceInformationKeepsIt) {
+// A port outside 0-65535 or a host text with a zero byte would reach
+// another address than the one given; both are refused before connecting.
+TEST_F(ConnectionTest, BadConnectionArgumentsAreRefusedBeforeConnecting) {
     InProcessServer& s = server();
-    KestrixServer* connection = root().ServerAdd(s.host(), s.port() + 65536, kTimeout);
-    EXPECT_EQ(connection->ServiceInfoGet()->ConnectionPortNumberGet(), s.port() + 65536);
+    const std::string host = s.host();
+    const std::string cutHost = host + std::string(1, '\0') + "junk";
+    struct Case {
+        std::string host;
+        long long port;
+        const char* type;  // the exception's public name
+        std::string what;
+    };
+    const Case cases[] = {
+        {host, s.port() + 65536LL, "InvalidPortNumber", "Invalid port number " + std::to_string(s.port() + 65536)},
+        {host, 65536, "InvalidPortNumber", "Invalid port number 65536"},
+        {host, -1, "InvalidPortNumber", "Invalid port number -1"},
+        {host, -65536LL + s.port(), "InvalidPortNumber", "Invalid port number " + std::to_string(s.port() - 65536)},
+        {cutHost, s.port(), "InvalidArgumentException", "Invalid argument: " + host},
+    };
+    for (const Case& c : cases) {
+        for (bool rendezvous : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.port) + (rendezvous ? " RallexAdd" : " ServerAdd"));
+            try {
+                if (rendezvous) {
+                    root().RallexAdd(c.host, static_cast<int>(c.port), kTimeout);
+                } else {
+                    root().ServerAdd(c.host, static_cast<int>(c.port), kTimeout);
+                }
+                ADD_FAILURE() << "accepted";
+            } catch (const API::ConfigError& e) {
+                EXPECT_EQ(e.GetCode(), c.type);
+                EXPECT_EQ(std::string(e.what()), c.what);
+            }
+        }
+    }
+    EXPECT_EQ(root().ServerCount(), 0);
+    EXPECT_EQ(root().RallexGet().size(), 0u);
+    EXPECT_EQ(s.journal().size(), 0u) << "nothing connected";
+    // The bounds themselves are ports: 0 reaches the connect (and fails there).
+    try {
+        root().ServerAdd(host, 0, kTimeout);
+        FAIL() << "connected to port 0";
+    } catch (const API::KestrixServerUnreachable& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to connect with the Kestrix server: " + host + ":0");
+    }
+}
+
+// The time-out covers the whole set-up: a server that accepts and then
+// never answers fails the call once it has passed, whichever request it
+// leaves unanswered.
+TEST_F(ConnectionTest, SetUpTimeOutCoversEveryRequestUntilTheCallReturns) {
+    constexpr long long kOneSecond = 1000000000LL;
+    // A rendezvous server's set-up is its command list alone.
+    for (int answered : {0, 1}) {
+        for (bool rendezvous : {false, true}) {
+            if (rendezvous && answered > 0) continue;
+            SCOPED_TRACE(std::to_string(answered) + (rendezvous ? " RallexAdd" : " ServerAdd"));
+            InProcessServer& s = start(R"({"silent_after": )" + std::to_string(answered) + "}");
+            const std::string address = "127.0.0.1:" + std::to_string(s.port());
+            std::future<std::string> failure = std::async(std::launch::async, [&]() -> std::string {
+                try {
+                    if (rendezvous) {
+                        root().RallexAdd(s.host(), s.port(), kOneSecond);
+                    } else {
+                        root().ServerAdd(s.host(), s.port(), kOneSecond);
+                    }
+                    return "connected";
+                } catch (const API::Exception& e) {
+                    return e.GetCode() + ": " + e.what();
+                }
+            });
+            if (failure.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                s.stop();  // ends the wait that the time-out did not
+                ADD_FAILURE() << "the set-up waited past its time-out";
+            }
+            const std::string expected =
+                rendezvous ? "RallexUnreachable: Failed to connect with the Rallex: " + address
+                           : "KestrixServerUnreachable: Failed to connect with the Kestrix server: " + address;
+            EXPECT_EQ(failure.get(), expected);
+            EXPECT_EQ(root().ServerCount(), 0);
+            EXPECT_EQ(root().RallexGet().size(), 0u);
+        }
+    }
 }
 
 TEST_F(ConnectionTest, ClosedPortIsUnreachableWithoutProbing) {
@@ -524,10 +603,8 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
                             "KestrixPort>*", "KestrixInterface>*", "KestrixPort>*", "PacketDump>*",
                             "InterfaceMonitor>*", "PhysicalInterface>*", "KestrixInterface>*", "KestrixPort>*",
                             "KestrixServerServiceInfo>*"}));
-    // Destroy commands go out in release order. The client's close drops
-    // frames still queued behind the one being written, so the server may
-    // see only the first ones.
-    s.stop();
+    // Destroy commands go out in release order; the removal returns once
+    // each has its reply, so the server has seen them all by then.
     const std::vector<std::string> expected = {"Port.Destroy 503", "Port.Destroy 502", "PacketDump.Destroy 700",
                                                "Port.Destroy 501"};
     std::vector<std::string> destroyed;
@@ -537,8 +614,7 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
             destroyed.push_back(command + " " + std::to_string(FirstArgumentInts(entry).at(0)));
         }
     }
-    ASSERT_LE(destroyed.size(), expected.size());
-    EXPECT_EQ(destroyed, std::vector<std::string>(expected.begin(), expected.begin() + destroyed.size()));
+    EXPECT_EQ(destroyed, expected);
 }
 
 TEST_F(ConnectionTest, TeardownOfAServerThatNoLongerAnswersEnds) {

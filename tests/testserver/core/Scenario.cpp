@@ -140,8 +140,8 @@ std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
 
 Scenario Scenario::FromJson(const Json& json) {
     CheckKeys(json, "top level",
-              {"remove_commands", "replies", "delays", "close_after", "server_id", "identity", "inventory",
-               "hostile_replies"});
+              {"remove_commands", "replies", "delays", "close_after", "silent_after", "server_id", "identity",
+               "inventory", "hostile_replies"});
     Scenario s;
     if (json.has("remove_commands")) {
         for (const std::string& name : Texts(json["remove_commands"], "remove_commands")) {
@@ -182,6 +182,10 @@ Scenario Scenario::FromJson(const Json& json) {
     if (json.has("close_after")) {
         s.closeAfter = Integer(json["close_after"], "close_after");
         if (*s.closeAfter < 0) Fail("close_after", "negative count");
+    }
+    if (json.has("silent_after")) {
+        s.silentAfter = Integer(json["silent_after"], "silent_after");
+        if (*s.silentAfter < 0) Fail("silent_after", "negative count");
     }
     if (json.has("server_id")) s.serverId = Integer(json["server_id"], "server_id");
     if (json.has("identity")) {

@@ -46,6 +46,11 @@
 //       N + 1 arrives the server closes that connection without answering
 //       (0: at the first request, the client's command-list request).
 //
+//   "silent_after": N
+//       Each connection's first N requests are served; every later one is
+//       journaled and never answered, and the connection stays open (0: a
+//       server that accepts and never answers, not even the command list).
+//
 //   "server_id": 1
 //       Remote id of the server object named in the interface descriptors.
 //
@@ -127,6 +132,7 @@ struct Scenario {
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, HostileReply> hostileReplies;
     std::optional<long long> closeAfter;
+    std::optional<long long> silentAfter;
     long long serverId = 1;
     IdentitySpec identity;
     std::vector<PhysicalInterfaceSpec> inventory = DefaultInventory();

@@ -166,6 +166,7 @@ void TestServer::Impl::handleRequest(AbstractMessageSession& session, const std:
         close(session);
         return;
     }
+    if (options.scenario.silentAfter && connection.requests > *options.scenario.silentAfter) return;
     if (!decoded) {
         Send(reply, ErrorBody(TechnicalErrorNames(), "malformed request: " + problem));
         return;

@@ -10,7 +10,7 @@
 // TechnicalError. Unknown commands answer [101, [["UnknownCommand"],
 // name]]; a body that is no request answers TechnicalError. Every request
 // gets exactly one reply, except the one a "close_after" scenario closes
-// the connection on.
+// the connection on and those a "silent_after" scenario leaves unanswered.
 //
 // Threads: run() serves everything on the calling thread (the loop thread).
 // stop(), post(), call(), journal(), host() and port() may be called from

@@ -204,6 +204,26 @@ TEST_F(TestServerScenario, HostileRepliesAreSmallFramesOfLargeBodies) {
     EXPECT_EQ(std::vector<long long>(numbers.begin(), numbers.begin() + 3), (std::vector<long long>{7, 7, 7}));
 }
 
+TEST_F(TestServerScenario, SilentAfterJournalsLaterRequestsAndNeverAnswers) {
+    start(R"({"silent_after": 1})");
+    RawFrameClient first(server().port());
+    EXPECT_EQ(Call(first, "Server.GetVersion").code, 100);
+    first.sendRequest("Server.GetSeries", L());
+    EXPECT_TRUE(server().waitJournal("Server.GetSeries")) << "the unanswered request is journaled";
+    RPC::Testing::Frame frame;
+    EXPECT_EQ(first.readFrame(frame, std::chrono::milliseconds(300)), RawFrameClient::Status::Timeout)
+        << "no reply, and the connection stays open";
+
+    // Counted per connection; 0 answers nothing at all.
+    RawFrameClient second(server().port());
+    EXPECT_EQ(Call(second, "Server.GetVersion").code, 100);
+    start(R"({"silent_after": 0})");
+    RawFrameClient third(server().port());
+    third.sendRequest("RPC.Server.GetCommands", L());
+    EXPECT_TRUE(server().waitJournal("RPC.Server.GetCommands"));
+    EXPECT_EQ(third.readFrame(frame, std::chrono::milliseconds(300)), RawFrameClient::Status::Timeout);
+}
+
 TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
     struct Case {
         const char* json;
@@ -218,6 +238,7 @@ TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
         {R"({"replies": {"X": {"code": 100, "message": "m"}}})", R"("message" belongs to "error")"},
         {R"({"delays": {"X": -1}})", "delays.X: negative delay"},
         {R"({"close_after": "2"})", "close_after: json: not an integer"},
+        {R"({"silent_after": -1})", "silent_after: negative count"},
         {R"({"identity": {"version": 3}})", "identity.version: json: not a string"},
         {R"({"identity": {"name": "x"}})", R"(identity: unknown key "name")"},
         {R"({"inventory": [{"users": [[], []]}]})", "inventory[0].users: more user lists than logical interfaces"},

@@ -1,0 +1,186 @@
+"""Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
+
+import os
+import queue
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+
+from kestrixll import kestrix
+
+WAIT_LIMIT = 30.0
+ONE_SECOND = 1_000_000_000
+SET_UP_REQUESTS = 2  # the command list and the interface listing
+
+
+def script_env():
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+
+
+class LineReader:
+    """The lines of a stream, read on a thread of their own so that each wait is bounded."""
+
+    def __init__(self, stream):
+        self._lines = queue.Queue()
+        self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self._thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def next(self):
+        """The next line; None at the end of the stream or after WAIT_LIMIT."""
+        try:
+            return self._lines.get(timeout=WAIT_LIMIT)
+        except queue.Empty:
+            return None
+
+    def rest(self):
+        lines = []
+        while (line := self.next()) is not None:
+            lines.append(line)
+        return lines
+
+
+def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
+    """SIGINT raises KeyboardInterrupt in a call that waits on a server, in set-up and after it."""
+    silent = testserver_factory(scenario={"silent_after": SET_UP_REQUESTS})
+    mute = testserver_factory(scenario={"silent_after": 0})
+    other = testserver_factory()
+    code = f"""
+        import traceback
+        from kestrixll import kestrix
+        root = kestrix.KX()
+        silent = root.ServerAdd("{silent.host}", {silent.port})
+        other = root.ServerAdd("{other.host}", {other.port})
+        print("calling", flush=True)
+        try:
+            silent.TimestampGet()
+        except KeyboardInterrupt:
+            traceback.print_exc()
+        print("other answers", other.TimestampGet() > 10**18, flush=True)
+        print("adding", flush=True)
+        try:
+            root.ServerAdd("{mute.host}", {mute.port}, 600 * 10**9)
+        except KeyboardInterrupt:
+            print("set-up interrupted", root.ServerCount(), flush=True)
+        print("other answers", other.TimestampGet() > 10**18, flush=True)
+        """
+    script = tmp_path / "interrupted.py"
+    script.write_text(textwrap.dedent(code))
+    process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    out, err = LineReader(process.stdout), LineReader(process.stderr)
+    try:
+        assert out.next() == "calling"
+        silent.wait_journal("Server.GetCurrentTimestamp", timeout=WAIT_LIMIT)
+        process.send_signal(signal.SIGINT)
+        assert out.next() == "other answers True"
+        assert out.next() == "adding"
+        mute.wait_journal("RPC.Server.GetCommands", timeout=WAIT_LIMIT)
+        process.send_signal(signal.SIGINT)
+        assert out.rest() == ["set-up interrupted 2", "other answers True"]
+        process.wait(timeout=WAIT_LIMIT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    lines = err.rest()
+    assert process.returncode == 0, lines
+    assert (lines[0], lines[-1]) == ("Traceback (most recent call last):", "KeyboardInterrupt")
+    assert "    silent.TimestampGet()" in lines
+
+
+@pytest.mark.parametrize(
+    "answered, add, unreachable, text",
+    [
+        (0, "ServerAdd", kestrix.KestrixServerUnreachable, "Failed to connect with the Kestrix server: {}"),
+        (1, "ServerAdd", kestrix.KestrixServerUnreachable, "Failed to connect with the Kestrix server: {}"),
+        (0, "RallexAdd", kestrix.RallexUnreachable, "Failed to connect with the Rallex: {}"),
+    ],
+)
+def test_set_up_time_out_covers_every_request(root, testserver_factory, answered, add, unreachable, text):
+    """A server that accepts but stops answering fails the set-up once its time-out has passed."""
+    silent = testserver_factory(scenario={"silent_after": answered})
+    errors = []
+
+    def connect():
+        try:
+            getattr(root, add)(silent.host, silent.port, ONE_SECOND)
+        except kestrix.KestrixAPIException as error:
+            errors.append(error)
+
+    worker = threading.Thread(target=connect)
+    worker.start()
+    worker.join(60.0)
+    waited_on = worker.is_alive()
+    if waited_on:
+        silent.stop()  # ends the wait, so the test fails rather than hangs
+        worker.join(WAIT_LIMIT)
+    assert not waited_on, "the set-up waited past its time-out"
+    assert len(errors) == 1
+    error = errors[0]
+    assert type(error) is unreachable
+    assert str(error) == text.format(f"{silent.host}:{silent.port}")
+    assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
+
+
+def entries(path):
+    return len(os.listdir(path))
+
+
+def wait_until(condition):
+    deadline = time.monotonic() + WAIT_LIMIT
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def test_dead_connections_release_their_threads_and_descriptors(root, testserver_factory):
+    threads, descriptors = entries("/proc/self/task"), entries("/proc/self/fd")
+    server = testserver_factory()
+    connections = [root.ServerAdd(server.host, server.port) for _ in range(20)]
+    assert entries("/proc/self/task") == threads + 20
+    server.stop()  # closes every connection; the server's pipe and log file go too
+    assert wait_until(lambda: entries("/proc/self/task") == threads), entries("/proc/self/task")
+    assert wait_until(lambda: entries("/proc/self/fd") == descriptors), entries("/proc/self/fd")
+    # The objects stay; each call fails at once with the connection error.
+    assert root.ServerCount() == 20
+    for connection in connections:
+        with pytest.raises(kestrix.KestrixAPIException) as error:
+            connection.TimestampGet()
+        assert type(error.value) is kestrix.KestrixServerUnreachable
+        assert str(error.value) == f"Failed to connect with the Kestrix server: {server.host}:{server.port}"
+
+
+@pytest.mark.parametrize("add", ["ServerAdd", "RallexAdd"])
+@pytest.mark.parametrize(
+    "host, port, text",
+    [
+        ("127.0.0.1", None, "Invalid port number {}"),
+        ("127.0.0.1", 65536, "Invalid port number 65536"),
+        ("127.0.0.1", -1, "Invalid port number -1"),
+        ("127.0.0.1\0other", 0, "Invalid argument: 127.0.0.1"),
+    ],
+)
+def test_bad_connection_arguments_are_refused_before_connecting(root, testserver, add, host, port, text):
+    if port is None:  # the server's own port, wrapped
+        port = testserver.port + 65536
+        text = text.format(port)
+    elif port == 0:
+        port = testserver.port
+    with pytest.raises(kestrix.KestrixAPIException) as error:
+        getattr(root, add)(host, port, ONE_SECOND)
+    assert type(error.value) is kestrix.ConfigError
+    assert str(error.value) == text
+    assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
+    assert testserver.journal() == []
