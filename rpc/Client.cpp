@@ -350,23 +350,9 @@ Client::Client(const std::string& host, unsigned short port, int timeout) : impl
                     RecursiveAttribute(std::vector<RecursiveAttribute>{}), std::move(slot));
         const std::string raw = awaitReply(reply);
 
-        std::pair<ResultCode, RecursiveAttribute> split = SplitReply(raw);
-        switch (split.first) {
-            case ResultCode::Success: {
-                std::vector<std::string> names;
-                Unpack(split.second, names);
-                impl_->commands.insert(names.begin(), names.end());
-                break;
-            }
-            case ResultCode::Error:
-                try {
-                    throw Extract<Exception>(split.second);
-                } catch (...) {
-                    rethrow_mapped_exception();
-                }
-            default:
-                throw BadResultCode(split.first);
-        }
+        std::vector<std::string> names;
+        Unpack(checkReply(raw), names);
+        impl_->commands.insert(names.begin(), names.end());
     } catch (...) {
         impl_->closeNow();
         throw;
