@@ -38,6 +38,10 @@ enum : unsigned {
     kTuple = 1u << 3,    // a vector of objects comes back as a tuple of borrowed instances
     kOperator = 1u << 4,  // a TypeError becomes NotImplemented
     kContainer = 1u << 5,  // out_of_range -> IndexError, invalid_argument -> ValueError
+    // computes locally with both the interpreter lock and the library lock
+    // held: changes a list that a library call may be walking, using Python
+    // objects (iterators) on the way
+    kBothLocks = 1u << 6,
 };
 
 template <class... T>
@@ -451,7 +455,7 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
         (dead.Check(std::get<I>(holders), int(I) + 1), ...);
         if (dead) return;
         try {
-            if constexpr (Orvanta::RPC::kWaitsChecked && (Flags & (kLocal | kNoLibrary)) != 0) {
+            if constexpr (Orvanta::RPC::kWaitsChecked && (Flags & (kLocal | kNoLibrary | kBothLocks)) != 0) {
                 // A row that keeps the interpreter lock must not wait on a server.
                 Orvanta::RPC::ForbidWaitScope scope(name);
                 try {
@@ -469,6 +473,16 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
         }
     };
     if constexpr ((Flags & kNoLibrary) != 0) {
+        body();
+    } else if constexpr ((Flags & kBothLocks) != 0) {
+        // The interpreter lock is let go only while the library is busy,
+        // and taken again after the library lock, as a waiting call does.
+        std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
+        if (!lock.owns_lock()) {
+            Py_BEGIN_ALLOW_THREADS
+            lock.lock();
+            Py_END_ALLOW_THREADS
+        }
         body();
     } else if constexpr ((Flags & kLocal) != 0) {
         std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);

@@ -651,10 +651,10 @@ KX_OBJECT_LIST_ROW(kListRBegin, kNoLibrary | kContainer, &Last)
 KX_OBJECT_LIST_ROW(kListREnd, kNoLibrary | kContainer, &BeforeFirst)
 KX_OBJECT_LIST_ROW(kListAssign, kLocal | kContainer, &Assign)
 KX_OBJECT_LIST_ROW(kListResize, kLocal | kContainer, Overloads(&Resize, &ResizeFilled))
-KX_OBJECT_LIST_ROW(kListInsert, kNoLibrary | kContainer, Overloads(&Insert, &InsertCopies))
+KX_OBJECT_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&Insert, &InsertCopies))
 KX_OBJECT_LIST_ROW(kListReserve, kLocal | kContainer, &Reserve)
 KX_OBJECT_LIST_ROW(kListCapacity, kLocal | kContainer, &Capacity)
-KX_OBJECT_LIST_ROW(kListErase, kNoLibrary | kContainer, Overloads(&Erase, &EraseRange))
+KX_OBJECT_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&Erase, &EraseRange))
 #undef KX_OBJECT_LIST_ROW
 
 using CallFn = PyObject* (*)(const char*, PyObject*);

@@ -196,7 +196,8 @@ struct Arg<Owner<V>> {
 // instead of reading out of bounds: a bounded iteration ends with
 // StopIteration, any other position outside the list is an IndexError, and
 // a list destroyed explicitly (delete_) is a ReferenceError. Created, used
-// and destroyed with the interpreter lock held (its rows are kNoLibrary).
+// and destroyed with the interpreter lock held (its rows are kNoLibrary,
+// or kBothLocks where they change the list).
 class ListIterator {
 public:
     using SizeFn = std::size_t (*)(const void* list);
@@ -669,10 +670,10 @@ KX_VALUE_LIST_ROW(kListRBegin, kNoLibrary | kContainer, &O::Last)
 KX_VALUE_LIST_ROW(kListREnd, kNoLibrary | kContainer, &O::BeforeFirst)
 KX_VALUE_LIST_ROW(kListAssign, kLocal | kContainer, &O::Assign)
 KX_VALUE_LIST_ROW(kListResize, kLocal | kContainer, Overloads(&O::Resize, &O::ResizeFilled))
-KX_VALUE_LIST_ROW(kListInsert, kNoLibrary | kContainer, Overloads(&O::Insert, &O::InsertCopies))
+KX_VALUE_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&O::Insert, &O::InsertCopies))
 KX_VALUE_LIST_ROW(kListReserve, kLocal | kContainer, &O::Reserve)
 KX_VALUE_LIST_ROW(kListCapacity, kLocal | kContainer, &O::Capacity)
-KX_VALUE_LIST_ROW(kListErase, kNoLibrary | kContainer, Overloads(&O::Erase, &O::EraseRange))
+KX_VALUE_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&O::Erase, &O::EraseRange))
 #undef KX_VALUE_LIST_ROW
 
 // The row names of list type V (one class name per list type).

@@ -191,6 +191,18 @@ KX_VECTOR(StLeafList, StLeafVector)
 KX_VECTOR_STANDARD(StLeafList, StLeafVector)
 KX_VECTOR_ERASE(StLeafList, StLeafVector)
 KX_VECTOR_APPEND(StLeafList, StLeafVector)
+// Walks the list as a library call walks the list it was given: one
+// element per wait, the interpreter lock released; counted as inside.
+KX_ROW(st_sum_slowly, kWait, nullptr, [](const StLongVector& list, int milliseconds) {
+    ++selftest::gInside;
+    long long sum = 0;
+    for (long long value : list) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        sum += value;
+    }
+    --selftest::gInside;
+    return sum;
+})
 KX_ROW(st_leaf_names, kLocal, nullptr, [](const StLeafVector& list) {
     std::string out;
     for (Leaf* n : list) out += n->NameGet() + ";";

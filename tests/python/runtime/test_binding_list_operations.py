@@ -1,6 +1,9 @@
 """The optional operations of the generic vector binding (standard set and
 erase), on the self-test module's StLongList, and erase on the endpoint list."""
 
+import threading
+import time
+
 import pytest
 
 import _kestrix as kx
@@ -170,3 +173,23 @@ def test_object_list_standard_operations(leaves):
     finally:
         st.delete_StLeafList(a)
         st.delete_StLeafList(b)
+
+
+@pytest.mark.parametrize("change, expected", [
+    (lambda lst: st.StLongList_insert(lst, st.StLongList_begin(lst), 10), [10, 1, 2]),
+    (lambda lst: st.StLongList_insert(lst, st.StLongList_end(lst), 3, 0), [1, 2, 0, 0, 0]),
+    (lambda lst: st.StLongList_erase(lst, st.StLongList_begin(lst)), [2]),
+])
+def test_insert_and_erase_wait_for_a_call_that_walks_the_list(make, change, expected):
+    lst = make([1, 2])
+    sums = []
+    walker = threading.Thread(target=lambda: sums.append(st.st_sum_slowly(lst, 100)))
+    walker.start()
+    deadline = time.monotonic() + 10
+    while st.st_inside() != 1:
+        assert time.monotonic() < deadline, "the walking call did not start"
+        time.sleep(0.005)
+    change(lst)  # waits for the walk: the list it walks does not move under it
+    walker.join(10)
+    assert not walker.is_alive()
+    assert (sums, values(lst)) == ([3], expected)
