@@ -52,6 +52,7 @@ KX_VECTOR_EMPTY(KestrixPortList, KestrixPortVector)
 KX_VECTOR_SIZE(KestrixPortList, KestrixPortVector)
 KX_VECTOR_CLEAR(KestrixPortList, KestrixPortVector)
 KX_VECTOR_PUSH_BACK(KestrixPortList, KestrixPortVector)
+KX_VECTOR_ERASE(KestrixPortList, KestrixPortVector)
 
 KX_VECTOR(Layer25VlanList, VLANTagVector)
 

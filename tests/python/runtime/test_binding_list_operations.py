@@ -1,5 +1,5 @@
 """The optional operations of the generic vector binding (standard set and
-erase), on the self-test module's StLongList, and erase on the endpoint list."""
+erase), on the self-test module's StLongList, and erase on the endpoint and port lists."""
 
 import threading
 import time
@@ -119,8 +119,9 @@ def test_erase_refuses_positions_outside_and_other_lists(make):
     assert values(lst) == [1]
 
 
-def test_endpoint_list_erase():
-    lst = kestrix.WirelessEndpointList(3)
+@pytest.mark.parametrize("make", [kestrix.WirelessEndpointList, kestrix.KestrixPortList])
+def test_object_list_erase(make):
+    lst = make(3)
     after = lst.erase(lst.iterator())
     assert len(lst) == 2 and type(after) is kestrix.PyIterator
     with pytest.raises(IndexError):
