@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,8 +86,8 @@ KX_CONSTRUCTOR(Int64Pair, kLocal, nullptr,
 KX_DESTRUCTOR(Int64Pair, Int64PairValue, kLocal)
 KX_ROW(Int64Pair_first_get, kLocal, nullptr, [](const Int64PairValue& p) { return p.first; })
 KX_ROW(Int64Pair_second_get, kLocal, nullptr, [](const Int64PairValue& p) { return p.second; })
-KX_ROW(Int64Pair_first_set, kLocal, nullptr, [](Int64PairValue& p, int64_t v) { p.first = v; })
-KX_ROW(Int64Pair_second_set, kLocal, nullptr, [](Int64PairValue& p, int64_t v) { p.second = v; })
+KX_ROW(Int64Pair_first_set, kBothLocks, nullptr, [](Int64PairValue& p, int64_t v) { p.first = v; })
+KX_ROW(Int64Pair_second_set, kBothLocks, nullptr, [](Int64PairValue& p, int64_t v) { p.second = v; })
 
 // The iterator of every list.
 namespace {
@@ -187,9 +188,11 @@ PyObject* ItemObject(M::const_iterator it) {
 }
 
 template <PyObject* (*Make)(M::const_iterator)>
-PyObject* ReadAt(const void* map, std::size_t i) {
-    const M& m = *static_cast<const M*>(map);
-    return Make(std::next(m.begin(), static_cast<std::ptrdiff_t>(i)));
+PyObject* ReadAt(const Handle* link, std::size_t i) {
+    const M* m = static_cast<const M*>(link->ptr);
+    if (!m) throw DeadList();
+    if (i >= m->size()) throw std::out_of_range("iterator out of range");
+    return Make(std::next(m->begin(), static_cast<std::ptrdiff_t>(i)));
 }
 std::size_t SizeOf(const void* map) { return static_cast<const M*>(map)->size(); }
 
@@ -229,10 +232,10 @@ KX_CONSTRUCTOR(Int64StringMap, kLocal | kContainer, nullptr,
                          [](DictItems d) { return new M(*d.items); }))
 KX_DESTRUCTOR(Int64StringMap, M, kLocal)
 KX_ROW(Int64StringMap___getitem__, kLocal | kContainer, nullptr, &Lookup)
-KX_ROW(Int64StringMap___setitem__, kLocal | kContainer, nullptr,
+KX_ROW(Int64StringMap___setitem__, kBothLocks | kContainer, nullptr,
        Overloads([](M& m, int64_t key, const std::string& text) { m[key] = text; },
                  [](M& m, int64_t key) { m.erase(key); }))
-KX_ROW(Int64StringMap___delitem__, kLocal | kContainer, nullptr, [](M& m, int64_t key) {
+KX_ROW(Int64StringMap___delitem__, kBothLocks | kContainer, nullptr, [](M& m, int64_t key) {
     if (!m.erase(key)) throw std::out_of_range("key not found");
 })
 KX_ROW(Int64StringMap_has_key, kLocal | kContainer, nullptr, [](const M& m, int64_t key) { return m.count(key) != 0; })

@@ -963,6 +963,8 @@ void SetPythonException(std::exception_ptr error) noexcept {
                          e.what());
         } catch (const DeadElement& e) {
             PyErr_SetString(PyExc_ReferenceError, e.what());
+        } catch (const DeadList& e) {
+            PyErr_SetString(PyExc_ReferenceError, e.what());
         } catch (const PythonError&) {
             if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
         } catch (const std::exception& e) {

@@ -241,6 +241,12 @@ struct DeadElement : std::exception {
     const char* what() const noexcept override { return "the list element's object no longer exists"; }
 };
 
+// Thrown when the list an iterator reads was destroyed while the read
+// waited for the library; raised as ReferenceError.
+struct DeadList : std::exception {
+    const char* what() const noexcept override { return "the list behind this iterator no longer exists"; }
+};
+
 // Thrown by an iterator at a bound of its iteration; raised as StopIteration
 // by the container rows.
 struct EndOfIteration : std::exception {

@@ -39,10 +39,16 @@ enum : unsigned {
     kOperator = 1u << 4,  // a TypeError becomes NotImplemented
     kContainer = 1u << 5,  // out_of_range -> IndexError, invalid_argument -> ValueError
     // computes locally with both the interpreter lock and the library lock
-    // held: changes a list that a library call may be walking, using Python
-    // objects (iterators) on the way
+    // held: changes or destroys what other threads read under either lock
+    // (lists a library call may be walking, values an argument conversion
+    // copies), possibly using Python objects (iterators) on the way
     kBothLocks = 1u << 6,
 };
+
+// The flags of a destructor row: one that computes locally holds both locks.
+constexpr unsigned DestroyFlags(unsigned flags) {
+    return (flags & kLocal) != 0 ? (flags & ~unsigned(kLocal)) | kBothLocks : flags;
+}
 
 template <class... T>
 struct TypeList {

@@ -506,11 +506,14 @@ bool Empty(AnyConstList l) { return SizeOf(l.v) == 0; }
 std::size_t IteratorSize(const void* kind, const void* list) {
     return static_cast<const ObjectListKind*>(kind)->size(list);
 }
-PyObject* IteratorRead(const void* kind, const void* list, std::size_t i) {
+PyObject* IteratorRead(const void* kind, const Handle* link, std::size_t i) {
     KindScope scope(static_cast<const ObjectListKind*>(kind));
     std::tuple<> none;
     auto invoke = [&]() -> AnyElement {
-        // The list may have shrunk while this thread waited for the library.
+        // The list may have been destroyed, or have shrunk, while this
+        // thread waited for the library.
+        const void* list = link->ptr;
+        if (!list) throw DeadList();
         if (i >= SizeOf(list)) throw std::out_of_range("iterator out of range");
         return Checked(list, i);
     };
@@ -624,35 +627,35 @@ struct ObjectRow;
     };
 
 KX_OBJECT_LIST_ROW(kListNew, kLocal | kContainer | kNew, Overloads(&New, &NewSized, &NewCopy, &NewFilled))
-KX_OBJECT_LIST_ROW(kListDelete, kLocal, &Delete)
+KX_OBJECT_LIST_ROW(kListDelete, kBothLocks, &Delete)
 KX_OBJECT_LIST_ROW(kListLen, kLocal | kContainer, &Length)
 KX_OBJECT_LIST_ROW(kListBool, kLocal | kContainer, &NonEmpty)
 KX_OBJECT_LIST_ROW(kListNonzero, kLocal | kContainer, &NonEmpty)
 KX_OBJECT_LIST_ROW(kListGetItem, kLocal | kContainer, Overloads(&GetSlice, &GetItem))
-KX_OBJECT_LIST_ROW(kListSetItem, kLocal | kContainer, Overloads(&SetSlice, &DelSlice, &SetItem))
-KX_OBJECT_LIST_ROW(kListDelItem, kLocal | kContainer, Overloads(&DelSlice, &DelItem))
+KX_OBJECT_LIST_ROW(kListSetItem, kBothLocks | kContainer, Overloads(&SetSlice, &DelSlice, &SetItem))
+KX_OBJECT_LIST_ROW(kListDelItem, kBothLocks | kContainer, Overloads(&DelSlice, &DelItem))
 KX_OBJECT_LIST_ROW(kListGetSlice, kLocal | kContainer, &GetRange)
-KX_OBJECT_LIST_ROW(kListSetSlice, kLocal | kContainer, Overloads(&SetRange, &ClearRange))
-KX_OBJECT_LIST_ROW(kListDelSlice, kLocal | kContainer, &ClearRange)
+KX_OBJECT_LIST_ROW(kListSetSlice, kBothLocks | kContainer, Overloads(&SetRange, &ClearRange))
+KX_OBJECT_LIST_ROW(kListDelSlice, kBothLocks | kContainer, &ClearRange)
 KX_OBJECT_LIST_ROW(kListIterator, kNoLibrary | kContainer, &Begin)
-KX_OBJECT_LIST_ROW(kListAppend, kLocal | kContainer, &Append)
-KX_OBJECT_LIST_ROW(kListPushBack, kLocal | kContainer, &Append)
+KX_OBJECT_LIST_ROW(kListAppend, kBothLocks | kContainer, &Append)
+KX_OBJECT_LIST_ROW(kListPushBack, kBothLocks | kContainer, &Append)
 KX_OBJECT_LIST_ROW(kListSize, kLocal | kContainer, &Length)
 KX_OBJECT_LIST_ROW(kListEmpty, kLocal | kContainer, &Empty)
-KX_OBJECT_LIST_ROW(kListClear, kLocal | kContainer, &Clear)
-KX_OBJECT_LIST_ROW(kListPop, kLocal | kContainer, &Pop)
-KX_OBJECT_LIST_ROW(kListPopBack, kLocal | kContainer, &PopBack)
+KX_OBJECT_LIST_ROW(kListClear, kBothLocks | kContainer, &Clear)
+KX_OBJECT_LIST_ROW(kListPop, kBothLocks | kContainer, &Pop)
+KX_OBJECT_LIST_ROW(kListPopBack, kBothLocks | kContainer, &PopBack)
 KX_OBJECT_LIST_ROW(kListFront, kLocal | kContainer, &Front)
 KX_OBJECT_LIST_ROW(kListBack, kLocal | kContainer, &Back)
-KX_OBJECT_LIST_ROW(kListSwap, kLocal | kContainer, &Swap)
+KX_OBJECT_LIST_ROW(kListSwap, kBothLocks | kContainer, &Swap)
 KX_OBJECT_LIST_ROW(kListBegin, kNoLibrary | kContainer, &First)
 KX_OBJECT_LIST_ROW(kListEnd, kNoLibrary | kContainer, &End)
 KX_OBJECT_LIST_ROW(kListRBegin, kNoLibrary | kContainer, &Last)
 KX_OBJECT_LIST_ROW(kListREnd, kNoLibrary | kContainer, &BeforeFirst)
-KX_OBJECT_LIST_ROW(kListAssign, kLocal | kContainer, &Assign)
-KX_OBJECT_LIST_ROW(kListResize, kLocal | kContainer, Overloads(&Resize, &ResizeFilled))
+KX_OBJECT_LIST_ROW(kListAssign, kBothLocks | kContainer, &Assign)
+KX_OBJECT_LIST_ROW(kListResize, kBothLocks | kContainer, Overloads(&Resize, &ResizeFilled))
 KX_OBJECT_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&Insert, &InsertCopies))
-KX_OBJECT_LIST_ROW(kListReserve, kLocal | kContainer, &Reserve)
+KX_OBJECT_LIST_ROW(kListReserve, kBothLocks | kContainer, &Reserve)
 KX_OBJECT_LIST_ROW(kListCapacity, kLocal | kContainer, &Capacity)
 KX_OBJECT_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&Erase, &EraseRange))
 #undef KX_OBJECT_LIST_ROW

@@ -129,7 +129,10 @@ void Init(Object instance, Object handle);
     KX_ROW(new_##PyName, (Flags) | ::kestrix::py::kNew, Doc, __VA_ARGS__)    \
     KX_ROW(PyName##_init, ::kestrix::py::kNoLibrary, nullptr, &::kestrix::py::Init)
 
-#define KX_DESTRUCTOR(PyName, Type, Flags) KX_ROW(delete_##PyName, Flags, nullptr, &::kestrix::py::Destroy<Type>)
+// A destructor holds both locks: other threads read handles and values
+// under either one.
+#define KX_DESTRUCTOR(PyName, Type, Flags) \
+    KX_ROW(delete_##PyName, ::kestrix::py::DestroyFlags(Flags), nullptr, &::kestrix::py::Destroy<Type>)
 // delete_<Class> of a library-owned class: disowns the handle only.
 #define KX_DISOWNING_DESTRUCTOR(PyName, Type, Flags) \
     KX_ROW(delete_##PyName, Flags, nullptr, &::kestrix::py::Disown<Type>)

@@ -201,11 +201,13 @@ struct Arg<Owner<V>> {
 class ListIterator {
 public:
     using SizeFn = std::size_t (*)(const void* list);
-    // Wraps element i (in range) as a new reference; null with an error set.
-    using ReadFn = PyObject* (*)(const void* list, std::size_t);
+    // Wraps element i of the list behind `link` as a new reference; null
+    // with an error set. It takes the list from `link` under the library
+    // lock (DeadList once destroyed) and checks i there.
+    using ReadFn = PyObject* (*)(const Handle* link, std::size_t);
     // The same for lists that share their functions: with the list's kind.
     using KindSizeFn = std::size_t (*)(const void* kind, const void* list);
-    using KindReadFn = PyObject* (*)(const void* kind, const void* list, std::size_t);
+    using KindReadFn = PyObject* (*)(const void* kind, const Handle* link, std::size_t);
 
     ListIterator(Handle* link, SizeFn size, ReadFn read, long long pos, int step, bool bounded)
         : link_(link), size_(size), read_(read), pos_(pos), step_(step), bounded_(bounded) {
@@ -286,7 +288,7 @@ private:
             throw std::out_of_range("iterator out of range");
         }
         std::size_t i = static_cast<std::size_t>(at);
-        PyObject* item = kindRead_ ? kindRead_(kind_, List(), i) : read_(List(), i);
+        PyObject* item = kindRead_ ? kindRead_(kind_, link_, i) : read_(link_, i);
         if (!item) throw PythonError();
         return item;
     }
@@ -359,10 +361,14 @@ struct VectorOps {
 
     // The element access of iterators.
     static std::size_t SizeOf(const void* list) { return static_cast<const V*>(list)->size(); }
-    static PyObject* ReadAt(const void* list, std::size_t i) {
-        const V& v = *static_cast<const V*>(list);
+    static PyObject* ReadAt(const Handle* link, std::size_t i) {
         std::tuple<> none;
-        auto invoke = [&]() -> E { return Checked(v.at(i)); };
+        auto invoke = [&]() -> E {
+            // The list may have been destroyed while this thread waited for the library.
+            const V* v = static_cast<const V*>(link->ptr);
+            if (!v) throw DeadList();
+            return Checked(v->at(i));
+        };
         return CallLibrary<E, kLocal | kContainer>("PyIterator_value", invoke, none, std::index_sequence<>());
     }
     static ListIterator Begin(Owner<V> o) { return ListIterator(o.link, &SizeOf, &ReadAt, 0, 1, true); }
@@ -643,35 +649,35 @@ struct ValueListRow;
     };
 
 KX_VALUE_LIST_ROW(kListNew, kLocal | kContainer | kNew, Overloads(&O::New, &O::NewSized, &O::NewCopy, &O::NewFilled))
-KX_VALUE_LIST_ROW(kListDelete, kLocal, &Destroy<V>)
+KX_VALUE_LIST_ROW(kListDelete, kBothLocks, &Destroy<V>)
 KX_VALUE_LIST_ROW(kListLen, kLocal | kContainer, &O::Length)
 KX_VALUE_LIST_ROW(kListBool, kLocal | kContainer, &O::NonEmpty)
 KX_VALUE_LIST_ROW(kListNonzero, kLocal | kContainer, &O::NonEmpty)
 KX_VALUE_LIST_ROW(kListGetItem, kLocal | kContainer, Overloads(&O::GetSlice, &O::GetItem))
-KX_VALUE_LIST_ROW(kListSetItem, kLocal | kContainer, Overloads(&O::SetSliceFrom, &O::DelSlice, &O::SetItem))
-KX_VALUE_LIST_ROW(kListDelItem, kLocal | kContainer, Overloads(&O::DelSlice, &O::DelItem))
+KX_VALUE_LIST_ROW(kListSetItem, kBothLocks | kContainer, Overloads(&O::SetSliceFrom, &O::DelSlice, &O::SetItem))
+KX_VALUE_LIST_ROW(kListDelItem, kBothLocks | kContainer, Overloads(&O::DelSlice, &O::DelItem))
 KX_VALUE_LIST_ROW(kListGetSlice, kLocal | kContainer, &O::GetRange)
-KX_VALUE_LIST_ROW(kListSetSlice, kLocal | kContainer, Overloads(&O::SetRangeFrom, &O::ClearRange))
-KX_VALUE_LIST_ROW(kListDelSlice, kLocal | kContainer, &O::ClearRange)
+KX_VALUE_LIST_ROW(kListSetSlice, kBothLocks | kContainer, Overloads(&O::SetRangeFrom, &O::ClearRange))
+KX_VALUE_LIST_ROW(kListDelSlice, kBothLocks | kContainer, &O::ClearRange)
 KX_VALUE_LIST_ROW(kListIterator, kNoLibrary | kContainer, &O::Begin)
-KX_VALUE_LIST_ROW(kListAppend, kLocal | kContainer, &O::Append)
-KX_VALUE_LIST_ROW(kListPushBack, kLocal | kContainer, &O::Append)
+KX_VALUE_LIST_ROW(kListAppend, kBothLocks | kContainer, &O::Append)
+KX_VALUE_LIST_ROW(kListPushBack, kBothLocks | kContainer, &O::Append)
 KX_VALUE_LIST_ROW(kListSize, kLocal | kContainer, &O::Length)
 KX_VALUE_LIST_ROW(kListEmpty, kLocal | kContainer, &O::Empty)
-KX_VALUE_LIST_ROW(kListClear, kLocal | kContainer, &O::Clear)
-KX_VALUE_LIST_ROW(kListPop, kLocal | kContainer, &O::Pop)
-KX_VALUE_LIST_ROW(kListPopBack, kLocal | kContainer, &O::PopBack)
+KX_VALUE_LIST_ROW(kListClear, kBothLocks | kContainer, &O::Clear)
+KX_VALUE_LIST_ROW(kListPop, kBothLocks | kContainer, &O::Pop)
+KX_VALUE_LIST_ROW(kListPopBack, kBothLocks | kContainer, &O::PopBack)
 KX_VALUE_LIST_ROW(kListFront, kLocal | kContainer, &O::Front)
 KX_VALUE_LIST_ROW(kListBack, kLocal | kContainer, &O::Back)
-KX_VALUE_LIST_ROW(kListSwap, kLocal | kContainer, &O::Swap)
+KX_VALUE_LIST_ROW(kListSwap, kBothLocks | kContainer, &O::Swap)
 KX_VALUE_LIST_ROW(kListBegin, kNoLibrary | kContainer, &O::First)
 KX_VALUE_LIST_ROW(kListEnd, kNoLibrary | kContainer, &O::End)
 KX_VALUE_LIST_ROW(kListRBegin, kNoLibrary | kContainer, &O::Last)
 KX_VALUE_LIST_ROW(kListREnd, kNoLibrary | kContainer, &O::BeforeFirst)
-KX_VALUE_LIST_ROW(kListAssign, kLocal | kContainer, &O::Assign)
-KX_VALUE_LIST_ROW(kListResize, kLocal | kContainer, Overloads(&O::Resize, &O::ResizeFilled))
+KX_VALUE_LIST_ROW(kListAssign, kBothLocks | kContainer, &O::Assign)
+KX_VALUE_LIST_ROW(kListResize, kBothLocks | kContainer, Overloads(&O::Resize, &O::ResizeFilled))
 KX_VALUE_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&O::Insert, &O::InsertCopies))
-KX_VALUE_LIST_ROW(kListReserve, kLocal | kContainer, &O::Reserve)
+KX_VALUE_LIST_ROW(kListReserve, kBothLocks | kContainer, &O::Reserve)
 KX_VALUE_LIST_ROW(kListCapacity, kLocal | kContainer, &O::Capacity)
 KX_VALUE_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&O::Erase, &O::EraseRange))
 #undef KX_VALUE_LIST_ROW

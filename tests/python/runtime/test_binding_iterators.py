@@ -1,8 +1,12 @@
 """PyIterator: the iterator of every list."""
 
+import threading
+import time
+
 import pytest
 
 import _kestrix as kx
+import _kestrix_selftest as st
 from kestrixll import kestrix
 
 
@@ -117,3 +121,41 @@ def test_iterators_of_a_destroyed_list_raise():
     kx.delete_Int64StringMap(pairs)
     with pytest.raises(ReferenceError):
         items.next()
+
+
+# The self-test module's lists, so that the holding call and the list
+# operations queue for the same library lock.
+@pytest.mark.parametrize("make, delete, first", [
+    (lambda: st.new_StLongList([7, 8]), st.delete_StLongList, 7),
+    (lambda: st.new_StLeafList(2), st.delete_StLeafList, None),
+])
+def test_a_read_waiting_for_the_library_sees_its_list_destroyed(make, delete, first):
+    # While another call holds the library, a deletion and then a read of
+    # the same list queue for it; whichever goes first, the read gives the
+    # element or the destroyed list's error, never the freed list.
+    for _ in range(10):
+        listed = make()
+        it = st.StLongList_iterator(listed) if delete is st.delete_StLongList else st.StLeafList_iterator(listed)
+        results = []
+
+        def read():
+            try:
+                results.append(kx.PyIterator_value(it))
+            except ReferenceError as error:
+                results.append(str(error))
+
+        holder = threading.Thread(target=st.st_wait, args=(300,))
+        holder.start()
+        deadline = time.monotonic() + 10
+        while st.st_inside() != 1:
+            assert time.monotonic() < deadline, "the holding call did not start"
+            time.sleep(0.005)
+        deleter = threading.Thread(target=delete, args=(listed,))
+        deleter.start()
+        time.sleep(0.05)
+        reader = threading.Thread(target=read)
+        reader.start()
+        for thread in (holder, deleter, reader):
+            thread.join(10)
+            assert not thread.is_alive()
+        assert results in ([first], ["the list behind this iterator no longer exists"])
