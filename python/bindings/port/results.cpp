@@ -53,12 +53,14 @@ KX_ROW(KestrixPortResultHistory_IntervalGetByTime, kLocal, nullptr,
        [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })
 KX_ROW(KestrixPortResultHistory_CumulativeGetByTime, kLocal, nullptr,
        [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })
-KX_INHERITED(KestrixPortResultHistory, IntervalGetByIndex, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, CumulativeGetByIndex, kLocal, nullptr)
+KX_ROW(KestrixPortResultHistory_IntervalGetByIndex, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->IntervalGetByIndex(i.value); })
+KX_ROW(KestrixPortResultHistory_CumulativeGetByIndex, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->CumulativeGetByIndex(i.value); })
 KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationGet, kWait, nullptr)
 KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthGet, kWait, nullptr)
-KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr)
-KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr)
+KX_TYPED(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr, void(Int64))
+KX_TYPED(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr, void(Int64))
 KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal | kTuple, nullptr)
 KX_INHERITED(KestrixPortResultHistory, CumulativeGet, kLocal | kTuple, nullptr)
 KX_METHOD(KestrixPortResultHistory, Clear, kLocal, nullptr)

@@ -157,7 +157,7 @@ def test_plain_results():
 
 OVERLOAD_MESSAGE = (
     "Wrong number or type of arguments for overloaded function 'st_overloaded'.\n"
-    "  Possible library signatures are:\n"
+    "  Possible C/C++ prototypes are:\n"
     "    st_overloaded(int)\n"
     "    st_overloaded(std::string const &)\n"
     "    st_overloaded(int,bool)\n"

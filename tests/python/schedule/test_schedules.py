@@ -61,9 +61,12 @@ def test_child_list_add_get_remove(port, add, get, remove, list_type, cls, layer
     with pytest.raises(TypeError, match=f"in method '{name}', argument 2 of type 'API::{cls} &'"):
         getattr(kx, name)(p, p)
     assert len(getattr(p, get)()) == 2
-    # A removed child is gone; its handle says so.
+    # A removed child is no longer in the list: removing it again does
+    # nothing, while any other use of its handle says it is gone.
+    getattr(p, remove)(b)
+    assert [x.this for x in getattr(p, get)()] == [a.this, c.this]
     with pytest.raises(ReferenceError):
-        getattr(p, remove)(b)
+        b.DescriptionGet()
 
 
 def test_schedule_settings_and_commands(port):

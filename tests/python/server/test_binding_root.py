@@ -34,10 +34,10 @@ def test_server_remove_needs_its_argument(root):
 
 SERVER_ADD_OVERLOADS = (
     "Wrong number or type of arguments for overloaded function 'Kestrix_ServerAdd'.\n"
-    "  Possible library signatures are:\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &,int,long long)\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &,int)\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &)\n"
+    "  Possible C/C++ prototypes are:\n"
+    "    API::Kestrix::ServerAdd(std::string const &,int32_t,int64_t)\n"
+    "    API::Kestrix::ServerAdd(std::string const &,int32_t)\n"
+    "    API::Kestrix::ServerAdd(std::string const &)\n"
 )
 
 
