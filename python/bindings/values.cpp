@@ -100,11 +100,15 @@ KX_ROW(PyIterator_next, kNoLibrary | kContainer, nullptr, &ListIterator::Next)
 KX_ROW(PyIterator___next__, kNoLibrary | kContainer, nullptr, &ListIterator::Next)
 KX_ROW(PyIterator_previous, kNoLibrary | kContainer, nullptr, &ListIterator::Previous)
 KX_ROW(PyIterator_incr, kNoLibrary | kContainer, nullptr,
-       Overloads([](Owner<ListIterator> s, UnsignedInt n) { return s.list->Step(n.value), Itself(s); },
-                 [](Owner<ListIterator> s) { return s.list->Step(1), Itself(s); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads([](Owner<ListIterator> s, UnsignedInt n) { return s.list->Step(n.value), Itself(s); },
+                        [](Owner<ListIterator> s) { return s.list->Step(1), Itself(s); })))
 KX_ROW(PyIterator_decr, kNoLibrary | kContainer, nullptr,
-       Overloads([](Owner<ListIterator> s, UnsignedInt n) { return s.list->Step(-static_cast<long long>(n.value)), Itself(s); },
-                 [](Owner<ListIterator> s) { return s.list->Step(-1), Itself(s); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads([](Owner<ListIterator> s, UnsignedInt n) {
+                            return s.list->Step(-static_cast<long long>(n.value)), Itself(s);
+                        },
+                        [](Owner<ListIterator> s) { return s.list->Step(-1), Itself(s); })))
 KX_ROW(PyIterator_advance, kNoLibrary | kContainer, nullptr,
        [](Owner<ListIterator> s, Int64 n) { return s.list->Advance(n.value), Itself(s); })
 KX_ROW(PyIterator___iadd__, kNoLibrary | kContainer, nullptr,
@@ -117,13 +121,14 @@ KX_ROW(PyIterator___add__, kNoLibrary | kContainer | kOperator, nullptr, [](cons
     return moved;
 })
 KX_ROW(PyIterator___sub__, kNoLibrary | kContainer | kOperator, nullptr,
-       Overloads(
-           [](const ListIterator& it, Int64 n) {
-               ListIterator moved(it);
-               moved.Advance(-n.value);
-               return moved;
-           },
-           [](const ListIterator& it, const ListIterator& other) { return other.Distance(it); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads(
+                  [](const ListIterator& it, Int64 n) {
+                      ListIterator moved(it);
+                      moved.Advance(-n.value);
+                      return moved;
+                  },
+                  [](const ListIterator& it, const ListIterator& other) { return other.Distance(it); })))
 KX_ROW(PyIterator_distance, kNoLibrary | kContainer, nullptr, &ListIterator::Distance)
 KX_ROW(PyIterator_equal, kNoLibrary | kContainer, nullptr, &ListIterator::Equal)
 KX_ROW(PyIterator___eq__, kNoLibrary | kContainer | kOperator, nullptr, &ListIterator::Equal)
@@ -225,13 +230,15 @@ const std::string& Lookup(const M& m, Int64 key) {
 
 KX_CLASS(Int64StringMap, M)
 KX_CONSTRUCTOR(Int64StringMap, kLocal | kContainer, nullptr,
-               Overloads([] { return new M(); }, [](const M& m) { return new M(m); },
-                         [](DictItems d) { return new M(*d.items); }))
+               Headed(&ValueListHead<M>, false,
+                      Overloads([] { return new M(); }, [](const M& m) { return new M(m); },
+                                [](DictItems d) { return new M(*d.items); })))
 KX_DESTRUCTOR(Int64StringMap, M, kLocal)
 KX_ROW(Int64StringMap___getitem__, kLocal | kContainer, nullptr, &Lookup)
 KX_ROW(Int64StringMap___setitem__, kLocal | kContainer, nullptr,
-       Overloads([](M& m, Int64 key, const std::string& text) { m[key.value] = text; },
-                 [](M& m, Int64 key) { m.erase(key.value); }))
+       Headed(&ValueListHead<M>, true,
+              Overloads([](M& m, Int64 key, const std::string& text) { m[key.value] = text; },
+                        [](M& m, Int64 key) { m.erase(key.value); })))
 KX_ROW(Int64StringMap___delitem__, kLocal | kContainer, nullptr, [](M& m, Int64 key) {
     if (!m.erase(key.value)) throw std::out_of_range("key not found");
 })

@@ -313,7 +313,8 @@ std::size_t DeadElementOf(const std::vector<E*, A>& list) {
 
 template <class T>
 struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
-    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    // None is no object to refer to: it rules an overload out.
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) {
         checkElements = !ctx.nullElements;
         return ref.Load(obj, ctx, &Text, true) && CheckElements(*ref.ptr(), ctx, Text());
@@ -329,7 +330,7 @@ struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
 
 template <class T>
 struct Arg<Removed<T>> {
-    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true, true); }
     // Read under the library lock, right before the call.
     Removed<T> Get() const { return Removed<T>{ref.Alive() ? ref.ptr() : nullptr}; }
@@ -342,7 +343,7 @@ struct Arg<Removed<T>> {
 // A class by value: copied out of its handle.
 template <class T>
 struct Arg<T, std::enable_if_t<kIsLibraryClass<T> && !std::is_const<T>::value>> {
-    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true); }
     const T& Get() const { return *ref.ptr(); }
     bool Alive() const { return ref.Alive(); }

@@ -1,6 +1,6 @@
 // api/port/results: the receive counters of a port: the counter record,
-// the snapshot, the history and its samples, and the counter-type
-// conversion. Every object handed out is borrowed: the port
+// the snapshot, the history and its samples with their list type, and the
+// counter-type conversion. Every object handed out is borrowed: the port
 // owns its results, a snapshot or sample its records, the history its
 // samples. A handle whose object was released (a cleared snapshot's old
 // records, samples after a history's Clear) raises ReferenceError.
@@ -8,7 +8,9 @@
 #include "api/port/results/KestrixPortResultHistory.h"
 #include "api/port/results/KestrixPortResultRxData.h"
 #include "api/port/results/KestrixPortResultSnapshot.h"
-#include "python/runtime/Rows.h"
+#include <vector>
+
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 using API::KestrixPortResultData;
@@ -64,5 +66,13 @@ KX_TYPED(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr, void
 KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal | kTuple, nullptr)
 KX_INHERITED(KestrixPortResultHistory, CumulativeGet, kLocal | kTuple, nullptr)
 KX_METHOD(KestrixPortResultHistory, Clear, kLocal, nullptr)
+
+// The samples as a list object; the history's IntervalGet and CumulativeGet
+// hand out tuples.
+namespace {
+using KestrixPortResultDataVector = std::vector<KestrixPortResultData*>;
+}  // namespace
+
+KX_VECTOR(KestrixPortResultDataList, KestrixPortResultDataVector)
 
 KX_ROW(ConvertCounterType, kLocal, nullptr, &API::ConvertCounterType)

@@ -59,6 +59,11 @@ UINT32 = "unsigned int"
         (st.st_size, 2**32 - 1, 2**32 - 1),
         (st.st_int64, 2**63 - 1, 2**63 - 1),
         (st.st_int64, -(2**63), -(2**63)),
+        (st.st_int32, -(2**31), -(2**31)),
+        (st.st_u_int32, 2**32 - 1, 2**32 - 1),
+        (st.st_std_int64, 2**63 - 1, 2**63 - 1),
+        (st.st_long_long, -(2**63), -(2**63)),
+        (st.st_std_size, 2**32 - 1, 2**32 - 1),
         (st.st_bool, True, True),
         (st.st_bool, False, False),
         (st.st_time_unit, 2, 2),
@@ -89,6 +94,20 @@ def test_accepted_numbers(fn, value, expected):
         (st.st_bool, None, TypeError, "bool"),
         (st.st_time_unit, 2**31, OverflowError, "API::TimeUnit"),
         (st.st_time_unit, 1.0, TypeError, "API::TimeUnit"),
+        # Every integer names the type the library declares, whatever its width.
+        (st.st_int32, 2**31, OverflowError, "int32_t"),
+        (st.st_int32, "1", TypeError, "int32_t"),
+        (st.st_u_int32, -1, OverflowError, "u_int32"),
+        (st.st_u_int32, 2**32, OverflowError, "u_int32"),
+        (st.st_u_int32, 1.0, TypeError, "u_int32"),
+        (st.st_std_int64, 2**63, OverflowError, "std::int64_t"),
+        (st.st_std_int64, "1", TypeError, "std::int64_t"),
+        (st.st_long_long, -(2**63) - 1, OverflowError, "long long"),
+        (st.st_std_size, 2**32, OverflowError, "std::size_t"),
+        (st.st_std_size, None, TypeError, "std::size_t"),
+        (st.st_size, "1", TypeError, "size_t"),
+        # A container names itself as declared, not as its C++ type.
+        (st.st_string_vector, ["a"], TypeError, "std::vector< std::string,std::allocator< std::string > > const &"),
     ],
 )
 def test_refused_numbers(fn, value, error, type_text):
