@@ -21,6 +21,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "api/core/CountedInstance.h"
@@ -428,6 +429,11 @@ struct IntegerValue {
     I value{};
 };
 
+template <class H, class = void>
+struct HasDeadElementOf : std::false_type {};
+template <class H>
+struct HasDeadElementOf<H, std::void_t<decltype(std::declval<const H&>().DeadElement())>> : std::true_type {};
+
 }  // namespace detail
 
 // A plain integer parameter does not say how the library declares it.
@@ -481,6 +487,13 @@ struct Arg<Declared<T, Name>> {
             return nullptr;
         else
             return inner.DeadLink();
+    }
+    // A list of client objects: its first element whose object died.
+    std::size_t DeadElement() const {
+        if constexpr (detail::HasDeadElementOf<Inner>::value)
+            return inner.DeadElement();
+        else
+            return kNoElement;
     }
     static const std::string& Text() {
         static const std::string text = Name;

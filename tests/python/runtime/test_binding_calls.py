@@ -117,6 +117,18 @@ def test_refused_numbers(fn, value, error, type_text):
     assert str(raised.value) == message(fn.__name__, 1, type_text)
 
 
+def test_declared_container_parameter():
+    declared = "std::vector< std::string,std::allocator< std::string > > const &"
+    texts = kx.new_StringList(["a", "b"])
+    try:
+        assert st.st_string_vector(texts) == 2
+    finally:
+        kx.delete_StringList(texts)
+    with pytest.raises(TypeError) as error:
+        st.st_string_vector(None)
+    assert str(error.value) == "invalid null reference " + message("st_string_vector", 1, declared)
+
+
 def test_argument_position_counts_from_one():
     with pytest.raises(TypeError) as error:
         st.st_two(1, 2)
