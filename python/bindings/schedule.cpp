@@ -26,14 +26,15 @@ KX_CLASS(SchedulableObject, SchedulableObject, API::AbstractObject)
 KX_METHOD(Schedule, Prepare, kWait, nullptr)
 KX_METHOD(Schedule, Start, kWait, nullptr)
 KX_METHOD(Schedule, Stop, kWait, nullptr)
-KX_METHOD(Schedule, InitialTimeToWaitSet, kWait,
-          "\n\nSets the time the schedule waits before it starts.\n\n:param nanoseconds: initial time to wait\n:type nanoseconds: int\n")
+KX_TYPED(Schedule, InitialTimeToWaitSet, kWait,
+         "\n\nSets the time the schedule waits before it starts.\n\n:param nanoseconds: initial time to wait\n:type nanoseconds: int\n",
+         void(Int64))
 KX_METHOD(Schedule, InitialTimeToWaitGet, kLocal, nullptr)
 
 // Schedulable object
 KX_METHOD(SchedulableObject, ScheduleStart, kWait, nullptr)
 KX_METHOD(SchedulableObject, ScheduleStop, kWait, nullptr)
-KX_METHOD(SchedulableObject, ScheduleRemove, kWait, nullptr)
+KX_TYPED(SchedulableObject, ScheduleRemove, kWait, nullptr, void(Removed<Schedule>))
 KX_METHOD(SchedulableObject, ScheduleRemoveAll, kWait, nullptr)
 KX_METHOD(SchedulableObject, ScheduleGet, kLocal, nullptr)
 KX_METHOD(SchedulableObject, ServerGet, kLocal, nullptr)
@@ -41,8 +42,8 @@ KX_DESTRUCTOR(SchedulableObject, SchedulableObject, kLocal)
 
 // Schedule group
 KX_OVERLOADED(ScheduleGroup, MembersAdd, kLocal, nullptr, void(Schedule&), void(HTTPClient&))
-KX_OVERLOADED(ScheduleGroup, MembersRemove, kLocal, nullptr, void(Schedule&), void(HTTPClient&),
-              void(GroupSchedulableObject&))
+KX_OVERLOADED(ScheduleGroup, MembersRemove, kLocal, nullptr, void(Removed<Schedule>), void(Removed<HTTPClient>),
+              void(Removed<GroupSchedulableObject>))
 KX_METHOD(ScheduleGroup, MembersClear, kLocal, nullptr)
 KX_METHOD(ScheduleGroup, MembersGet, kLocal | kTuple, nullptr)
 KX_METHOD(ScheduleGroup, MembersLengthGet, kLocal, nullptr)

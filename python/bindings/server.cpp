@@ -31,6 +31,11 @@ using API::KestrixServer;
 using API::KestrixServerServiceInfo;
 using API::PhysicalInterface;
 
+namespace {
+// The connect time-out of ServerAdd and RallexAdd, declared as int64_t.
+using TimeoutNs = Declared<long long, names::kInt64>;
+}  // namespace
+
 KX_CLASS(KestrixServer, KestrixServer, API::AbstractObject)
 KX_CLASS(Rallex, API::Rallex, API::AbstractObject)
 
@@ -63,14 +68,16 @@ KX_METHOD(Kestrix, InstanceGet, kWait, kInstanceDoc)
 KX_ROW(KX, kWait, kInstanceDoc, &Kestrix::InstanceGet)
 KX_METHOD(Kestrix, DestroyInstance, kWait, nullptr)
 KX_METHOD(Kestrix, APIVersionGet, kLocal, kVersionDoc)
-KX_METHOD(Kestrix, ServerAdd, kWait, kServerAddDoc, Kestrix::kDefaultServerPort, Kestrix::kDefaultTimeout)
+KX_TYPED(Kestrix, ServerAdd, kWait, kServerAddDoc, API::KestrixServer*(const std::string&, Int32, TimeoutNs),
+         Kestrix::kDefaultServerPort, Kestrix::kDefaultTimeout)
 KX_METHOD(Kestrix, ServerGet, kLocal, nullptr)
-KX_METHOD(Kestrix, ServerRemove, kWait, nullptr)
+KX_TYPED(Kestrix, ServerRemove, kWait, nullptr, void(Removed<KestrixServer>))
 KX_METHOD(Kestrix, ServerRemoveAll, kWait, nullptr)
 KX_METHOD(Kestrix, ServerCount, kLocal, nullptr)
-KX_METHOD(Kestrix, RallexAdd, kWait, kRallexAddDoc, Kestrix::kDefaultRallexPort, Kestrix::kDefaultTimeout)
+KX_TYPED(Kestrix, RallexAdd, kWait, kRallexAddDoc, API::Rallex*(const std::string&, Int32, TimeoutNs),
+         Kestrix::kDefaultRallexPort, Kestrix::kDefaultTimeout)
 KX_METHOD(Kestrix, RallexGet, kLocal, nullptr)
-KX_METHOD(Kestrix, RallexRemove, kWait, nullptr)
+KX_TYPED(Kestrix, RallexRemove, kWait, nullptr, void(Removed<API::Rallex>))
 KX_METHOD(Kestrix, RallexRemoveAll, kWait, nullptr)
 KX_METHOD(Kestrix, PortsStart, kWait, nullptr)
 KX_METHOD(Kestrix, PortsStop, kWait, nullptr)
@@ -100,15 +107,17 @@ KX_METHOD(KestrixServer, Update, kWait,
           KX_DOC("Updates dynamic interfaces (e.g. USB) on the connected server.", "None"))
 KX_OVERLOADED(KestrixServer, PortCreate, kWait, KX_DOC("Creates a port on a Kestrix Interface.", "KestrixPort"),
               API::KestrixPort*(KestrixInterface&), API::KestrixPort*(const std::string&),
-              API::KestrixPort*(PhysicalInterface&, int))
-KX_METHOD(KestrixServer, PortDestroy, kWait, KX_DOC("Removes a port.", "None"))
+              API::KestrixPort*(PhysicalInterface&, Int))
+KX_TYPED(KestrixServer, PortDestroy, kWait, KX_DOC("Removes a port.", "None"), void(Removed<API::KestrixPort>))
 KX_OVERLOADED(KestrixServer, PacketDumpCreate, kWait, KX_DOC("Adds a Packet Dumper to a Kestrix Interface.", "PacketDump"),
               API::PacketDump*(KestrixInterface&), API::PacketDump*(const std::string&))
-KX_METHOD(KestrixServer, PacketDumpDestroy, kWait, KX_DOC("Removes a Packet Dumper.", "None"))
+KX_TYPED(KestrixServer, PacketDumpDestroy, kWait, KX_DOC("Removes a Packet Dumper.", "None"),
+         void(Removed<API::PacketDump>))
 KX_OVERLOADED(KestrixServer, InterfaceMonitorCreate, kWait,
               KX_DOC("Creates an InterfaceMonitor on a Kestrix Interface.", "InterfaceMonitor"),
               API::InterfaceMonitor*(KestrixInterface&), API::InterfaceMonitor*(const std::string&))
-KX_METHOD(KestrixServer, InterfaceMonitorDestroy, kWait, KX_DOC("Destroys an InterfaceMonitor.", "None"))
+KX_TYPED(KestrixServer, InterfaceMonitorDestroy, kWait, KX_DOC("Destroys an InterfaceMonitor.", "None"),
+         void(Removed<API::InterfaceMonitor>))
 KX_METHOD(KestrixServer, PortGet, kWait, KX_DOC("Returns the ports created on this server.", "KestrixPortList"))
 KX_METHOD(KestrixServer, PortsStart, kWait, KX_DOC("Starts the given ports at once.", "None"))
 KX_METHOD(KestrixServer, PortsStop, kWait, KX_DOC("Stops the given ports at once.", "None"))
@@ -173,16 +182,18 @@ KX_METHOD(KestrixInterface, PortGet, kLocal,
           KX_DOC("Returns a list of created Kestrix ports on this Kestrix Interface", "KestrixPortList"))
 KX_METHOD(KestrixInterface, PortCreate, kWait,
           KX_DOC("Creates a new Kestrix Port on this KestrixInterface.", "KestrixPort"))
-KX_METHOD(KestrixInterface, PortDestroy, kWait, KX_DOC("Removes a Kestrix Port from this interface", "None"))
+KX_TYPED(KestrixInterface, PortDestroy, kWait, KX_DOC("Removes a Kestrix Port from this interface", "None"),
+         void(Removed<API::KestrixPort>))
 KX_METHOD(KestrixInterface, PacketDumpCreate, kWait,
           "\n\nAdds a Packet Dumper to this interface\n\nA packet dump captures all bidirectional traffic on the interface.\n\n"
           ":rtype: PacketDump\n")
-KX_METHOD(KestrixInterface, PacketDumpDestroy, kWait, KX_DOC("removes a PacketDump from this interface", "None"))
+KX_TYPED(KestrixInterface, PacketDumpDestroy, kWait, KX_DOC("removes a PacketDump from this interface", "None"),
+         void(Removed<API::PacketDump>))
 KX_METHOD(KestrixInterface, InterfaceMonitorCreate, kWait,
           "\n\nCreates an InterfaceMonitor on this interface.\n\nDashboard object sampling Rx/Tx counters.\n\n"
           ":rtype: InterfaceMonitor\n")
-KX_METHOD(KestrixInterface, InterfaceMonitorDestroy, kWait,
-          KX_DOC("Destroys an InterfaceMonitor created on this interface.", "None"))
+KX_TYPED(KestrixInterface, InterfaceMonitorDestroy, kWait,
+         KX_DOC("Destroys an InterfaceMonitor created on this interface.", "None"), void(Removed<API::InterfaceMonitor>))
 KX_METHOD(KestrixInterface, SwitchIdGet, kWait,
           KX_DOC("Returns the ID of the switch where the Kestrix Interface resides", "int"))
 

@@ -59,11 +59,11 @@ struct Arg<PairItems> {
         for (Py_ssize_t i = 0; i < 2; ++i) {
             PyObject* item = PySequence_GetItem(obj, i);
             if (!item) return false;
-            Arg<int64_t> number;
+            Arg<Int64> number;
             bool ok = number.Convert(item, ctx);
             Py_DECREF(item);
             if (!ok) return false;
-            items[i] = number.Get();
+            items[i] = number.Get().value;
         }
         value.value = Int64PairValue(items[0], items[1]);
         return true;
@@ -80,14 +80,14 @@ struct Arg<PairItems> {
 KX_CLASS(Int64Pair, Int64PairValue)
 KX_CONSTRUCTOR(Int64Pair, kLocal, nullptr,
                Overloads([] { return new Int64PairValue(0, 0); },
-                         [](int64_t a, int64_t b) { return new Int64PairValue(a, b); },
+                         [](Int64 a, Int64 b) { return new Int64PairValue(a.value, b.value); },
                          [](const Int64PairValue& p) { return new Int64PairValue(p); },
                          [](PairItems p) { return new Int64PairValue(p.value); }))
 KX_DESTRUCTOR(Int64Pair, Int64PairValue, kLocal)
 KX_ROW(Int64Pair_first_get, kLocal, nullptr, [](const Int64PairValue& p) { return p.first; })
 KX_ROW(Int64Pair_second_get, kLocal, nullptr, [](const Int64PairValue& p) { return p.second; })
-KX_ROW(Int64Pair_first_set, kBothLocks, nullptr, [](Int64PairValue& p, int64_t v) { p.first = v; })
-KX_ROW(Int64Pair_second_set, kBothLocks, nullptr, [](Int64PairValue& p, int64_t v) { p.second = v; })
+KX_ROW(Int64Pair_first_set, kBothLocks, nullptr, [](Int64PairValue& p, Int64 v) { p.first = v.value; })
+KX_ROW(Int64Pair_second_set, kBothLocks, nullptr, [](Int64PairValue& p, Int64 v) { p.second = v.value; })
 
 // The iterator of every list.
 namespace {
@@ -101,30 +101,35 @@ KX_ROW(PyIterator_next, kNoLibrary | kContainer, nullptr, &ListIterator::Next)
 KX_ROW(PyIterator___next__, kNoLibrary | kContainer, nullptr, &ListIterator::Next)
 KX_ROW(PyIterator_previous, kNoLibrary | kContainer, nullptr, &ListIterator::Previous)
 KX_ROW(PyIterator_incr, kNoLibrary | kContainer, nullptr,
-       Overloads([](Owner<ListIterator> s, unsigned int n) { return s.list->Step(n), Itself(s); },
-                 [](Owner<ListIterator> s) { return s.list->Step(1), Itself(s); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads([](Owner<ListIterator> s, UnsignedInt n) { return s.list->Step(n.value), Itself(s); },
+                        [](Owner<ListIterator> s) { return s.list->Step(1), Itself(s); })))
 KX_ROW(PyIterator_decr, kNoLibrary | kContainer, nullptr,
-       Overloads([](Owner<ListIterator> s, unsigned int n) { return s.list->Step(-static_cast<long long>(n)), Itself(s); },
-                 [](Owner<ListIterator> s) { return s.list->Step(-1), Itself(s); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads([](Owner<ListIterator> s, UnsignedInt n) {
+                            return s.list->Step(-static_cast<long long>(n.value)), Itself(s);
+                        },
+                        [](Owner<ListIterator> s) { return s.list->Step(-1), Itself(s); })))
 KX_ROW(PyIterator_advance, kNoLibrary | kContainer, nullptr,
-       [](Owner<ListIterator> s, long n) { return s.list->Advance(n), Itself(s); })
+       [](Owner<ListIterator> s, Int64 n) { return s.list->Advance(n.value), Itself(s); })
 KX_ROW(PyIterator___iadd__, kNoLibrary | kContainer, nullptr,
-       [](Owner<ListIterator> s, long n) { return s.list->Advance(n), Itself(s); })
+       [](Owner<ListIterator> s, Int64 n) { return s.list->Advance(n.value), Itself(s); })
 KX_ROW(PyIterator___isub__, kNoLibrary | kContainer, nullptr,
-       [](Owner<ListIterator> s, long n) { return s.list->Advance(-n), Itself(s); })
-KX_ROW(PyIterator___add__, kNoLibrary | kContainer | kOperator, nullptr, [](const ListIterator& it, long n) {
+       [](Owner<ListIterator> s, Int64 n) { return s.list->Advance(-n.value), Itself(s); })
+KX_ROW(PyIterator___add__, kNoLibrary | kContainer | kOperator, nullptr, [](const ListIterator& it, Int64 n) {
     ListIterator moved(it);
-    moved.Advance(n);
+    moved.Advance(n.value);
     return moved;
 })
 KX_ROW(PyIterator___sub__, kNoLibrary | kContainer | kOperator, nullptr,
-       Overloads(
-           [](const ListIterator& it, long n) {
-               ListIterator moved(it);
-               moved.Advance(-n);
-               return moved;
-           },
-           [](const ListIterator& it, const ListIterator& other) { return other.Distance(it); }))
+       Headed(&ValueListHead<ListIterator>, true,
+              Overloads(
+                  [](const ListIterator& it, Int64 n) {
+                      ListIterator moved(it);
+                      moved.Advance(-n.value);
+                      return moved;
+                  },
+                  [](const ListIterator& it, const ListIterator& other) { return other.Distance(it); })))
 KX_ROW(PyIterator_distance, kNoLibrary | kContainer, nullptr, &ListIterator::Distance)
 KX_ROW(PyIterator_equal, kNoLibrary | kContainer, nullptr, &ListIterator::Equal)
 KX_ROW(PyIterator___eq__, kNoLibrary | kContainer | kOperator, nullptr, &ListIterator::Equal)
@@ -158,10 +163,10 @@ struct Arg<DictItems> {
         PyObject *key, *value;
         Py_ssize_t at = 0;
         while (PyDict_Next(obj, &at, &key, &value)) {
-            Arg<int64_t> k;
+            Arg<Int64> k;
             Arg<std::string> v;
             if (!k.Convert(key, ctx) || !v.Convert(value, ctx)) return false;
-            copy[k.Get()] = v.Get();
+            copy[k.Get().value] = v.Get();
         }
         return true;
     }
@@ -218,8 +223,8 @@ Object AllOf(const M& m) {
     return Object{list};
 }
 
-const std::string& Lookup(const M& m, int64_t key) {
-    auto it = m.find(key);
+const std::string& Lookup(const M& m, Int64 key) {
+    auto it = m.find(key.value);
     if (it == m.end()) throw std::out_of_range("key not found");
     return it->second;
 }
@@ -228,19 +233,21 @@ const std::string& Lookup(const M& m, int64_t key) {
 
 KX_CLASS(Int64StringMap, M)
 KX_CONSTRUCTOR(Int64StringMap, kLocal | kContainer, nullptr,
-               Overloads([] { return new M(); }, [](const M& m) { return new M(m); },
-                         [](DictItems d) { return new M(*d.items); }))
+               Headed(&ValueListHead<M>, false,
+                      Overloads([] { return new M(); }, [](const M& m) { return new M(m); },
+                                [](DictItems d) { return new M(*d.items); })))
 KX_DESTRUCTOR(Int64StringMap, M, kLocal)
 KX_ROW(Int64StringMap___getitem__, kLocal | kContainer, nullptr, &Lookup)
 KX_ROW(Int64StringMap___setitem__, kBothLocks | kContainer, nullptr,
-       Overloads([](M& m, int64_t key, const std::string& text) { m[key] = text; },
-                 [](M& m, int64_t key) { m.erase(key); }))
-KX_ROW(Int64StringMap___delitem__, kBothLocks | kContainer, nullptr, [](M& m, int64_t key) {
-    if (!m.erase(key)) throw std::out_of_range("key not found");
+       Headed(&ValueListHead<M>, true,
+              Overloads([](M& m, Int64 key, const std::string& text) { m[key.value] = text; },
+                        [](M& m, Int64 key) { m.erase(key.value); })))
+KX_ROW(Int64StringMap___delitem__, kBothLocks | kContainer, nullptr, [](M& m, Int64 key) {
+    if (!m.erase(key.value)) throw std::out_of_range("key not found");
 })
-KX_ROW(Int64StringMap_has_key, kLocal | kContainer, nullptr, [](const M& m, int64_t key) { return m.count(key) != 0; })
+KX_ROW(Int64StringMap_has_key, kLocal | kContainer, nullptr, [](const M& m, Int64 key) { return m.count(key.value) != 0; })
 KX_ROW(Int64StringMap___contains__, kLocal | kContainer, nullptr,
-       [](const M& m, int64_t key) { return m.count(key) != 0; })
+       [](const M& m, Int64 key) { return m.count(key.value) != 0; })
 KX_ROW(Int64StringMap___len__, kLocal | kContainer, nullptr, [](const M& m) { return m.size(); })
 KX_ROW(Int64StringMap___bool__, kLocal | kContainer, nullptr, [](const M& m) { return !m.empty(); })
 KX_ROW(Int64StringMap___nonzero__, kLocal | kContainer, nullptr, [](const M& m) { return !m.empty(); })
@@ -268,13 +275,13 @@ KX_ROW(Int64StringMap_key_iterator, kNoLibrary | kContainer, nullptr,
        [](Owner<M> o) { return IteratorAt<KeyObject>(o, 0, true); })
 KX_ROW(Int64StringMap_value_iterator, kNoLibrary | kContainer, nullptr,
        [](Owner<M> o) { return IteratorAt<TextObject>(o, 0, true); })
-KX_ROW(Int64StringMap_find, kNoLibrary | kContainer, nullptr, [](Owner<M> o, int64_t key) {
-    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->find(key)), false);
+KX_ROW(Int64StringMap_find, kNoLibrary | kContainer, nullptr, [](Owner<M> o, Int64 key) {
+    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->find(key.value)), false);
 })
-KX_ROW(Int64StringMap_lower_bound, kNoLibrary | kContainer, nullptr, [](Owner<M> o, int64_t key) {
-    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->lower_bound(key)), false);
+KX_ROW(Int64StringMap_lower_bound, kNoLibrary | kContainer, nullptr, [](Owner<M> o, Int64 key) {
+    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->lower_bound(key.value)), false);
 })
-KX_ROW(Int64StringMap_upper_bound, kNoLibrary | kContainer, nullptr, [](Owner<M> o, int64_t key) {
-    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->upper_bound(key)), false);
+KX_ROW(Int64StringMap_upper_bound, kNoLibrary | kContainer, nullptr, [](Owner<M> o, Int64 key) {
+    return IteratorAt<ItemObject>(o, PositionOf(*o.list, o.list->upper_bound(key.value)), false);
 })
 KX_ROW(Int64StringMap_swap, kLocal | kContainer, nullptr, [](M& a, M& b) { a.swap(b); })

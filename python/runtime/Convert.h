@@ -10,13 +10,18 @@
 //                                      object died since, or kNoElement
 //   static std::string Text()          P as written in messages
 // DeadLink and DeadElement run under the library lock, right before the call.
-// A parameter type without a trait fails the build.
+// A parameter type without a trait fails the build, and so does a plain
+// integer parameter: a row names each integer as the library declares it
+// (Int32 for 'int32_t', UInt32 for 'u_int32', SizeT for 'size_t', ...), and
+// any other parameter whose declared spelling differs from its C++ type
+// through Declared<T, Name>.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "api/core/CountedInstance.h"
@@ -30,7 +35,13 @@ struct Ctx {
     const char* function;
     int position;  // from 1
     bool nullElements = false;  // a list's own functions take lists with null elements
+    const char* declared = nullptr;  // the parameter's declared type, when it names itself (Declared)
 };
+
+// The type text of a message: the declared one when the parameter has it.
+inline const char* TypeTextFor(const Ctx& ctx, const std::string& text) {
+    return ctx.declared ? ctx.declared : text.c_str();
+}
 
 // "in method 'F', argument N of type 'T'", and its variants.
 void ArgumentError(PyObject* type, const Ctx& ctx, const std::string& typeText);
@@ -61,11 +72,50 @@ struct This {
     C* p;
 };
 
-// A signed 64-bit integer named "std::int64_t" in argument errors (the
-// plain int64_t type is named "int64_t").
-struct StdInt64 {
-    std::int64_t value;
+// A parameter of type T that messages name as the library declares it:
+// Declared<const std::vector<std::string>&, names::kStringVectorRef>. The
+// callable takes the Declared and reads `value` (or converts it to T).
+template <class T, const char* Name>
+struct Declared {
+    constexpr Declared(T v) : value(v) {}
+    T value;
+    operator T() const { return value; }
 };
+
+// Removed<T>: the object a Remove takes out of a list (a T& parameter).
+// A handle whose object died stands for an object no longer in the list:
+// the call is skipped (p is null) instead of raising ReferenceError.
+template <class T>
+struct Removed {
+    T* p;
+};
+
+// The declared spellings of parameter types.
+namespace names {
+inline constexpr char kInt[] = "int";
+inline constexpr char kInt32[] = "int32_t";
+inline constexpr char kUInt32[] = "u_int32";
+inline constexpr char kUnsignedInt[] = "unsigned int";
+inline constexpr char kInt64[] = "int64_t";
+inline constexpr char kStdInt64[] = "std::int64_t";
+inline constexpr char kLongLong[] = "long long";
+inline constexpr char kSizeT[] = "size_t";
+inline constexpr char kStdSizeT[] = "std::size_t";
+inline constexpr char kStringVector[] = "std::vector< std::string,std::allocator< std::string > >";
+inline constexpr char kStringVectorRef[] = "std::vector< std::string,std::allocator< std::string > > const &";
+inline constexpr char kByteVector[] = "std::vector< uint8_t,std::allocator< uint8_t > >";
+}  // namespace names
+
+using Int = Declared<int, names::kInt>;
+using Int32 = Declared<std::int32_t, names::kInt32>;
+using UInt32 = Declared<std::uint32_t, names::kUInt32>;
+using UnsignedInt = Declared<unsigned int, names::kUnsignedInt>;
+using Int64 = Declared<std::int64_t, names::kInt64>;
+using StdInt64 = Declared<std::int64_t, names::kStdInt64>;
+using LongLong = Declared<long long, names::kLongLong>;
+// 'size_t' and 'std::size_t' take the unsigned 32-bit range of the shipped build.
+using SizeT = Declared<std::size_t, names::kSizeT>;
+using StdSizeT = Declared<std::size_t, names::kStdSizeT>;
 
 template <class T>
 struct IsMarker : std::false_type {};
@@ -77,8 +127,33 @@ template <>
 struct IsMarker<Object> : std::true_type {};
 template <class C>
 struct IsMarker<This<C>> : std::true_type {};
-template <>
-struct IsMarker<StdInt64> : std::true_type {};
+template <class T, const char* Name>
+struct IsMarker<Declared<T, Name>> : std::true_type {};
+template <class T>
+struct IsMarker<Removed<T>> : std::true_type {};
+
+// The parameter that stands for the instance of a method: left out of
+// prototypes, which end in " const" when it is const.
+template <class P>
+struct InstanceOf {
+    static constexpr bool kIs = false;
+    static constexpr bool kConst = false;
+};
+template <class C>
+struct InstanceOf<Self<C>> {
+    static constexpr bool kIs = true;
+    static constexpr bool kConst = std::is_const<C>::value;
+};
+template <class C>
+struct InstanceOf<This<C>> : InstanceOf<Self<C>> {};
+// Whether an instance passed as a plain parameter (the list types' rows) is const.
+template <class P>
+struct ConstParam : std::bool_constant<std::is_reference<P>::value && std::is_const<std::remove_reference_t<P>>::value> {};
+
+// Parameters that take any iterable: an overloaded row hands them a tuple of
+// the iterable's items, so that testing the items consumes nothing.
+template <class P>
+struct TakesIterable : std::false_type {};
 
 template <class T>
 constexpr bool kIsLibraryClass =
@@ -168,12 +243,6 @@ bool ReadInteger(PyObject* obj, long long min, long long max, I* out, bool* over
     return true;
 }
 
-template <class I>
-struct IntegerArg {
-    static constexpr long long kMin = static_cast<long long>(std::numeric_limits<I>::min());
-    static constexpr long long kMax = static_cast<long long>(std::numeric_limits<I>::max());
-};
-
 }  // namespace detail
 
 // ---- objects ----
@@ -219,7 +288,7 @@ bool CheckElements(const std::vector<E*, A>& list, const Ctx& ctx, const std::st
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) {
             PyErr_Format(PyExc_TypeError, "in method '%s', argument %d of type '%s': element %zu is None",
-                         ctx.function, ctx.position, text.c_str(), i);
+                         ctx.function, ctx.position, TypeTextFor(ctx, text), i);
             return false;
         }
     }
@@ -245,7 +314,8 @@ std::size_t DeadElementOf(const std::vector<E*, A>& list) {
 
 template <class T>
 struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
-    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    // None is no object to refer to: it rules an overload out.
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) {
         checkElements = !ctx.nullElements;
         return ref.Load(obj, ctx, &Text, true) && CheckElements(*ref.ptr(), ctx, Text());
@@ -259,10 +329,22 @@ struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
     bool checkElements = false;
 };
 
+template <class T>
+struct Arg<Removed<T>> {
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true, true); }
+    // Read under the library lock, right before the call.
+    Removed<T> Get() const { return Removed<T>{ref.Alive() ? ref.ptr() : nullptr}; }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const { return nullptr; }
+    static const std::string& Text() { return detail::ReferenceText<T>(); }
+    detail::ObjectRef<T> ref;
+};
+
 // A class by value: copied out of its handle.
 template <class T>
 struct Arg<T, std::enable_if_t<kIsLibraryClass<T> && !std::is_const<T>::value>> {
-    static bool Test(PyObject* obj) { return detail::ObjectRef<T>::Test(obj); }
+    static bool Test(PyObject* obj) { return obj != Py_None && detail::ObjectRef<T>::Test(obj); }
     bool Convert(PyObject* obj, const Ctx& ctx) { return ref.Load(obj, ctx, &Text, true); }
     const T& Get() const { return *ref.ptr(); }
     bool Alive() const { return ref.Alive(); }
@@ -312,8 +394,11 @@ struct Arg<Object> {
 
 // ---- integers and enumerations ----
 
+namespace detail {
+
+// A Python int within the range of I (enumerations: a signed 32-bit int).
 template <class I>
-struct Arg<I, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, bool>::value) || std::is_enum<I>::value>> {
+struct IntegerValue {
     // Enumerations read as 32-bit integers and keep only their own width.
     using Wire = std::conditional_t<std::is_enum<I>::value, int32_t,
                                     std::conditional_t<std::is_unsigned<I>::value, uint32_t,
@@ -323,14 +408,14 @@ struct Arg<I, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, b
     static bool Test(PyObject* obj) {
         Wire w;
         bool overflow;
-        return detail::ReadInteger(obj, kMin, kMax, &w, &overflow);
+        return ReadInteger(obj, kMin, kMax, &w, &overflow);
     }
-    bool Convert(PyObject* obj, const Ctx& ctx) {
+    bool Convert(PyObject* obj, const Ctx& ctx, const std::string& text) {
         Wire w;
         bool overflow;
-        if (!detail::ReadInteger(obj, kMin, kMax, &w, &overflow)) {
+        if (!ReadInteger(obj, kMin, kMax, &w, &overflow)) {
             if (PyErr_Occurred()) PyErr_Clear();
-            ArgumentError(overflow ? PyExc_OverflowError : PyExc_TypeError, ctx, Text());
+            ArgumentError(overflow ? PyExc_OverflowError : PyExc_TypeError, ctx, text);
             return false;
         }
         if constexpr (std::is_enum<I>::value)
@@ -339,46 +424,82 @@ struct Arg<I, std::enable_if_t<(std::is_integral<I>::value && !std::is_same<I, b
             value = static_cast<I>(w);
         return true;
     }
-    I Get() const { return value; }
-    bool Alive() const { return true; }
-    Handle* DeadLink() const { return nullptr; }
-    static const std::string& Text() {
-        static const std::string text = [] {
-            if constexpr (std::is_enum<I>::value) return ReadableName<I>();
-            else if constexpr (std::is_same<I, int>::value) return std::string("int");
-            else if constexpr (std::is_same<I, unsigned int>::value) return std::string("unsigned int");
-            else if constexpr (std::is_same<I, long>::value) return std::string("int64_t");
-            else if constexpr (std::is_same<I, long long>::value) return std::string("long long");
-            else if constexpr (std::is_same<I, unsigned long>::value) return std::string("size_t");
-            else return ReadableName<I>();
-        }();
-        return text;
-    }
     static constexpr long long kMin = static_cast<long long>(std::numeric_limits<Wire>::min());
     static constexpr long long kMax = static_cast<long long>(std::numeric_limits<Wire>::max());
     I value{};
 };
 
-template <>
-struct Arg<StdInt64> {
-    static bool Test(PyObject* obj) { return Arg<std::int64_t>::Test(obj); }
-    bool Convert(PyObject* obj, const Ctx& ctx) {
-        bool overflow;
-        if (!detail::ReadInteger(obj, Arg<std::int64_t>::kMin, Arg<std::int64_t>::kMax, &value.value, &overflow)) {
-            if (PyErr_Occurred()) PyErr_Clear();
-            ArgumentError(overflow ? PyExc_OverflowError : PyExc_TypeError, ctx, Text());
-            return false;
-        }
-        return true;
-    }
-    StdInt64 Get() const { return value; }
+template <class H, class = void>
+struct HasDeadElementOf : std::false_type {};
+template <class H>
+struct HasDeadElementOf<H, std::void_t<decltype(std::declval<const H&>().DeadElement())>> : std::true_type {};
+
+}  // namespace detail
+
+// A plain integer parameter does not say how the library declares it.
+template <class I>
+struct Arg<I, std::enable_if_t<std::is_integral<I>::value && !std::is_same<I, bool>::value &&
+                               !std::is_same<I, unsigned char>::value>> {
+    static_assert(sizeof(I) == 0,
+                  "name the declared type of this integer parameter: Int, Int32, UInt32, UnsignedInt, Int64, "
+                  "StdInt64, LongLong, SizeT or StdSizeT");
+};
+
+// An enumeration, named as the library declares it.
+template <class E>
+struct Arg<E, std::enable_if_t<std::is_enum<E>::value>> {
+    static bool Test(PyObject* obj) { return detail::IntegerValue<E>::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) { return integer.Convert(obj, ctx, Text()); }
+    E Get() const { return integer.value; }
     bool Alive() const { return true; }
     Handle* DeadLink() const { return nullptr; }
     static const std::string& Text() {
-        static const std::string text = "std::int64_t";
+        static const std::string text = ReadableName<E>();
         return text;
     }
-    StdInt64 value{};
+    detail::IntegerValue<E> integer;
+};
+
+// A parameter with its declared spelling: an integer of T's range, or T's
+// own conversion with every message naming `Name`.
+template <class T, const char* Name>
+struct Arg<Declared<T, Name>> {
+    static constexpr bool kInteger = std::is_integral<T>::value && !std::is_same<T, bool>::value;
+    using Inner = std::conditional_t<kInteger, detail::IntegerValue<T>, Arg<T>>;
+    static bool Test(PyObject* obj) { return Inner::Test(obj); }
+    bool Convert(PyObject* obj, const Ctx& ctx) {
+        Ctx named = ctx;
+        named.declared = Name;
+        if constexpr (kInteger)
+            return inner.Convert(obj, named, Text());
+        else
+            return inner.Convert(obj, named);
+    }
+    Declared<T, Name> Get() const {
+        if constexpr (kInteger)
+            return Declared<T, Name>{inner.value};
+        else
+            return Declared<T, Name>{inner.Get()};
+    }
+    bool Alive() const { return true; }
+    Handle* DeadLink() const {
+        if constexpr (kInteger)
+            return nullptr;
+        else
+            return inner.DeadLink();
+    }
+    // A list of client objects: its first element whose object died.
+    std::size_t DeadElement() const {
+        if constexpr (detail::HasDeadElementOf<Inner>::value)
+            return inner.DeadElement();
+        else
+            return kNoElement;
+    }
+    static const std::string& Text() {
+        static const std::string text = Name;
+        return text;
+    }
+    Inner inner;
 };
 
 template <>

@@ -78,6 +78,12 @@ std::string DemangleName(const char* abiName) {
     return text;
 }
 
+std::string ConstructorOf(const std::string& readable) {
+    std::string bare = readable.substr(0, readable.find('<'));
+    std::size_t colon = bare.rfind("::");
+    return readable + "::" + (colon == std::string::npos ? bare : bare.substr(colon + 2));
+}
+
 const std::string& TypeInfo::Readable() {
     if (readableCache_.empty()) readableCache_ = readable();
     return readableCache_;
@@ -793,12 +799,12 @@ bool AnyObjectRef::Load(PyObject* obj, const Ctx& ctx, const std::string& (*text
 }  // namespace detail
 
 void ArgumentError(PyObject* type, const Ctx& ctx, const std::string& typeText) {
-    PyErr_Format(type, "in method '%s', argument %d of type '%s'", ctx.function, ctx.position, typeText.c_str());
+    PyErr_Format(type, "in method '%s', argument %d of type '%s'", ctx.function, ctx.position, TypeTextFor(ctx, typeText));
 }
 
 void NullReferenceError(const Ctx& ctx, const std::string& typeText) {
     PyErr_Format(PyExc_TypeError, "invalid null reference in method '%s', argument %d of type '%s'", ctx.function,
-                 ctx.position, typeText.c_str());
+                 ctx.position, TypeTextFor(ctx, typeText));
 }
 
 void DeadObjectError(const Ctx& ctx, Handle* link) {
@@ -827,7 +833,7 @@ void CountError(const char* name, bool atMost, std::size_t expected, Py_ssize_t 
 void OverloadError(const char* name, const std::vector<std::string>& signatures) {
     std::string text = "Wrong number or type of arguments for overloaded function '";
     text += name;
-    text += "'.\n  Possible library signatures are:\n";
+    text += "'.\n  Possible C/C++ prototypes are:\n";
     for (const std::string& s : signatures) {
         text += "    ";
         text += s;
@@ -849,6 +855,31 @@ void OverloadError(const char* name, const std::vector<std::string>& signatures)
         PyErr_Clear();
     }
     PyErr_SetString(PyExc_TypeError, text.c_str());
+}
+
+std::string PrototypeHead(std::string (*headOf)(const char*), const char* head, const char* row) {
+    if (headOf) return headOf(row);
+    return head ? std::string(head) : std::string();
+}
+
+PyObject* ItemsOfIterable(PyObject* obj) {
+    if (PyList_Check(obj) || PyTuple_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj) || IsHandle(obj))
+        return nullptr;
+    if (Handle* h = FindHandle(obj)) {
+        Py_DECREF(reinterpret_cast<PyObject*>(h));
+        return nullptr;
+    }
+    PyObject* it = PyObject_GetIter(obj);
+    if (!it) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    PyObject* list = PySequence_List(it);
+    Py_DECREF(it);
+    if (!list) return nullptr;
+    PyObject* tuple = PyList_AsTuple(list);
+    Py_DECREF(list);
+    return tuple;
 }
 
 PyObject* NotATuple() {

@@ -131,6 +131,13 @@ std::string ReadableName() {
     return DemangleName(typeid(T).name());
 }
 
+// "A::B::B" for the class A::B (template arguments left out of the last name).
+std::string ConstructorOf(const std::string& readable);
+template <class T>
+std::string ConstructorName() {
+    return ConstructorOf(ReadableName<T>());
+}
+
 template <class T>
 Identity IdentifyAs(void* p) {
     return IdentityOf(static_cast<const API::CountedInstance*>(static_cast<const T*>(p)));

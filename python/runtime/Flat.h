@@ -114,9 +114,17 @@ struct Overload {
     static_assert(kDefaults <= kParams, "more defaults than parameters");
 };
 
+// A row's overloads, and how the overload message writes each candidate's
+// prototype: the qualified name of what it calls (`head`, or `headOf` the
+// row's name; else the row's name, or for a constructor the class's), and
+// whether the first parameter is the instance even when it is no Self or
+// This (the list types' own rows).
 template <class... O>
 struct OverloadSet {
     std::tuple<O...> items;
+    const char* head = nullptr;
+    std::string (*headOf)(const char* row) = nullptr;
+    bool instanceFirst = false;
 };
 
 template <class F, class... D>
@@ -144,6 +152,24 @@ constexpr auto Spec(F f) {
 }
 template <class... O>
 constexpr OverloadSet<O...> Spec(OverloadSet<O...> s) {
+    return s;
+}
+
+// The overloads of a row named in prototypes as `head` ("API::Kestrix::ServerAdd").
+template <class F>
+constexpr auto Named(const char* head, F f) {
+    auto s = Spec(f);
+    s.head = head;
+    return s;
+}
+
+// The overloads of a row named in prototypes by `headOf`, whose first
+// parameter is the instance when `instanceFirst` (the list types' rows).
+template <class F>
+constexpr auto Headed(std::string (*headOf)(const char* row), bool instanceFirst, F f) {
+    auto s = Spec(f);
+    s.headOf = headOf;
+    s.instanceFirst = instanceFirst;
     return s;
 }
 
@@ -178,11 +204,104 @@ constexpr auto BindInherited(D... d) {
         return Defaults(As<C, F>, d...);
 }
 
-// One overload per signature S of an overloaded method: `pick` casts the
-// method to the member pointer type it is given.
+// A signature as a row declares it (Declared and Removed parameters) and
+// as the library's method has it.
+template <class P>
+struct RawParam {
+    using type = P;
+};
+template <class T, const char* Name>
+struct RawParam<Declared<T, Name>> {
+    using type = T;
+};
+template <class T>
+struct RawParam<Removed<T>> {
+    using type = T&;
+};
+template <class S>
+struct RawSignature;
+template <class R, class... P>
+struct RawSignature<R(P...)> {
+    using type = R(typename RawParam<P>::type...);
+};
+template <class R, class... P>
+struct RawSignature<R(P...) const> {
+    using type = R(typename RawParam<P>::type...) const;
+};
+
+template <class M>
+struct MemberConst : std::false_type {};
+template <class R, class B, class... P>
+struct MemberConst<R (B::*)(P...) const> : std::true_type {};
+
+template <class P>
+struct IsRemoved : std::false_type {};
+template <class T>
+struct IsRemoved<Removed<T>> : std::true_type {};
+
+// A method of C called through the parameters the row declares, which
+// name themselves in messages: Declared<T, Name> passes its T, Removed<T>
+// its object; a Removed object no longer there skips the call.
+template <class C, class M, class S>
+struct DeclaredMember;
+template <class C, class M, class R, class... P>
+struct DeclaredMember<C, M, R(P...)> {
+    M f;
+    using Instance = std::conditional_t<MemberConst<M>::value, const C, C>;
+    R operator()(This<Instance> self, P... args) const {
+        if constexpr ((IsRemoved<P>::value || ...)) {
+            if ((Gone(args) || ...)) return R();
+        }
+        return (self.p->*f)(Pass(args)...);
+    }
+    template <class A>
+    static bool Gone(const A& a) {
+        if constexpr (IsRemoved<A>::value)
+            return a.p == nullptr;
+        else
+            return false;
+    }
+    template <class A>
+    static decltype(auto) Pass(A& a) {
+        if constexpr (IsRemoved<A>::value)
+            return (*a.p);
+        else
+            return (a);
+    }
+};
+template <class C, class M, class R, class... P>
+struct DeclaredMember<C, M, R(P...) const> : DeclaredMember<C, M, R(P...)> {};
+
+// One overload per signature S of a method (declared parameter types
+// allowed): `pick` casts the method to the member pointer type it is given.
 template <class C, class... S, class Pick>
 constexpr auto BindOverloads(Pick pick) {
-    return Overloads(pick(static_cast<S C::*>(nullptr))...);
+    return Overloads(DeclaredMember<C, typename RawSignature<S>::type C::*, S>{
+        pick(static_cast<typename RawSignature<S>::type C::*>(nullptr))}...);
+}
+
+// One method through its declared signature S.
+template <class C, class S, class Pick>
+constexpr auto BindDeclared(Pick pick) {
+    return DeclaredMember<C, typename RawSignature<S>::type C::*, S>{
+        pick(static_cast<typename RawSignature<S>::type C::*>(nullptr))};
+}
+
+// Trailing defaults given ahead of the callable they apply to (KX_TYPED).
+template <class... D>
+struct DefaultValues {
+    std::tuple<D...> values;
+    template <class F>
+    constexpr auto Apply(F f) const {
+        if constexpr (sizeof...(D) == 0)
+            return f;
+        else
+            return std::apply([f](auto... d) { return Defaults(f, d...); }, values);
+    }
+};
+template <class... D>
+constexpr DefaultValues<D...> TrailingDefaults(D... d) {
+    return DefaultValues<D...>{std::tuple<D...>(d...)};
 }
 
 // Makes a library object for new_<Class>.
@@ -528,6 +647,9 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
     return result.Wrap();
 }
 
+// The head a row's set gives its prototypes, or an empty text.
+std::string PrototypeHead(std::string (*headOf)(const char*), const char* head, const char* row);
+
 template <class L>
 struct ToTuple;
 template <class... T>
@@ -552,15 +674,42 @@ struct Candidate {
     }
     static bool Test(PyObject* const* items) { return TestAll(items, std::make_index_sequence<M>()); }
 
+    template <std::size_t K>
+    static constexpr bool IsInstance() {
+        if constexpr (K < Item::kParams)
+            return InstanceOf<Param<K>>::kIs || (K == 0 && S.instanceFirst);
+        else
+            return false;
+    }
     template <std::size_t... K>
-    static std::string SignatureText(const char* name, std::index_sequence<K...>) {
-        std::string text = name;
+    static std::string SignatureText(std::string text, std::index_sequence<K...>) {
         text += '(';
-        ((text += (K ? "," : ""), text += Arg<Param<K>>::Text()), ...);
+        bool first = true;
+        ((IsInstance<K>() ? void() : (text += (first ? "" : ","), text += Arg<Param<K>>::Text(), first = false, void())),
+         ...);
         text += ')';
+        if constexpr (M > 0) {
+            if (IsInstance<0>() && (InstanceOf<Param<0>>::kConst || ConstParam<Param<0>>::value)) text += " const";
+        }
         return text;
     }
-    static std::string Signature(const char* name) { return SignatureText(name, std::make_index_sequence<M>()); }
+    // The candidate's prototype: what it calls, with the parameters after the instance.
+    static std::string Signature(const char* name, bool constructor) {
+        std::string head = PrototypeHead(S.headOf, S.head, name);
+        if (head.empty()) {
+            if constexpr (std::is_pointer<R>::value) {
+                if (constructor) head = ConstructorName<std::remove_cv_t<std::remove_pointer_t<R>>>();
+            }
+            if (head.empty()) head = name;
+        }
+        return SignatureText(std::move(head), std::make_index_sequence<M>());
+    }
+
+    template <std::size_t... K>
+    static void MarkIterablesAt(bool* want, std::index_sequence<K...>) {
+        ((want[K] = want[K] || TakesIterable<Param<K>>::value), ...);
+    }
+    static void MarkIterables(bool* want) { MarkIterablesAt(want, std::make_index_sequence<M>()); }
 
     template <unsigned Flags, std::size_t... K>
     static PyObject* RunAll(const char* name, PyObject* const* items, std::index_sequence<K...> seq) {
@@ -621,6 +770,10 @@ struct FirstOf<TypeList<C, Rest...>> {
 };
 
 void CountError(const char* name, bool atMost, std::size_t expected, Py_ssize_t got);
+// A new tuple of the items of `obj` when it is an iterable other than a
+// list, tuple, text, bytes or library object; else null (with the error of
+// a failed iteration set, if any).
+PyObject* ItemsOfIterable(PyObject* obj);
 // Raises the overload message; a pending TypeError is kept and extended.
 void OverloadError(const char* name, const std::vector<std::string>& signatures);
 PyObject* NotATuple();
@@ -671,8 +824,28 @@ private:
                 }
                 return First::template Run<Flags>(name, items);
             } else {
-                if (n > static_cast<Py_ssize_t>(kMaxArgs)) CountError(name, true, kMaxArgs, n);
-                else if (PyObject* r = Select(name, n, items, Candidates()); r || PyErr_Occurred()) return r;
+                if (n > static_cast<Py_ssize_t>(kMaxArgs)) {
+                    CountError(name, true, kMaxArgs, n);
+                } else {
+                    // Iterables that a candidate takes as a list are read once,
+                    // so that every candidate tests all their items.
+                    PyObject* view[kMaxArgs + 1];
+                    PyObject* owned[kMaxArgs + 1] = {};
+                    bool want[kMaxArgs + 1] = {};
+                    MarkIterables(n, want, Candidates());
+                    bool failed = false;
+                    for (Py_ssize_t k = 0; k < n; ++k) {
+                        view[k] = items[k];
+                        if (want[k] && !failed) {
+                            owned[k] = ItemsOfIterable(items[k]);
+                            if (owned[k]) view[k] = owned[k];
+                            failed = PyErr_Occurred() != nullptr;
+                        }
+                    }
+                    PyObject* r = failed ? nullptr : Select(name, n, view, Candidates());
+                    for (Py_ssize_t k = 0; k < n; ++k) Py_XDECREF(owned[k]);
+                    if (r || PyErr_Occurred()) return r;
+                }
                 OverloadError(name, Signatures(name, Candidates()));
                 return nullptr;
             }
@@ -691,8 +864,13 @@ private:
     }
 
     template <class... C>
+    static void MarkIterables(Py_ssize_t n, bool* want, TypeList<C...>) {
+        ((static_cast<Py_ssize_t>(C::kCount) == n ? C::MarkIterables(want) : void()), ...);
+    }
+
+    template <class... C>
     static std::vector<std::string> Signatures(const char* name, TypeList<C...>) {
-        return {C::Signature(name)...};
+        return {C::Signature(name, (Flags & kNew) != 0)...};
     }
 };
 

@@ -102,6 +102,10 @@ struct IsMarker<AnyElement> : std::true_type {};
 template <>
 struct IsMarker<AnySequence> : std::true_type {};
 template <>
+struct TakesIterable<AnySequence> : std::true_type {};
+template <>
+struct ConstParam<AnyConstList> : std::true_type {};
+template <>
 struct IsMarker<AnyOwner> : std::true_type {};
 template <>
 struct IsMarker<AnyOwned> : std::true_type {};
@@ -409,7 +413,7 @@ NewList MakeFrom(const void* list, const std::vector<std::size_t>& at) {
 }
 
 NewList GetSlice(AnyConstList l, Slice s) { return MakeFrom(l.v, Select(SizeOf(l.v), s)); }
-AnyElement GetItem(AnyConstList l, int i) { return Checked(l.v, Index(SizeOf(l.v), i)); }
+AnyElement GetItem(AnyConstList l, Int i) { return Checked(l.v, Index(SizeOf(l.v), i)); }
 
 void Replace(void* list, std::size_t a, std::size_t b, const std::vector<void*>& values,
              const std::vector<Identity>& ids) {
@@ -471,8 +475,8 @@ void DelSlice(AnyList l, Slice s) {
     std::sort(at.begin(), at.end());
     for (auto it = at.rbegin(); it != at.rend(); ++it) EraseAt(l.v, *it, *it + 1);
 }
-void SetItem(AnyList l, int i, AnyElement e) { SetAt(l.v, Index(SizeOf(l.v), i), e); }
-void DelItem(AnyList l, int i) {
+void SetItem(AnyList l, Int i, AnyElement e) { SetAt(l.v, Index(SizeOf(l.v), i), e); }
+void DelItem(AnyList l, Int i) {
     std::size_t at = Index(SizeOf(l.v), i);
     EraseAt(l.v, at, at + 1);
 }
@@ -483,17 +487,17 @@ std::pair<std::size_t, std::size_t> Range(const void* list, int i, int j) {
     long long a = std::clamp<long long>(i, 0, n), b = std::clamp<long long>(j, 0, n);
     return {static_cast<std::size_t>(a), static_cast<std::size_t>(std::max(a, b))};
 }
-NewList GetRange(AnyConstList l, int i, int j) {
+NewList GetRange(AnyConstList l, Int i, Int j) {
     auto [a, b] = Range(l.v, i, j);
     std::vector<std::size_t> at;
     for (std::size_t k = a; k < b; ++k) at.push_back(k);
     return MakeFrom(l.v, at);
 }
-void SetRange(AnyList l, int i, int j, AnySequence values) {
+void SetRange(AnyList l, Int i, Int j, AnySequence values) {
     auto [a, b] = Range(l.v, i, j);
     Replace(l.v, a, b, *values.items, *values.ids);
 }
-void ClearRange(AnyList l, int i, int j) {
+void ClearRange(AnyList l, Int i, Int j) {
     auto [a, b] = Range(l.v, i, j);
     EraseAt(l.v, a, b);
 }
@@ -552,18 +556,18 @@ ListIterator Insert(AnyOwner o, const ListIterator& it, AnyElement e) {
     InsertCopiesAt(o.list, at, 1, e);
     return At(o, static_cast<long long>(at), 1);
 }
-void InsertCopies(AnyList l, const ListIterator& it, unsigned int n, AnyElement e) {
+void InsertCopies(AnyList l, const ListIterator& it, UnsignedInt n, AnyElement e) {
     InsertCopiesAt(l.v, PositionIn(l.v, it, true), n, e);
 }
 
 BareList New() { return BareList{Make({}, {}).v}; }
-BareList NewSized(unsigned int n) {
+BareList NewSized(UnsignedInt n) {
     void* list = K().make(n, nullptr, false);
     if (Tracked()) ListStamps::Assign(list, std::vector<Identity>(n));
     return BareList{list};
 }
 BareList NewCopy(AnySequence s) { return BareList{Make(*s.items, *s.ids).v}; }
-BareList NewFilled(unsigned int n, AnyElement e) {
+BareList NewFilled(UnsignedInt n, AnyElement e) {
     return BareList{Make(std::vector<void*>(n, e.p), std::vector<Identity>(n, IdFor(e))).v};
 }
 void Delete(AnyOwned o) {
@@ -601,17 +605,17 @@ void Swap(AnyList a, AnyList b) {
     if (Tracked()) ListStamps::Swap(a.v, b.v);
     K().swap(a.v, b.v);
 }
-void Assign(AnyList l, unsigned int n, AnyElement e) {
+void Assign(AnyList l, UnsignedInt n, AnyElement e) {
     Clear(l);
     InsertCopiesAt(l.v, 0, n, e);
 }
-void ResizeFilled(AnyList l, unsigned int n, AnyElement e) {
+void ResizeFilled(AnyList l, UnsignedInt n, AnyElement e) {
     Identity id = IdFor(e);
     Restamp(l.v, [&](std::vector<Identity>& s) { s.resize(n, id); });
     K().resize(l.v, n, e.p);
 }
-void Resize(AnyList l, unsigned int n) { ResizeFilled(l, n, AnyElement{nullptr, Identity{}}); }
-void Reserve(AnyList l, unsigned int n) { K().reserve(l.v, n); }
+void Resize(AnyList l, UnsignedInt n) { ResizeFilled(l, n, AnyElement{nullptr, Identity{}}); }
+void Reserve(AnyList l, UnsignedInt n) { K().reserve(l.v, n); }
 std::size_t Capacity(AnyConstList l) { return K().capacity(l.v); }
 
 // ---- the rows ----
@@ -619,11 +623,13 @@ std::size_t Capacity(AnyConstList l) { return K().capacity(l.v); }
 template <int Op>
 struct ObjectRow;
 
-#define KX_OBJECT_LIST_ROW(Op, Flags, ...)                  \
-    template <>                                             \
-    struct ObjectRow<Op> {                                  \
-        static constexpr unsigned kFlags = Flags;           \
-        static constexpr auto kSpec = Spec(__VA_ARGS__);    \
+std::string ObjectListHead(const char* row) { return ListHead(K().listType(), row); }
+
+#define KX_OBJECT_LIST_ROW(Op, Flags, ...)                                                   \
+    template <>                                                                              \
+    struct ObjectRow<Op> {                                                                   \
+        static constexpr unsigned kFlags = Flags;                                            \
+        static constexpr auto kSpec = Headed(&ObjectListHead, Op != kListNew, Spec(__VA_ARGS__)); \
     };
 
 KX_OBJECT_LIST_ROW(kListNew, kLocal | kContainer | kNew, Overloads(&New, &NewSized, &NewCopy, &NewFilled))
@@ -687,6 +693,14 @@ std::string ListRowName(const char* pyName, int op) {
     if (op == kListNew) return std::string("new_") + pyName;
     if (op == kListDelete) return std::string("delete_") + pyName;
     return pyName + std::string(kSuffixes[op]);
+}
+
+std::string ListHead(TypeInfo* list, const char* row) {
+    const std::string& type = list->Readable();
+    std::string name = row;
+    if (name.rfind("new_", 0) == 0) return ConstructorOf(type);
+    std::string prefix = std::string(list->pyName ? list->pyName : "") + "_";
+    return type + "::" + (name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name);
 }
 
 PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name, PyObject* arg) {

@@ -25,7 +25,15 @@
 //       the row of a method the class inherits, called on (and naming) the
 //       class: As<API::KestrixPortResultHistory, &API::KestrixPortResultHistory::IntervalGet>.
 //   KX_OVERLOADED(KestrixServer, PortCreate, kWait, doc, API::KestrixPort*(const std::string&), ...)
-//       one row of several overloads of a method, one function type each.
+//       one row of several overloads of a method, one function type each,
+//       its parameters as in KX_TYPED.
+//   KX_TYPED(VLANTag, IDSet, kWait, doc, void(Int32))
+//       the row of a method through the parameter types the library
+//       declares: integers name their declared type (Int32 'int32_t',
+//       UInt32 'u_int32', SizeT 'size_t', ... in Convert.h; a plain integer
+//       parameter fails the build), Declared<T, Name> any other spelling,
+//       Removed<T> the object a Remove takes out of a list; further
+//       arguments are trailing defaults.
 //   KX_ROW(Demangle, kLocal, doc, callable)
 //       any other flat function (free functions, lambdas, operators, hooks);
 //       the callable is a member function pointer, a function pointer or a
@@ -107,13 +115,25 @@ void Init(Object instance, Object handle);
     }
 
 // The row <Class>_<Method> of a method of API::<Class>; see the top.
-#define KX_METHOD(Class, Name, Flags, Doc, ...) \
-    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindMethod<API::Class, &API::Class::Name>(__VA_ARGS__))
-#define KX_INHERITED(Class, Name, Flags, Doc, ...) \
-    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindInherited<API::Class, &API::Class::Name>(__VA_ARGS__))
-#define KX_OVERLOADED(Class, Name, Flags, Doc, ...)                                                 \
-    KX_ROW(Class##_##Name, Flags, Doc, ::kestrix::py::BindOverloads<API::Class, __VA_ARGS__>(        \
-                                           [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); }))
+#define KX_METHOD(Class, Name, Flags, Doc, ...)           \
+    KX_ROW(Class##_##Name, Flags, Doc,                    \
+           ::kestrix::py::Named("API::" #Class "::" #Name, \
+                                ::kestrix::py::BindMethod<API::Class, &API::Class::Name>(__VA_ARGS__)))
+#define KX_INHERITED(Class, Name, Flags, Doc, ...)        \
+    KX_ROW(Class##_##Name, Flags, Doc,                    \
+           ::kestrix::py::Named("API::" #Class "::" #Name, \
+                                ::kestrix::py::BindInherited<API::Class, &API::Class::Name>(__VA_ARGS__)))
+#define KX_OVERLOADED(Class, Name, Flags, Doc, ...)                                                          \
+    KX_ROW(Class##_##Name, Flags, Doc,                                                                       \
+           ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
+                                ::kestrix::py::BindOverloads<API::Class, __VA_ARGS__>(                        \
+                                    [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); })))
+#define KX_TYPED(Class, Name, Flags, Doc, Signature, ...)                                                    \
+    KX_ROW(Class##_##Name, Flags, Doc,                                                                       \
+           ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
+                                ::kestrix::py::TrailingDefaults(__VA_ARGS__)                                \
+                                    .Apply(::kestrix::py::BindDeclared<API::Class, Signature>(                \
+                                        [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); }))))
 
 // A docstring of one sentence and a result type (see the top).
 #define KX_DOC(Text, RType) "\n\n" Text "\n\n:rtype: " RType "\n"

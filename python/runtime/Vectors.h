@@ -90,6 +90,25 @@ struct Arg<unsigned char> {
     unsigned char value = 0;
 };
 
+// The parameter that takes an element of a list of values: an integer
+// element named as declared.
+template <class E>
+struct ElementOf {
+    using type = E;
+};
+template <>
+struct ElementOf<int> {
+    using type = Int;
+};
+template <>
+struct ElementOf<long> {
+    using type = Int64;
+};
+template <>
+struct ElementOf<long long> {
+    using type = LongLong;
+};
+
 // A list of the same type, or any iterable of convertible elements, copied
 // into a temporary vector for the call.
 template <class V>
@@ -98,6 +117,8 @@ struct Sequence {
 };
 template <class V>
 struct IsMarker<Sequence<V>> : std::true_type {};
+template <class V>
+struct TakesIterable<Sequence<V>> : std::true_type {};
 
 // A list or tuple whose items all pass `item`, or any other iterable but
 // text and handles (whose items are checked while converting, so that an
@@ -145,7 +166,7 @@ bool ConvertEach(PyObject* obj, const Ctx& ctx, const std::string& text, Take ta
 
 template <class V>
 struct Arg<Sequence<V>> {
-    using E = typename V::value_type;
+    using E = typename ElementOf<typename V::value_type>::type;
     static bool Test(PyObject* obj) {
         return (detail::ObjectRef<V>::Test(obj) && obj != Py_None) || IsSequenceOf(obj, &Arg<E>::Test);
     }
@@ -155,7 +176,7 @@ struct Arg<Sequence<V>> {
             copy = *list.ptr();  // a copy: the target may be the same list
             return true;
         }
-        return ConvertEach<E>(obj, ctx, Text(), [this](auto&& element) { copy.push_back(element); });
+        return ConvertEach<E>(obj, ctx, Text(), [this](auto&& element) { copy.push_back(typename V::value_type(element)); });
     }
     Sequence<V> Get() const { return Sequence<V>{&copy}; }
     bool Alive() const { return true; }
@@ -312,6 +333,7 @@ private:
 template <class V>
 struct VectorOps {
     using E = typename V::value_type;
+    using P = typename ElementOf<E>::type;
 
     static std::size_t Index(const V& v, int i) {
         long long n = static_cast<long long>(v.size());
@@ -357,7 +379,7 @@ struct VectorOps {
         for (std::size_t i : Select(v, s)) out.push_back(v[i]);
         return out;
     }
-    static E GetItem(const V& v, int i) { return Checked(v[Index(v, i)]); }
+    static E GetItem(const V& v, Int i) { return Checked(v[Index(v, i)]); }
 
     // The element access of iterators.
     static std::size_t SizeOf(const void* list) { return static_cast<const V*>(list)->size(); }
@@ -397,14 +419,14 @@ struct VectorOps {
         o.list->erase(o.list->begin() + static_cast<std::ptrdiff_t>(a), o.list->begin() + static_cast<std::ptrdiff_t>(b));
         return At(o, static_cast<long long>(a), 1);
     }
-    static ListIterator Insert(Owner<V> o, const ListIterator& it, E e) {
+    static ListIterator Insert(Owner<V> o, const ListIterator& it, P p) {
         std::size_t at = PositionIn(*o.list, it, true);
-        o.list->insert(o.list->begin() + static_cast<std::ptrdiff_t>(at), e);
+        o.list->insert(o.list->begin() + static_cast<std::ptrdiff_t>(at), E(p));
         return At(o, static_cast<long long>(at), 1);
     }
-    static void InsertCopies(V& v, const ListIterator& it, unsigned int n, E e) {
+    static void InsertCopies(V& v, const ListIterator& it, UnsignedInt n, P p) {
         std::size_t at = PositionIn(v, it, true);
-        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), n, e);
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), n.value, E(p));
     }
     static E Front(const V& v) {
         if (v.empty()) throw std::out_of_range("index out of range");
@@ -424,8 +446,8 @@ struct VectorOps {
         if (v.empty()) throw std::out_of_range("pop from empty container");
         v.pop_back();
     }
-    static void SetItem(V& v, int i, E e) { v[Index(v, i)] = e; }
-    static void DelItem(V& v, int i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(Index(v, i))); }
+    static void SetItem(V& v, Int i, P p) { v[Index(v, i)] = E(p); }
+    static void DelItem(V& v, Int i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(Index(v, i))); }
 
     static void DelSlice(V& v, Slice s) {
         std::vector<std::size_t> at = Select(v, s);
@@ -464,32 +486,32 @@ struct VectorOps {
         v.insert(v.begin() + static_cast<std::ptrdiff_t>(a), values.begin(), values.end());
     }
     static V* New() { return new V(); }
-    static V* NewSized(unsigned int n) { return new V(n); }
+    static V* NewSized(UnsignedInt n) { return new V(n); }
     static V* NewCopy(Sequence<V> s) { return new V(*s.values); }
-    static V* NewFilled(unsigned int n, E e) { return new V(n, e); }
+    static V* NewFilled(UnsignedInt n, P p) { return new V(n, E(p)); }
     static std::size_t Length(const V& v) { return v.size(); }
     static bool NonEmpty(const V& v) { return !v.empty(); }
     static bool Empty(const V& v) { return v.empty(); }
     static void SetSliceFrom(V& v, Slice s, Sequence<V> values) { SetSlice(v, s, *values.values); }
-    static void SetRangeFrom(V& v, int i, int j, Sequence<V> values) { SetRange(v, i, j, *values.values); }
-    static void ClearRange(V& v, int i, int j) { SetRange(v, i, j, V()); }
-    static void Append(V& v, E e) { v.push_back(e); }
+    static void SetRangeFrom(V& v, Int i, Int j, Sequence<V> values) { SetRange(v, i, j, *values.values); }
+    static void ClearRange(V& v, Int i, Int j) { SetRange(v, i, j, V()); }
+    static void Append(V& v, P p) { v.push_back(E(p)); }
     static void Clear(V& v) { v.clear(); }
     static void Swap(V& a, V& b) { a.swap(b); }
     static ListIterator First(Owner<V> o) { return At(o, 0, 1); }
     static ListIterator End(Owner<V> o) { return At(o, Size(*o.list), 1); }
     static ListIterator Last(Owner<V> o) { return At(o, Size(*o.list) - 1, -1); }
     static ListIterator BeforeFirst(Owner<V> o) { return At(o, -1, -1); }
-    static void Assign(V& v, unsigned int n, E e) { v.assign(n, e); }
-    static void Resize(V& v, unsigned int n) { v.resize(n); }
-    static void ResizeFilled(V& v, unsigned int n, E e) { v.resize(n, e); }
-    static void Reserve(V& v, unsigned int n) { v.reserve(n); }
+    static void Assign(V& v, UnsignedInt n, P p) { v.assign(n, E(p)); }
+    static void Resize(V& v, UnsignedInt n) { v.resize(n); }
+    static void ResizeFilled(V& v, UnsignedInt n, P p) { v.resize(n, E(p)); }
+    static void Reserve(V& v, UnsignedInt n) { v.reserve(n); }
     static std::size_t Capacity(const V& v) { return v.capacity(); }
-    static V GetRange(const V& v, int i, int j) {
+    static V GetRange(const V& v, Int i, Int j) {
         auto [a, b] = Range(v, i, j);
         return V(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
     }
-    static void SetRange(V& v, int i, int j, const V& values) {
+    static void SetRange(V& v, Int i, Int j, const V& values) {
         auto [a, b] = Range(v, i, j);
         Replace(v, a, b, values);
     }
@@ -536,6 +558,14 @@ enum ListOp : int {
 
 // The row name of an operation of the list class `pyName`.
 std::string ListRowName(const char* pyName, int op);
+
+// The prototype head of a row of a list type: "<list type>::<operation>",
+// its constructors named after the container ("std::vector<long>::vector").
+std::string ListHead(TypeInfo* list, const char* row);
+template <class V>
+std::string ValueListHead(const char* row) {
+    return ListHead(TypeOf<V>(), row);
+}
 
 // A list of object pointers, seen through its element's type descriptor:
 // every list type of objects shares one compiled set of rows (ObjectLists.cpp)
@@ -645,7 +675,7 @@ struct ValueListRow;
     struct ValueListRow<V, Op> {                                \
         using O = VectorOps<V>;                                 \
         static constexpr unsigned kFlags = Flags;               \
-        static constexpr auto kSpec = Spec(__VA_ARGS__);        \
+        static constexpr auto kSpec = Headed(&ValueListHead<V>, Op != kListNew, Spec(__VA_ARGS__)); \
     };
 
 KX_VALUE_LIST_ROW(kListNew, kLocal | kContainer | kNew, Overloads(&O::New, &O::NewSized, &O::NewCopy, &O::NewFilled))

@@ -170,12 +170,14 @@ KX_ROW(st_slot_drop, kLocal, nullptr, [] { selftest::TheSlot().Drop(); })
 
 KX_CLASS(NodeList, std::vector<Node*>)
 KX_CONSTRUCTOR(NodeList, kLocal, nullptr,
-               Overloads(&Construct<std::vector<Node*>>, &Construct<std::vector<Node*>, unsigned int>))
+               Overloads(&Construct<std::vector<Node*>>, [](UnsignedInt n) { return new std::vector<Node*>(n.value); }))
 KX_DESTRUCTOR(NodeList, std::vector<Node*>, kLocal)
 KX_ROW(NodeList_append, kLocal | kContainer, nullptr, [](std::vector<Node*>& list, Node* node) { list.push_back(node); })
 KX_ROW(NodeList_size, kLocal | kContainer, nullptr, [](const std::vector<Node*>& list) { return list.size(); })
 KX_ROW(NodeList___getitem__, kLocal | kContainer, nullptr,
-       [](std::vector<Node*>& list, int i) { return list.at(static_cast<std::size_t>(i < 0 ? i + int(list.size()) : i)); })
+       [](std::vector<Node*>& list, Int i) {
+           return list.at(static_cast<std::size_t>(i.value < 0 ? i.value + int(list.size()) : i.value));
+       })
 // A list with every optional operation of the generic vector binding.
 namespace {
 using StLongVector = std::vector<long long>;
@@ -193,11 +195,11 @@ KX_VECTOR_ERASE(StLeafList, StLeafVector)
 KX_VECTOR_APPEND(StLeafList, StLeafVector)
 // Walks the list as a library call walks the list it was given: one
 // element per wait, the interpreter lock released; counted as inside.
-KX_ROW(st_sum_slowly, kWait, nullptr, [](const StLongVector& list, int milliseconds) {
+KX_ROW(st_sum_slowly, kWait, nullptr, [](const StLongVector& list, Int milliseconds) {
     ++selftest::gInside;
     long long sum = 0;
     for (long long value : list) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds.value));
         sum += value;
     }
     --selftest::gInside;
@@ -216,11 +218,19 @@ KX_ROW(st_names, kLocal, nullptr, [](const std::vector<Node*>& list) {
 })
 
 // Arguments of every kind, echoed.
-KX_ROW(st_int, kLocal, nullptr, [](int v) { return v; })
-KX_ROW(st_uint, kLocal, nullptr, [](unsigned int v) { return v; })
-KX_ROW(st_int_released, kWait, nullptr, [](int v) { return v; })
-KX_ROW(st_int64, kLocal, nullptr, [](std::int64_t v) { return v; })
-KX_ROW(st_size, kLocal, nullptr, [](std::size_t v) { return v; })
+KX_ROW(st_int, kLocal, nullptr, [](Int v) { return v.value; })
+KX_ROW(st_int32, kLocal, nullptr, [](Int32 v) { return v.value; })
+KX_ROW(st_uint, kLocal, nullptr, [](UnsignedInt v) { return v.value; })
+KX_ROW(st_u_int32, kLocal, nullptr, [](UInt32 v) { return v.value; })
+KX_ROW(st_int_released, kWait, nullptr, [](Int v) { return v.value; })
+KX_ROW(st_int64, kLocal, nullptr, [](Int64 v) { return v.value; })
+KX_ROW(st_std_int64, kLocal, nullptr, [](StdInt64 v) { return v.value; })
+KX_ROW(st_long_long, kLocal, nullptr, [](LongLong v) { return v.value; })
+KX_ROW(st_size, kLocal, nullptr, [](SizeT v) { return v.value; })
+KX_ROW(st_std_size, kLocal, nullptr, [](StdSizeT v) { return v.value; })
+// A container parameter named as the library declares it.
+KX_ROW(st_string_vector, kLocal, nullptr,
+       [](Declared<const std::vector<std::string>&, names::kStringVectorRef> v) { return v.value.size(); })
 KX_ROW(st_bool, kLocal, nullptr, [](bool v) { return v; })
 KX_ROW(st_small_enum, kLocal, nullptr, [](selftest::Small v) { return static_cast<int>(v); })
 KX_ROW(st_time_unit, kLocal, nullptr, [](API::TimeUnit v) { return static_cast<int>(v); })
@@ -233,43 +243,45 @@ KX_ROW(st_text_handle, kNoLibrary, nullptr, [] {
     if (!h) throw PythonError();
     return Object{h};
 })
-KX_ROW(st_two, kLocal, nullptr, [](int a, const std::string& b) { return std::to_string(a) + b; })
+KX_ROW(st_two, kLocal, nullptr, [](Int a, const std::string& b) { return std::to_string(a.value) + b; })
 KX_ROW(st_raw_bytes, kLocal, nullptr, [] { return std::string("ok\xff\xfe", 4); })
 KX_ROW(st_double, kLocal, nullptr, [] { return 0.5; })
 KX_ROW(st_unsigned_big, kLocal, nullptr, [] { return 4000000000u; })
 
 KX_ROW(st_overloaded, kLocal, nullptr,
-       Overloads([](int v) { return "int:" + std::to_string(v); },
+       Overloads([](Int v) { return "int:" + std::to_string(v.value); },
                  [](const std::string& v) { return "text:" + v; },
-                 [](int a, bool b) { return "int,bool:" + std::to_string(a) + (b ? "T" : "F"); }))
+                 [](Int a, bool b) { return "int,bool:" + std::to_string(a.value) + (b ? "T" : "F"); }))
 KX_ROW(st_defaults, kLocal, nullptr,
-       Defaults([](int a, std::int64_t b, const std::string& c) { return std::to_string(a) + "," + std::to_string(b) + "," + c; },
+       Defaults([](Int a, Int64 b, const std::string& c) {
+                    return std::to_string(a.value) + "," + std::to_string(b.value) + "," + c;
+                },
                 std::int64_t{10000000000}, "dflt"))
-KX_ROW(st_operator, kLocal | kOperator, nullptr, [](Node& n, int v) { return n.NameGet() + std::to_string(v); })
+KX_ROW(st_operator, kLocal | kOperator, nullptr, [](Node& n, Int v) { return n.NameGet() + std::to_string(v.value); })
 
 // Values by value, owned by Python; their types come from _kestrix's table.
-KX_ROW(st_data_size, kLocal, nullptr, [](std::int64_t bytes) { return API::DataSize(bytes); })
-KX_ROW(st_duration, kLocal, nullptr, [](std::int64_t ns) { return API::Duration(ns); })
+KX_ROW(st_data_size, kLocal, nullptr, [](Int64 bytes) { return API::DataSize(bytes.value); })
+KX_ROW(st_duration, kLocal, nullptr, [](Int64 ns) { return API::Duration(ns.value); })
 KX_ROW(st_data_size_bytes, kLocal, nullptr, [](const API::DataSize& s) { return s.BytesGet(); })
 
 KX_ROW(st_throw, kLocal, nullptr, &selftest::Throw)
 
 // Waits in the library, the interpreter lock released; counts how many
 // calls are inside at once.
-KX_ROW(st_wait, kWait, nullptr, [](int milliseconds) {
+KX_ROW(st_wait, kWait, nullptr, [](Int milliseconds) {
     int inside = ++selftest::gInside;
     int most = selftest::gMostInside.load();
     while (inside > most && !selftest::gMostInside.compare_exchange_weak(most, inside)) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds.value));
     --selftest::gInside;
 })
-KX_ROW(st_local_wait, kLocal, nullptr, [](int milliseconds) {
+KX_ROW(st_local_wait, kLocal, nullptr, [](Int milliseconds) {
     int inside = ++selftest::gInside;
     int most = selftest::gMostInside.load();
     while (inside > most && !selftest::gMostInside.compare_exchange_weak(most, inside)) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds.value));
     --selftest::gInside;
 })
 KX_ROW(st_most_inside, kLocal, nullptr, [] { return selftest::gMostInside.exchange(0); })

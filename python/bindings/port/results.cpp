@@ -1,6 +1,6 @@
 // api/port/results: the receive counters of a port: the counter record,
-// the snapshot, the history and its samples, and the counter-type
-// conversion. Every object handed out is borrowed: the port
+// the snapshot, the history and its samples with their list type, and the
+// counter-type conversion. Every object handed out is borrowed: the port
 // owns its results, a snapshot or sample its records, the history its
 // samples. A handle whose object was released (a cleared snapshot's old
 // records, samples after a history's Clear) raises ReferenceError.
@@ -8,7 +8,9 @@
 #include "api/port/results/KestrixPortResultHistory.h"
 #include "api/port/results/KestrixPortResultRxData.h"
 #include "api/port/results/KestrixPortResultSnapshot.h"
-#include "python/runtime/Rows.h"
+#include <vector>
+
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 using API::KestrixPortResultData;
@@ -53,14 +55,24 @@ KX_ROW(KestrixPortResultHistory_IntervalGetByTime, kLocal, nullptr,
        [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })
 KX_ROW(KestrixPortResultHistory_CumulativeGetByTime, kLocal, nullptr,
        [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })
-KX_INHERITED(KestrixPortResultHistory, IntervalGetByIndex, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, CumulativeGetByIndex, kLocal, nullptr)
+KX_ROW(KestrixPortResultHistory_IntervalGetByIndex, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->IntervalGetByIndex(i.value); })
+KX_ROW(KestrixPortResultHistory_CumulativeGetByIndex, kLocal, nullptr,
+       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->CumulativeGetByIndex(i.value); })
 KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationGet, kWait, nullptr)
 KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthGet, kWait, nullptr)
-KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr)
-KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr)
+KX_TYPED(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr, void(Int64))
+KX_TYPED(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr, void(Int64))
 KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal | kTuple, nullptr)
 KX_INHERITED(KestrixPortResultHistory, CumulativeGet, kLocal | kTuple, nullptr)
 KX_METHOD(KestrixPortResultHistory, Clear, kLocal, nullptr)
+
+// The samples as a list object; the history's IntervalGet and CumulativeGet
+// hand out tuples.
+namespace {
+using KestrixPortResultDataVector = std::vector<KestrixPortResultData*>;
+}  // namespace
+
+KX_VECTOR(KestrixPortResultDataList, KestrixPortResultDataVector)
 
 KX_ROW(ConvertCounterType, kLocal, nullptr, &API::ConvertCounterType)

@@ -45,8 +45,9 @@ def test_mdl(port):
     assert p.MDLMaximumGet() >= 1350
     sent = len(ts.journal("Port.SetMDL"))
     for bad, error in ((-1, OverflowError), (4294967296, OverflowError), ("1500", TypeError)):
-        with pytest.raises(error, match="in method 'KestrixPort_MDLSet', argument 2 of type"):
+        with pytest.raises(error) as raised:
             p.MDLSet(bad)
+        assert str(raised.value) == "in method 'KestrixPort_MDLSet', argument 2 of type 'u_int32'"
     assert len(ts.journal("Port.SetMDL")) == sent
     with pytest.raises(kestrix.ConfigError):
         p.MDLSet(10)  # refused by the server
@@ -113,10 +114,12 @@ def test_vlan_stack(port):
     tags[1].DropEligibleSet(True)
     assert tags[1].DropEligibleGet() is True
     assert tags[2].ProtocolIDGet() == 0x8100
-    with pytest.raises(TypeError, match="in method 'VLANTag_DropEligibleSet', argument 2 of type 'bool'"):
+    with pytest.raises(TypeError) as raised:
         tags[0].DropEligibleSet(1)
-    with pytest.raises(OverflowError, match="in method 'VLANTag_IDSet', argument 2 of type"):
+    assert str(raised.value) == "in method 'VLANTag_DropEligibleSet', argument 2 of type 'bool'"
+    with pytest.raises(OverflowError) as raised:
         tags[0].IDSet(2147483648)
+    assert str(raised.value) == "in method 'VLANTag_IDSet', argument 2 of type 'int32_t'"
     with pytest.raises(TypeError):
         kx.VLANTag_IDSet(tags[0])
 

@@ -59,6 +59,11 @@ UINT32 = "unsigned int"
         (st.st_size, 2**32 - 1, 2**32 - 1),
         (st.st_int64, 2**63 - 1, 2**63 - 1),
         (st.st_int64, -(2**63), -(2**63)),
+        (st.st_int32, -(2**31), -(2**31)),
+        (st.st_u_int32, 2**32 - 1, 2**32 - 1),
+        (st.st_std_int64, 2**63 - 1, 2**63 - 1),
+        (st.st_long_long, -(2**63), -(2**63)),
+        (st.st_std_size, 2**32 - 1, 2**32 - 1),
         (st.st_bool, True, True),
         (st.st_bool, False, False),
         (st.st_time_unit, 2, 2),
@@ -89,6 +94,20 @@ def test_accepted_numbers(fn, value, expected):
         (st.st_bool, None, TypeError, "bool"),
         (st.st_time_unit, 2**31, OverflowError, "API::TimeUnit"),
         (st.st_time_unit, 1.0, TypeError, "API::TimeUnit"),
+        # Every integer names the type the library declares, whatever its width.
+        (st.st_int32, 2**31, OverflowError, "int32_t"),
+        (st.st_int32, "1", TypeError, "int32_t"),
+        (st.st_u_int32, -1, OverflowError, "u_int32"),
+        (st.st_u_int32, 2**32, OverflowError, "u_int32"),
+        (st.st_u_int32, 1.0, TypeError, "u_int32"),
+        (st.st_std_int64, 2**63, OverflowError, "std::int64_t"),
+        (st.st_std_int64, "1", TypeError, "std::int64_t"),
+        (st.st_long_long, -(2**63) - 1, OverflowError, "long long"),
+        (st.st_std_size, 2**32, OverflowError, "std::size_t"),
+        (st.st_std_size, None, TypeError, "std::size_t"),
+        (st.st_size, "1", TypeError, "size_t"),
+        # A container names itself as declared, not as its C++ type.
+        (st.st_string_vector, ["a"], TypeError, "std::vector< std::string,std::allocator< std::string > > const &"),
     ],
 )
 def test_refused_numbers(fn, value, error, type_text):
@@ -96,6 +115,18 @@ def test_refused_numbers(fn, value, error, type_text):
         fn(value)
     assert type(raised.value) is error
     assert str(raised.value) == message(fn.__name__, 1, type_text)
+
+
+def test_declared_container_parameter():
+    declared = "std::vector< std::string,std::allocator< std::string > > const &"
+    texts = kx.new_StringList(["a", "b"])
+    try:
+        assert st.st_string_vector(texts) == 2
+    finally:
+        kx.delete_StringList(texts)
+    with pytest.raises(TypeError) as error:
+        st.st_string_vector(None)
+    assert str(error.value) == "invalid null reference " + message("st_string_vector", 1, declared)
 
 
 def test_argument_position_counts_from_one():
@@ -157,7 +188,7 @@ def test_plain_results():
 
 OVERLOAD_MESSAGE = (
     "Wrong number or type of arguments for overloaded function 'st_overloaded'.\n"
-    "  Possible library signatures are:\n"
+    "  Possible C/C++ prototypes are:\n"
     "    st_overloaded(int)\n"
     "    st_overloaded(std::string const &)\n"
     "    st_overloaded(int,bool)\n"

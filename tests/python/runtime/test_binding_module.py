@@ -1,7 +1,8 @@
 """The _kestrix module itself: constants, the global variables object `cvar`,
-keyword refusal and the census of flat functions against the manifest, a
+keyword refusal, the census of flat functions against the manifest, a
 folder with one slice per binding source (python/manifest/<area>.txt for
-python/bindings/<area>.cpp)."""
+python/bindings/<area>.cpp), and against the documented list of every
+function of the registered classes (flat_functions.txt beside this file)."""
 
 import sys
 from pathlib import Path
@@ -174,3 +175,47 @@ def test_census_conventions_follow_the_rules():
     assert sorted(n for n, c in rows.items() if c == "noargs") == sorted(
         n for n in ("new_KestrixAPIException", "Kestrix_InstanceGet", "Kestrix_DestroyInstance", "KX") if n in rows
     )
+
+
+# ---- census against the documented list of flat functions ----
+
+FLAT_FUNCTIONS = Path(__file__).with_name("flat_functions.txt")
+
+
+def read_flat_functions():
+    """{name: the area that brings it later, or None}."""
+    listed = {}
+    for line in FLAT_FUNCTIONS.read_text().splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        name, *mark = line.split()
+        assert name not in listed, f"{name} listed twice"
+        listed[name] = mark[0][len("later:"):] if mark else None
+    return listed
+
+
+def module_functions():
+    return {
+        name
+        for name, value in vars(_kestrix).items()
+        if callable(value) and not isinstance(value, type) and name not in ("__loader__",)
+    }
+
+
+def test_every_registered_class_has_its_functions_and_no_other():
+    listed = read_flat_functions()
+    present = module_functions()
+    classes = sorted((n[: -len("_register")] for n in present if n.endswith("_register")), key=len, reverse=True)
+
+    def owner(name):
+        bare = name[len("new_"):] if name.startswith("new_") else name[len("delete_"):] if name.startswith("delete_") else name
+        return next((c for c in classes if bare == c or bare.startswith(c + "_")), None)
+
+    assert sorted(c for c in classes if c + "_register" not in listed) == [], "a registered class the list lacks"
+    assert sorted(present - set(listed)) == [], "in the module but not in the list"
+    missing = sorted(name for name, later in listed.items() if later is None and name not in present)
+    assert missing == [], "listed, not marked for a later area, but missing"
+    stale = sorted(name for name, later in listed.items() if later is not None and name in present)
+    assert stale == [], "present: drop its later: mark"
+    # Each mark belongs to a class the module registers already.
+    assert sorted(name for name, later in listed.items() if later is not None and owner(name) is None) == []

@@ -61,9 +61,12 @@ def test_child_list_add_get_remove(port, add, get, remove, list_type, cls, layer
     with pytest.raises(TypeError, match=f"in method '{name}', argument 2 of type 'API::{cls} &'"):
         getattr(kx, name)(p, p)
     assert len(getattr(p, get)()) == 2
-    # A removed child is gone; its handle says so.
+    # A removed child is no longer in the list: removing it again does
+    # nothing, while any other use of its handle says it is gone.
+    getattr(p, remove)(b)
+    assert [x.this for x in getattr(p, get)()] == [a.this, c.this]
     with pytest.raises(ReferenceError):
-        getattr(p, remove)(b)
+        b.DescriptionGet()
 
 
 def test_schedule_settings_and_commands(port):
@@ -153,10 +156,16 @@ def test_schedule_group_operations(root, port):
         assert len(ids(entry)) == 2  # the client and its schedule, in one request
     assert kx.ConvertScheduleGroupStatusToString(group.StatusGet()) == "stopped"
 
-    with pytest.raises(TypeError, match="Wrong number or type of arguments for overloaded function 'ScheduleGroup_MembersAdd'"):
-        group.MembersAdd(p)
-    with pytest.raises(TypeError, match="ScheduleGroup_MembersAdd"):
-        kx.ScheduleGroup_MembersAdd(group)
+    members_add = (
+        "Wrong number or type of arguments for overloaded function 'ScheduleGroup_MembersAdd'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    API::ScheduleGroup::MembersAdd(API::Schedule &)\n"
+        "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"
+    )
+    for args in ((group, p), (group,), (group, None)):
+        with pytest.raises(TypeError) as error:
+            kx.ScheduleGroup_MembersAdd(*args)
+        assert str(error.value) == members_add
 
     client.SetScheduleGroup(group)
     with pytest.raises(TypeError, match="invalid null reference in method 'GroupSchedulableObject_SetScheduleGroup', "
@@ -178,8 +187,21 @@ def test_group_with_a_removed_member_and_a_removed_server(root, port, testserver
     for member in (client, client.ScheduleGet()[0], kept):
         group.MembersAdd(member)
     client.SetScheduleGroup(group)
+    schedule = client.ScheduleGet()[0]
     p.ProtocolHttpClientRemove(client)
     assert [m.this for m in group.MembersGet()] == [kept.this]
+    # Handles that died with the client stand for objects no longer listed:
+    # removing them does nothing; any other use still raises.
+    group.MembersRemove(client)
+    group.MembersRemove(schedule)
+    kept.ScheduleRemove(schedule)
+    p.ProtocolHttpClientRemove(client)
+    assert [m.this for m in group.MembersGet()] == [kept.this] and len(kept.ScheduleGet()) == 1
+    with pytest.raises(ReferenceError) as error:
+        group.MembersAdd(schedule)
+    assert str(error.value) == (
+        "in method 'ScheduleGroup_MembersAdd', argument 2: the Schedule object behind this handle no longer exists"
+    )
     group.Prepare()
     assert len(ids(ts.journal("ScheduleGroup.Prepare")[0])) == 1  # kept alone
 
@@ -188,6 +210,13 @@ def test_group_with_a_removed_member_and_a_removed_server(root, port, testserver
     far = scheduled_client(server2.PortCreate("trunk-1-1"))
     group.MembersAdd(far)
     root.ServerRemove(server2)
+    root.ServerRemove(server2)  # no longer in the root's list: nothing happens
+    assert [s.this for s in root.ServerGet()] == [p.ServerGet().this]
+    with pytest.raises(ReferenceError) as error:
+        server2.PortCreate("trunk-1-1")
+    assert str(error.value) == (
+        "in method 'KestrixServer_PortCreate', argument 1: the KestrixServer object behind this handle no longer exists"
+    )
     assert group.MembersLengthGet() == 1
     group.Prepare()
     assert len(ts.journal("ScheduleGroup.Prepare")) == 2

@@ -34,10 +34,10 @@ def test_server_remove_needs_its_argument(root):
 
 SERVER_ADD_OVERLOADS = (
     "Wrong number or type of arguments for overloaded function 'Kestrix_ServerAdd'.\n"
-    "  Possible library signatures are:\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &,int,long long)\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &,int)\n"
-    "    Kestrix_ServerAdd(API::Kestrix *,std::string const &)\n"
+    "  Possible C/C++ prototypes are:\n"
+    "    API::Kestrix::ServerAdd(std::string const &,int32_t,int64_t)\n"
+    "    API::Kestrix::ServerAdd(std::string const &,int32_t)\n"
+    "    API::Kestrix::ServerAdd(std::string const &)\n"
 )
 
 
@@ -183,3 +183,37 @@ def test_exit_with_a_port_alive_destroys_it_after_the_one_destroyed_before(tests
     assert (done.returncode, done.stdout, done.stderr) == (0, "", "")
     destroyed = server.wait_journal("Port.Destroy", count=2, timeout=WAIT_LIMIT)
     assert [entry["args"] for entry in destroyed] == [{"LIST": [{"INT64": [501]}]}, {"LIST": [{"INT64": [502]}]}]
+
+
+# A Remove or Destroy given a handle whose object is gone finds nothing in
+# its list and does nothing; every other use of the handle raises.
+@pytest.mark.parametrize("destroy", ["KestrixServer_PortDestroy", "KestrixInterface_PortDestroy"])
+def test_destroying_a_destroyed_port_does_nothing(root, testserver, destroy):
+    server = root.ServerAdd(testserver.host, testserver.port)
+    interface = server.InterfaceGetByName("trunk-1-1")
+    port, kept = interface.PortCreate(), interface.PortCreate()
+    owner = server if destroy.startswith("KestrixServer_") else interface
+    getattr(kx, destroy)(owner, port)
+    testserver.wait_journal("Port.Destroy")
+    getattr(kx, destroy)(owner, port)
+    assert [p.this for p in interface.PortGet()] == [kept.this]
+    assert len(testserver.journal("Port.Destroy")) == 1
+    with pytest.raises(ReferenceError) as error:
+        port.Start()
+    assert str(error.value) == (
+        "in method 'KestrixPort_Start', argument 1: the KestrixPort object behind this handle no longer exists"
+    )
+
+
+def test_removing_a_removed_server_does_nothing(root, testserver_factory):
+    first_ts, second_ts = testserver_factory(), testserver_factory()
+    first = root.ServerAdd(first_ts.host, first_ts.port)
+    second = root.ServerAdd(second_ts.host, second_ts.port)
+    root.ServerRemove(first)
+    root.ServerRemove(first)
+    assert [s.this for s in root.ServerGet()] == [second.this]
+    with pytest.raises(ReferenceError) as error:
+        first.TimestampGet()
+    assert str(error.value) == (
+        "in method 'KestrixServer_TimestampGet', argument 1: the KestrixServer object behind this handle no longer exists"
+    )

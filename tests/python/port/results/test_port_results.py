@@ -110,26 +110,69 @@ def test_history_flat_functions(setup):
 
 
 @pytest.mark.parametrize("function, args, error, text", [
-    ("KestrixPortResultHistory_IntervalGetByTime", ("x",), TypeError, "argument 2 of type 'std::int64_t'"),
-    ("KestrixPortResultHistory_CumulativeGetByTime", (2 ** 63,), OverflowError, "argument 2 of type 'std::int64_t'"),
-    ("KestrixPortResultHistory_IntervalGetByIndex", (-1,), OverflowError, "argument 2 of type 'size_t'"),
-    ("KestrixPortResultHistory_CumulativeGetByIndex", (2 ** 32,), OverflowError, "argument 2 of type 'size_t'"),
-    ("KestrixPortResultHistory_SamplingIntervalDurationSet", ("x",), TypeError, "argument 2 of type 'int64_t'"),
-    ("KestrixPortResultHistory_IntervalGetByTime", (1, 2), TypeError, "expected 2 arguments, got 3"),
+    ("KestrixPortResultHistory_IntervalGetByTime", ("x",), TypeError,
+     "in method 'KestrixPortResultHistory_IntervalGetByTime', argument 2 of type 'std::int64_t'"),
+    ("KestrixPortResultHistory_CumulativeGetByTime", (2 ** 63,), OverflowError,
+     "in method 'KestrixPortResultHistory_CumulativeGetByTime', argument 2 of type 'std::int64_t'"),
+    ("KestrixPortResultHistory_IntervalGetByIndex", (-1,), OverflowError,
+     "in method 'KestrixPortResultHistory_IntervalGetByIndex', argument 2 of type 'size_t'"),
+    ("KestrixPortResultHistory_CumulativeGetByIndex", (2 ** 32,), OverflowError,
+     "in method 'KestrixPortResultHistory_CumulativeGetByIndex', argument 2 of type 'size_t'"),
+    ("KestrixPortResultHistory_CumulativeGetByIndex", (1.0,), TypeError,
+     "in method 'KestrixPortResultHistory_CumulativeGetByIndex', argument 2 of type 'size_t'"),
+    ("KestrixPortResultHistory_SamplingIntervalDurationSet", ("x",), TypeError,
+     "in method 'KestrixPortResultHistory_SamplingIntervalDurationSet', argument 2 of type 'int64_t'"),
+    ("KestrixPortResultHistory_SamplingBufferLengthSet", (2 ** 63,), OverflowError,
+     "in method 'KestrixPortResultHistory_SamplingBufferLengthSet', argument 2 of type 'int64_t'"),
+    ("KestrixPortResultHistory_IntervalGetByTime", (1, 2), TypeError,
+     "KestrixPortResultHistory_IntervalGetByTime expected 2 arguments, got 3"),
 ])
 def test_history_argument_errors(setup, function, args, error, text):
     port, _, _, _ = setup
     history = port.ResultHistoryGet()
-    with pytest.raises(error, match=text.replace("(", r"\(").replace(")", r"\)")):
+    with pytest.raises(error) as raised:
         getattr(kx, function)(history.this, *args)
+    assert type(raised.value) is error and str(raised.value) == text
 
 
 def test_wrong_instance_names_the_declared_type(setup):
     port, _, _, _ = setup
-    with pytest.raises(TypeError, match="argument 1 of type 'API::KestrixPortResultHistory const \\*'"):
+    with pytest.raises(TypeError) as error:
         kx.KestrixPortResultHistory_IntervalLengthGet(port.this)
-    with pytest.raises(TypeError, match="argument 1 of type 'API::KestrixPortResultSnapshot \\*'"):
+    assert str(error.value) == (
+        "in method 'KestrixPortResultHistory_IntervalLengthGet', argument 1 of type 'API::KestrixPortResultHistory const *'"
+    )
+    with pytest.raises(TypeError) as error:
         kx.KestrixPortResultSnapshot_Clear(port.this)
+    assert str(error.value) == "in method 'KestrixPortResultSnapshot_Clear', argument 1 of type 'API::KestrixPortResultSnapshot *'"
+
+
+def test_samples_in_a_result_data_list(setup):
+    port, _, _, _ = setup
+    port.Start()
+    history = port.ResultHistoryGet()
+    samples = history.IntervalGet()
+    listed = kestrix.KestrixPortResultDataList(samples)
+    assert type(listed) is kestrix.KestrixPortResultDataList and listed.this.own()
+    assert [type(x) for x in listed] == [kestrix.KestrixPortResultData] * len(samples)
+    assert [x.this for x in listed] == [x.this for x in samples]
+    assert listed[-1].TimestampGet() == samples[-1].TimestampGet()
+    assert [x.this for x in listed[::-1]] == [x.this for x in reversed(samples)]
+    # Samples released by the history are refused, not read.
+    history.Clear()
+    with pytest.raises(ReferenceError) as error:
+        listed[0]
+    assert str(error.value) == "the list element's object no longer exists"
+    with pytest.raises(TypeError) as error:
+        kestrix.KestrixPortResultDataList([port])
+    assert str(error.value) == (
+        "Wrong number or type of arguments for overloaded function 'new_KestrixPortResultDataList'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    std::vector<API::KestrixPortResultData*>::vector()\n"
+        "    std::vector<API::KestrixPortResultData*>::vector(unsigned int)\n"
+        "    std::vector<API::KestrixPortResultData*>::vector(std::vector<API::KestrixPortResultData*> const &)\n"
+        "    std::vector<API::KestrixPortResultData*>::vector(unsigned int,API::KestrixPortResultData *)\n"
+    )
 
 
 # Handles a script keeps after the objects behind them were released raise
