@@ -82,3 +82,17 @@ def test_connects_by_host_name(root, testserver_factory):
     rallex = root.RallexAdd("localhost", rendezvous.port)
     assert [r.this for r in root.RallexGet()] == [rallex.this]
     assert [e["command"] for e in rendezvous.journal()] == ["RPC.Server.GetCommands"]
+
+
+def test_connection_lost_during_a_call(root, testserver_factory):
+    """The call in flight gets the transport's error; later calls find the connection ended."""
+    ts = testserver_factory(scenario={"close_after": 2})  # after the command list and the inventory
+    server = root.ServerAdd(ts.host, ts.port)
+    with pytest.raises(Exception) as error:
+        server.TimestampGet()
+    assert (type(error.value), str(error.value)) == (RuntimeError, TRANSPORT_ERROR)
+    with pytest.raises(Exception) as error:
+        server.TimestampGet()
+    assert (type(error.value), str(error.value)) == (
+        kestrix.KestrixServerUnreachable, f"Failed to connect with the Kestrix server: {ts.host}:{ts.port}")
+    assert root.ServerCount() == 1
