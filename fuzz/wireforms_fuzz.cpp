@@ -3,8 +3,11 @@
 // documented errors: std::runtime_error (empty value, map length mismatch),
 // std::bad_cast (wrong kind), std::out_of_range (missing child or element,
 // capacity), InvalidConfig (RangedValue). Every value that decodes must
-// survive Pack and a second decode unchanged. Anything else (another
-// exception, a crash, a sanitizer report, a changed round trip) is a finding.
+// survive Pack and a second decode unchanged, except one holding a remote id
+// read from a node of another kind: such an id has no value, and packing it
+// throws std::logic_error "Cannot pack a RemoteId without a value.".
+// Anything else (another exception, a crash, a sanitizer report, a changed
+// round trip) is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -82,7 +85,13 @@ void Try(const RecursiveAttribute& tree) {
     } catch (const std::runtime_error&) {
         return;
     }
-    RecursiveAttribute packed = Orvanta::RPC::PackValue(value);
+    RecursiveAttribute packed;
+    try {
+        packed = Orvanta::RPC::PackValue(value);
+    } catch (const std::logic_error& e) {
+        if (std::string(e.what()) != "Cannot pack a RemoteId without a value.") throw;
+        return;
+    }
     T again{};
     Orvanta::RPC::UnpackValue(packed, again);  // must not throw
     if (!(again == value)) std::abort();

@@ -470,7 +470,11 @@ RecursiveAttribute Client::checkReply(const std::string& raw) const {
                 rethrow_mapped_exception();
             }
         default:
-            throw BadResultCode(split.first);
+            try {
+                throw BadResultCode(split.first);
+            } catch (...) {
+                rethrow_mapped_exception();
+            }
     }
 }
 

@@ -14,7 +14,8 @@
 // when the caller's thread set a deadline or an interrupt check,
 // WaitScope.h). There the reply is split into result code and payload: 100
 // unpacks the payload as the command's result, 101 rethrows the remote
-// error through the connection's exception mapper.
+// error and any other code a BadResultCode, both through the connection's
+// exception mapper.
 #pragma once
 
 #include <chrono>
@@ -154,9 +155,33 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 // replaced while another thread's call is mapping.
 class Client {
 public:
-    using ConnectionError = ClientConnectionError;
-    using ConnectionTimeout = ClientConnectionTimeout;
-    using BadResultCode = ::Orvanta::RPC::BadResultCode;
+    // The client's connect and request errors; the message is host, ":"
+    // and port.
+    class ConnectionError : public Exception {
+    public:
+        ConnectionError(const std::string& host, int port) {
+            setMessage(host + ":" + std::to_string(port));
+            addTypeName("ConnectionError");
+        }
+    };
+
+    class ConnectionTimeout : public ConnectionError {
+    public:
+        ConnectionTimeout(const std::string& host, int port) : ConnectionError(host, port) {
+            addTypeName("ConnectionTimeout");
+        }
+    };
+
+    // A reply whose result code is neither 100 nor 101. The message is the
+    // code as an unsigned 32-bit decimal number.
+    class BadResultCode : public Exception {
+    public:
+        explicit BadResultCode(ResultCode code) {
+            setMessage(std::to_string(static_cast<uint32_t>(code)));
+            addTypeName("BadResultCode");
+        }
+    };
+
     using ExceptionMapper = std::function<void()>;
     using Callback = MessageProtocol::MessageClient::Callback;
 
@@ -280,8 +305,8 @@ public:
     }
 
     // Decodes a raw reply: code 100 unpacks the payload as R (nothing for
-    // void), 101 throws the remote error through the mapper, any other code
-    // throws BadResultCode.
+    // void), 101 throws the remote error, any other code BadResultCode, both
+    // through the mapper (the default mapper passes them on unchanged).
     template <class R>
     R deserialize_maybe_result(const std::string& raw) const {
         RecursiveAttribute payload = checkReply(raw);

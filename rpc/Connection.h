@@ -128,8 +128,26 @@ namespace MessageProtocol {
 // callback is told ConnectionError once, persistent callbacks are not told.
 class MessageClient : public std::enable_shared_from_this<MessageClient> {
 public:
-    using ConnectionError = TransportConnectionError;
-    using ConnectionTimeout = TransportConnectionTimeout;
+    // The transport's errors, outside the Exception family: they carry the
+    // connection's host and port, and what() is the class's short name.
+    class ConnectionError : public virtual std::exception {
+    public:
+        ConnectionError(std::string host, int port) : host_(std::move(host)), port_(port) {}
+        const char* what() const noexcept override { return "ConnectionError"; }
+        const std::string& host() const { return host_; }
+        int port() const { return port_; }
+
+    private:
+        std::string host_;
+        int port_;
+    };
+
+    class ConnectionTimeout : public ConnectionError {
+    public:
+        using ConnectionError::ConnectionError;
+        const char* what() const noexcept override { return "ConnectionTimeout"; }
+    };
+
     using Callback = std::function<void(Expected<std::string>)>;
 
     // Connects within `timeoutSeconds`, blocking the calling thread, which

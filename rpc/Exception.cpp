@@ -7,21 +7,6 @@ const char* Exception::what() const noexcept {
     return typeNames_.empty() ? "Exception" : typeNames_.back().c_str();
 }
 
-ClientConnectionError::ClientConnectionError(const std::string& host, int port) {
-    setMessage(host + ":" + std::to_string(port));
-    addTypeName("ConnectionError");
-}
-
-ClientConnectionTimeout::ClientConnectionTimeout(const std::string& host, int port)
-    : ClientConnectionError(host, port) {
-    addTypeName("ConnectionTimeout");
-}
-
-BadResultCode::BadResultCode(ResultCode code) {
-    setMessage(std::to_string(static_cast<uint32_t>(code)));
-    addTypeName("BadResultCode");
-}
-
 UnknownCommand::UnknownCommand(const std::string& wireName) {
     setMessage(wireName);
     addTypeName("UnknownCommand");

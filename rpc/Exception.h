@@ -40,56 +40,19 @@ private:
     std::string message_;
 };
 
-// Result codes of a reply.
+// Result codes of a reply. The client's own errors (Client::ConnectionError,
+// Client::ConnectionTimeout, Client::BadResultCode) are members of the
+// client class (rpc/Client.h), those of the framed connection members of
+// MessageProtocol::MessageClient (rpc/Connection.h).
 enum class ResultCode : int32_t {
     Success = 100,  // payload is the result
     Error = 101,    // payload is a remote error
-};
-
-// The client's connect and request errors. The client class names them
-// Client::ConnectionError and Client::ConnectionTimeout.
-class ClientConnectionError : public Exception {
-public:
-    ClientConnectionError(const std::string& host, int port);
-};
-
-class ClientConnectionTimeout : public ClientConnectionError {
-public:
-    ClientConnectionTimeout(const std::string& host, int port);
-};
-
-// A reply whose result code is neither 100 nor 101 (Client::BadResultCode).
-// The message is the code as an unsigned 32-bit decimal number.
-class BadResultCode : public Exception {
-public:
-    explicit BadResultCode(ResultCode code);
 };
 
 // A command missing from the server's command list; the message is its wire name.
 class UnknownCommand : public Exception {
 public:
     explicit UnknownCommand(const std::string& wireName);
-};
-
-// Transport errors of the framed connection (MessageClient::ConnectionError
-// and MessageClient::ConnectionTimeout). They stand outside the Exception
-// family and carry no type names.
-class TransportConnectionError : public virtual std::exception {
-public:
-    TransportConnectionError(std::string host, int port) : host_(std::move(host)), port_(port) {}
-    const char* what() const noexcept override { return "ConnectionError"; }
-    const std::string& host() const { return host_; }
-    int port() const { return port_; }
-
-private:
-    std::string host_;
-    int port_;
-};
-
-class TransportConnectionTimeout : public TransportConnectionError {
-public:
-    using TransportConnectionError::TransportConnectionError;
-    const char* what() const noexcept override { return "ConnectionTimeout"; }
 };
 
 // Builds a remote error from the payload of a 101 reply:

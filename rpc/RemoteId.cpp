@@ -98,7 +98,7 @@ void Unpack(const RecursiveAttribute& a, RemoteId& out) {
         if (s->empty()) Detail::ThrowNoElement();
         out = RemoteId(s->front());
     } else {
-        Detail::ThrowBadCast();
+        out = RemoteId();
     }
 }
 
@@ -116,8 +116,6 @@ void Unpack(const RecursiveAttribute& a, std::vector<RemoteId>& out) {
     } else if (auto* s = a.elements<std::string>()) {
         out.reserve(out.size() + s->size());
         for (const std::string& t : *s) out.emplace_back(t);
-    } else if (a.size() != 0) {
-        Detail::ThrowBadCast();
     }
 }
 

@@ -63,16 +63,16 @@ std::ostream& operator<<(std::ostream& os, const RemoteId& id);
 // One id: INT64 [n] or STRING [text].
 RecursiveAttribute Pack(const RemoteId& id);
 // One id from an INT64 or STRING node (element 0). A node without elements
-// throws std::out_of_range; a node of another kind throws std::bad_cast
-// (an id is never silently left without a value).
+// throws std::out_of_range; a node of another kind (INT32, DOUBLE, LIST)
+// makes `out` an id without a value.
 void Unpack(const RecursiveAttribute& a, RemoteId& out);
 
 // A list of ids travels as one node: INT64 or STRING by the first id's kind;
 // an empty list is the default value (INT32 without elements). Mixed kinds
 // throw std::bad_cast.
 RecursiveAttribute Pack(const std::vector<RemoteId>& ids);
-// Appends the ids of an INT64 or STRING node. A node of another kind is the
-// empty list when it has no elements, else std::bad_cast.
+// Appends the ids of an INT64 or STRING node; a node of another kind
+// appends nothing.
 void Unpack(const RecursiveAttribute& a, std::vector<RemoteId>& out);
 
 // Interfaces through which client objects yield their id and their client.

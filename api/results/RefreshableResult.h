@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <typeindex>
@@ -137,19 +138,22 @@ public:
 
         // Waits for the reply (transport and server errors are raised here,
         // mapped as any reply of the connection) and hands entry n to result
-        // n. Extra entries are ignored; results the reply has no entry for
-        // are refreshed one by one with their own requests, so none is left
-        // silently stale. Both cases log a WARNING line. A second call raises
-        // std::future_error.
+        // n. A reply with more entries than results updates every result,
+        // then raises std::out_of_range "<batch name>: reply holds N entries
+        // for M requests". Results the reply has no entry for are refreshed
+        // one by one with their own requests after a WARNING line, so none
+        // is left silently stale. A second call raises std::future_error.
         void AcceptResults() override {
             const std::vector<record_type> records = pending_.get();
             const std::size_t accepted = std::min(records.size(), results_.size());
             for (std::size_t i = 0; i < accepted; ++i) Detail::ResultAs<T>(results_[i]).AcceptResult(records[i]);
-            if (records.size() != results_.size()) {
+            if (records.size() > results_.size()) {
+                throw std::out_of_range(BatchName() + ": reply holds " + std::to_string(records.size()) +
+                                        " entries for " + std::to_string(results_.size()) + " requests");
+            }
+            if (records.size() < results_.size()) {
                 ORVANTA_LOG(WARNING) << BatchName() << ": reply holds " << records.size() << " entries for "
-                                     << results_.size() << " requests"
-                                     << (records.size() > results_.size() ? "; extra entries ignored"
-                                                                          : "; refreshing the rest one by one");
+                                     << results_.size() << " requests; refreshing the rest one by one";
             }
             for (std::size_t i = accepted; i < results_.size(); ++i) Detail::ResultAs<T>(results_[i]).Refresh();
         }

@@ -151,10 +151,6 @@ KestrixServer* Kestrix::ServerAdd(const std::string& host, int port, long long t
         throw KestrixServerUnreachable(e.getMessage());
     } catch (const Client::ConnectionError& e) {
         ThrowNotConnected(host, e.getMessage());
-    } catch (const Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError& e) {
-        // The transport's own error: the connection ended while a set-up
-        // request waited for its reply.
-        ThrowNotConnected(host, Client::ConnectionError(e.host(), e.port()).getMessage());
     }
 }
 
@@ -176,8 +172,6 @@ Rallex* Kestrix::RallexAdd(const std::string& host, int port, long long timeout)
         return handle.Get();
     } catch (const Client::ConnectionError& e) {
         throw RallexUnreachable(e.getMessage());
-    } catch (const Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError& e) {
-        throw RallexUnreachable(Client::ConnectionError(e.host(), e.port()).getMessage());
     }
 }
 

@@ -54,10 +54,13 @@ public:
 
     // Connects and adds a traffic server. A connect failure (refused,
     // unreachable, timed out) raises KestrixServerUnreachable "host:port"
-    // without probing. Any other connection failure (an unresolvable host,
-    // a connection dropped during set-up) probes port 9001 of the host:
+    // without probing, as does a set-up that outlasts the time-out. The
+    // client's other connection error (an unresolvable host, a set-up
+    // request on a connection already ended) probes port 9001 of the host:
     // KestrixServerIncompatible "host" when it accepts TCP, else
-    // KestrixServerUnreachable. Other errors propagate; the list is then
+    // KestrixServerUnreachable. Other errors propagate unchanged, among them
+    // the transport's MessageClient::ConnectionError when the connection
+    // fails while a set-up request waits for its reply; the list is then
     // unchanged and nothing of the connection remains.
     KestrixServer* ServerAdd(const std::string& host, int port = kDefaultServerPort,
                              long long timeout = kDefaultTimeout);
@@ -67,7 +70,8 @@ public:
     void ServerRemove(KestrixServer& server);
     void ServerRemoveAll();
 
-    // As ServerAdd; every connection failure raises RallexUnreachable.
+    // As ServerAdd; each of the client's connection errors raises
+    // RallexUnreachable, other errors propagate unchanged.
     Rallex* RallexAdd(const std::string& host, int port = kDefaultRallexPort, long long timeout = kDefaultTimeout);
     std::vector<Rallex*> RallexGet();
     void RallexRemove(Rallex& rallex);

@@ -3,6 +3,8 @@
 #include <limits>
 #include <map>
 
+#include <boost/lexical_cast.hpp>
+
 #include "api/core/Exception.h"
 #include "api/core/RegexHelper.h"
 
@@ -40,15 +42,11 @@ const std::map<std::string, uint64_t>& FactorMapping() {
     return *sFactorMapping;
 }
 
-// Digits times factor as a signed 64-bit count; OutOfRange (with the whole
-// text) when it does not fit.
+// Digits times factor as a signed 64-bit count. Digits beyond the unsigned
+// 64-bit range raise boost::bad_lexical_cast from their conversion; a number
+// or product beyond the signed range OutOfRange (with the whole text).
 int64_t ToCount(const std::string& digits, uint64_t factor, const std::string& text) {
-    uint64_t value = 0;
-    for (char c : digits) {
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (kMaxNanoseconds - digit) / 10) throw PrivateExceptions::OutOfRange(text);
-        value = value * 10 + digit;
-    }
+    const uint64_t value = boost::lexical_cast<uint64_t>(digits);
     if (value > kMaxNanoseconds / factor) throw PrivateExceptions::OutOfRange(text);
     return static_cast<int64_t>(value * factor);
 }

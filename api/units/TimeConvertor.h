@@ -17,7 +17,8 @@ class TimeConvertor {
 public:
     // Throws API::PrivateExceptions::InvalidArgumentException for a text
     // outside the grammar and API::PrivateExceptions::OutOfRange for a value
-    // beyond the signed 64-bit range; both carry the text.
+    // beyond the signed 64-bit range, both carrying the text, and
+    // boost::bad_lexical_cast for digits beyond the unsigned 64-bit range.
     explicit TimeConvertor(const std::string& text);
 
     int64_t GetNanoseconds() const { return nanoseconds_; }

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <typeinfo>
+
 #include "communication/Exceptions.h"
+#include "rpc/Client.h"
+#include "rpc/Connection.h"
+#include "rpc/Demangle.h"
 
 namespace RPC = Orvanta::RPC;
 namespace Comm = Orvanta::Communication;
 using Names = std::vector<std::string>;
+using RPC::Client;
+using RPC::MessageProtocol::MessageClient;
 
 namespace {
 
@@ -41,10 +49,10 @@ TEST(RpcErrors, LibraryErrors) {
         std::string message;
     };
     const Case cases[] = {
-        {"connection error", RPC::ClientConnectionError("host", 9002), {"ConnectionError"}, "host:9002"},
-        {"connection timeout", RPC::ClientConnectionTimeout("10.0.0.1", 1), {"ConnectionError", "ConnectionTimeout"}, "10.0.0.1:1"},
-        {"bad result code", RPC::BadResultCode(static_cast<RPC::ResultCode>(102)), {"BadResultCode"}, "102"},
-        {"negative result code", RPC::BadResultCode(static_cast<RPC::ResultCode>(-1)), {"BadResultCode"}, "4294967295"},
+        {"connection error", Client::ConnectionError("host", 9002), {"ConnectionError"}, "host:9002"},
+        {"connection timeout", Client::ConnectionTimeout("10.0.0.1", 1), {"ConnectionError", "ConnectionTimeout"}, "10.0.0.1:1"},
+        {"bad result code", Client::BadResultCode(static_cast<RPC::ResultCode>(102)), {"BadResultCode"}, "102"},
+        {"negative result code", Client::BadResultCode(static_cast<RPC::ResultCode>(-1)), {"BadResultCode"}, "4294967295"},
         {"unknown command", RPC::UnknownCommand("Port.Start"), {"UnknownCommand"}, "Port.Start"},
         {"technical error", Comm::TechnicalError(), {"TechnicalError"}, ""},
         {"bad ipv4", Comm::BadIPv4Address(), {"DomainError", "ConfigError", "BadIPAddress", "BadIPv4Address"}, ""},
@@ -65,17 +73,47 @@ TEST(RpcErrors, LibraryErrors) {
 
 TEST(RpcErrors, TimeoutIsCaughtAsConnectionError) {
     try {
-        throw RPC::ClientConnectionTimeout("h", 1);
-    } catch (const RPC::ClientConnectionError& e) {
+        throw Client::ConnectionTimeout("h", 1);
+    } catch (const Client::ConnectionError& e) {
         EXPECT_STREQ(e.what(), "ConnectionTimeout");
     }
     try {
-        throw RPC::TransportConnectionTimeout("h", 1);
-    } catch (const RPC::TransportConnectionError& e) {
+        throw MessageClient::ConnectionTimeout("h", 1);
+    } catch (const MessageClient::ConnectionError& e) {
         EXPECT_STREQ(e.what(), "ConnectionTimeout");
         EXPECT_EQ(e.host(), "h");
     }
-    EXPECT_STREQ(RPC::TransportConnectionError("any", 5).what(), "ConnectionError");
+    EXPECT_STREQ(MessageClient::ConnectionError("any", 5).what(), "ConnectionError");
+}
+
+// The class names that logs and a script's RuntimeError texts show.
+TEST(RpcErrors, ReadableClassNames) {
+    struct Case {
+        std::function<void()> raise;
+        const char* name;
+        const char* what;
+    };
+    const Case cases[] = {
+        {[] { throw Client::ConnectionError("h", 1); }, "Orvanta::RPC::Client::ConnectionError", "ConnectionError"},
+        {[] { throw Client::ConnectionTimeout("h", 1); }, "Orvanta::RPC::Client::ConnectionTimeout",
+         "ConnectionTimeout"},
+        {[] { throw Client::BadResultCode(static_cast<RPC::ResultCode>(102)); }, "Orvanta::RPC::Client::BadResultCode",
+         "BadResultCode"},
+        {[] { throw RPC::UnknownCommand("X.Y"); }, "Orvanta::RPC::UnknownCommand", "UnknownCommand"},
+        {[] { throw MessageClient::ConnectionError("h", 1); },
+         "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError", "ConnectionError"},
+        {[] { throw MessageClient::ConnectionTimeout("h", 1); },
+         "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionTimeout", "ConnectionTimeout"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.raise();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(RPC::Demangle(typeid(e).name()) + ": " + e.what(), std::string(c.name) + ": " + c.what);
+        }
+    }
 }
 
 }  // namespace

@@ -191,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }),
                   1},
         ReplyCase{"Code102", ReplyBody(102, Int32(7)),
-                  Throws<Client::BadResultCode>([](const auto& e) { EXPECT_EQ("102", e.getMessage()); }), 0},
+                  Throws<Client::BadResultCode>([](const auto& e) {
+                      EXPECT_EQ(typeid(Client::BadResultCode), typeid(e));
+                      EXPECT_EQ(std::vector<std::string>{"BadResultCode"}, e.getTypeNames());
+                      EXPECT_EQ("102", e.getMessage());
+                  }),
+                  1},
         ReplyCase{"OneChild", RPC::Serialize(List({Int32(100)})), Throws<std::out_of_range>(), 0},
         ReplyCase{"CodeNotInt32", RPC::Serialize(List({Strings({"100"}), Int32(7)})), Throws<std::bad_cast>(), 0},
         ReplyCase{"PayloadOfAnotherForm", ReplyBody(100, Strings({"7"})), Throws<std::bad_cast>(), 0},
@@ -219,6 +224,25 @@ TEST_F(RemoteCallTest, TranslatingMapperReplacesTheRemoteError) {
     auto pending = client_->do_send_async<Port::Start>({RemoteId(1)});
     client_->setDefaultExceptionMapper();
     EXPECT_THROW(pending.get(), RPC::Exception);
+}
+
+// The connection's mapper sees an unexpected result code as it sees a
+// remote error, and may replace it.
+TEST_F(RemoteCallTest, TranslatingMapperReplacesABadResultCode) {
+    answerWith(ReplyBody(102, Int32(7)));
+    client_->setExceptionMapper([] {
+        try {
+            throw;
+        } catch (const RPC::Exception& e) {
+            throw std::domain_error(std::string(e.what()) + " " + e.getMessage());
+        }
+    });
+    try {
+        client_->do_send<Port::Start>({RemoteId(1)});
+        ADD_FAILURE() << "no exception";
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ("BadResultCode 102", e.what());
+    }
 }
 
 TEST_F(RemoteCallTest, UnlistedCommandIsNotSent) {

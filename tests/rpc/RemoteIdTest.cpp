@@ -82,12 +82,20 @@ TEST(RemoteId, UnpackOne) {
     Unpack(Pack(std::string("x")), id);
     EXPECT_EQ(id, RemoteId(std::string("x")));
 
-    // Wrong kinds are errors, never an id without a value.
-    const RecursiveAttribute wrongKinds[] = {Pack(7), Pack(1.0), RecursiveAttribute(std::vector<RecursiveAttribute>{})};
-    for (const auto& node : wrongKinds) {
-        RemoteId keep(1LL);
-        EXPECT_THROW(Unpack(node, keep), std::bad_cast);
-        EXPECT_EQ(keep, RemoteId(1LL));
+    // Nodes of another kind give an id without a value, not an error; one
+    // and a list alike.
+    const RecursiveAttribute otherKinds[] = {Pack(7), Pack(1.0), RecursiveAttribute(std::vector<RecursiveAttribute>{}),
+                                             RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(7LL)}),
+                                             RecursiveAttribute(std::vector<int>{})};
+    for (const auto& node : otherKinds) {
+        SCOPED_TRACE(static_cast<int>(node.kind()));
+        RemoteId replaced(1LL);
+        Unpack(node, replaced);
+        EXPECT_FALSE(replaced.hasValue());
+        EXPECT_EQ(replaced.toString(), "RemoteId()");
+        std::vector<RemoteId> list{RemoteId(2LL)};
+        Unpack(node, list);
+        EXPECT_EQ(list, std::vector<RemoteId>{RemoteId(2LL)});
     }
     EXPECT_THROW(Unpack(RecursiveAttribute(std::vector<long long>{}), id), std::out_of_range);
     EXPECT_THROW(Unpack(RecursiveAttribute(std::vector<std::string>{}), id), std::out_of_range);
@@ -107,9 +115,6 @@ TEST(RemoteId, ListsTravelAsOneNode) {
     EXPECT_TRUE(ids.empty());
     Unpack(Pack(std::vector<long long>{4, 5}), ids);
     EXPECT_EQ(ids, (std::vector<RemoteId>{RemoteId(4LL), RemoteId(5LL)}));
-    ids.clear();
-    EXPECT_THROW(Unpack(Pack(std::vector<int>{1}), ids), std::bad_cast);
-    EXPECT_THROW(Unpack(Pack(1.5), ids), std::bad_cast);
 }
 
 }  // namespace

@@ -818,9 +818,20 @@ TEST(DescriptorTest, ShortDescriptorFails) {
     }
     PhysicalInterfaceDescriptor d;
     EXPECT_THROW(Unpack(I64({1}), d), std::bad_cast);
-    EXPECT_THROW(Unpack(L({I32({1}), I64({2}), I64({3}), Str({"a"}), Str({"a"}), Str({"a"}), Str({"a"}), Str({"a"})}),
+    EXPECT_THROW(Unpack(L({I64({1}), I64({2}), I64({3}), I32({4}), Str({"a"}), Str({"a"}), Str({"a"}), Str({"a"})}),
                         d),
                  std::bad_cast);
+}
+
+// Ids in nodes of another kind are ids without a value, not errors.
+TEST(DescriptorTest, IdsOfAnotherKindHaveNoValue) {
+    PhysicalInterfaceDescriptor d;
+    Unpack(L({I32({1}), L({}), Dbl({3.0}), Str({"nontrunk"}), Str({"Online"}), Str({"m"}), Str({"v"}), Str({"p"})}), d);
+    EXPECT_EQ(d.getServerId().toString(), "RemoteId()");
+    EXPECT_EQ(d.getPhysicalInterfaceId().toString(), "RemoteId()");
+    EXPECT_TRUE(d.getInterfaceIds().empty());
+    EXPECT_EQ(d.getInterfaceType(), "nontrunk");
+    EXPECT_EQ(d.getProductName(), "p");
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "ResultRefreshSupport.h"
 #include "api/core/Exception.h"
+#include "api/core/Helpers.h"
 #include "api/results/RefreshableResult.h"
 #include "api/results/ResultCounter.h"
 #include "api/results/ResultHistory.h"
@@ -146,19 +148,22 @@ TEST_F(RefreshTest, FallsBackToOneCallPerObjectWithoutTheBatchedCommand) {
 }
 
 // A reply with fewer entries than requests leaves no result stale: the rest
-// are refreshed one by one. Extra entries are ignored.
+// are refreshed one by one. One with more entries updates every result,
+// then fails.
 TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
     struct Case {
         int delta;
         std::vector<long long> values;
         std::size_t singles;
         std::string warning;
+        std::string error;  // class and text, empty for none
     };
     const std::vector<Case> cases = {
-        {-2, {11, 20, 30}, 2, "Gauge.GetReading/Batch: reply holds 1 entries for 3 requests; refreshing the rest one by one"},
-        {-3, {10, 20, 30}, 3, "Gauge.GetReading/Batch: reply holds 0 entries for 3 requests; refreshing the rest one by one"},
-        {2, {11, 21, 31}, 0, "Gauge.GetReading/Batch: reply holds 5 entries for 3 requests; extra entries ignored"},
-        {0, {11, 21, 31}, 0, ""},
+        {-2, {11, 20, 30}, 2, "Gauge.GetReading/Batch: reply holds 1 entries for 3 requests; refreshing the rest one by one", ""},
+        {-3, {10, 20, 30}, 3, "Gauge.GetReading/Batch: reply holds 0 entries for 3 requests; refreshing the rest one by one", ""},
+        {1, {11, 21, 31}, 0, "", "std::out_of_range: Gauge.GetReading/Batch: reply holds 4 entries for 3 requests"},
+        {2, {11, 21, 31}, 0, "", "std::out_of_range: Gauge.GetReading/Batch: reply holds 5 entries for 3 requests"},
+        {0, {11, 21, 31}, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
@@ -168,19 +173,21 @@ TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
         for (long long id : {1, 2, 3}) results.push_back(connection->Make<Reading>(id, "r"));
         LogCapture capture(Orvanta::Logging::WARNING);
 
-        EXPECT_NO_THROW(API::Detail::ResultsRefresh(results));
+        std::string error;
+        try {
+            API::Detail::ResultsRefresh(results);
+        } catch (const std::exception& e) {
+            error = API::Demangle(typeid(e).name()) + ": " + e.what();
+        }
+        EXPECT_EQ(c.error, error);
 
         std::vector<long long> values;
         for (auto* r : results) values.push_back(static_cast<Reading*>(r)->ValueGet());
         EXPECT_EQ(c.values, values);
         EXPECT_EQ(c.singles, server.count("single"));
-        const auto lines = capture.lines();
-        if (c.warning.empty()) {
-            EXPECT_TRUE(lines.empty());
-        } else {
-            ASSERT_EQ(1u, lines.size());
-            EXPECT_EQ(c.warning, lines[0].second);
-        }
+        std::vector<std::string> warnings;
+        for (const auto& line : capture.lines()) warnings.push_back(line.second);
+        EXPECT_EQ(c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning}, warnings);
         connection->owned.Clear();
     }
 }

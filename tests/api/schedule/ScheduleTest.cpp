@@ -234,8 +234,8 @@ TEST_F(ScheduleTest, PortFinalizeReleasesChildListsBeforeThePort) {
 
     std::vector<std::string> order;
     for (const std::string& name : commands()) {
-        if (name == "Schedule.Destroy" || name == "HTTP.Client.Destroy" || name == "HTTP.Server.Destroy" ||
-            name == "Port.Destroy") {
+        const std::string suffix = ".Destroy";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
             order.push_back(name);
         }
     }

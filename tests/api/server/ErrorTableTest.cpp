@@ -10,7 +10,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "api/core/ErrorMessages.h"
 #include "api/server/ErrorTable.h"
 #include "communication/Exceptions.h"
 #include "support/ObjectModelSupport.h"
@@ -24,10 +23,12 @@ using Orvanta::RPC::Exception;
 // What an entry must throw.
 struct Row {
     std::vector<std::string> names;  // the server's type names, most general first
+    std::vector<std::string> namesOfClass;  // those of the library's class of that name
     std::type_index thrown;           // exact class
     std::function<bool(const API::Exception&)> hasBase;
     std::string publicName;
-    std::string code;  // message key
+    std::string code;     // message key
+    std::string message;  // with the information "m"
 };
 
 template <class ServerError>
@@ -44,65 +45,118 @@ bool IsA(const API::Exception& e) {
     }
 }
 
-#define ROW(ServerName, Client, Base, Public, Code) \
-    Row { NamesOf<C::ServerName>(), typeid(Client), IsA<Base>, Public, Code }
-#define PUBLIC_ROW(Name, Base) ROW(Name, API::Name, Base, #Name, #Name)
-#define PRIVATE_ROW(Name, Base, Public) ROW(Name, P::Name, Base, Public, #Name)
+// The server's name chain comes last, spelled out.
+#define ROW(ServerName, Client, Base, Public, Code, Message, ...) \
+    Row { {__VA_ARGS__}, NamesOf<C::ServerName>(), typeid(Client), IsA<Base>, Public, Code, Message }
+#define PUBLIC_ROW(Name, Base, Message, ...) ROW(Name, API::Name, Base, #Name, #Name, Message, __VA_ARGS__)
+#define PRIVATE_ROW(Name, Base, Public, Message, ...) ROW(Name, P::Name, Base, Public, #Name, Message, __VA_ARGS__)
 
 const std::vector<Row>& ServerErrorRows() {
     static const std::vector<Row> rows = {
-        PUBLIC_ROW(TechnicalError, API::Exception),
-        PUBLIC_ROW(DomainError, API::Exception),
-        PUBLIC_ROW(ConfigError, API::DomainError),
-        PUBLIC_ROW(InitializationError, API::DomainError),
-        PUBLIC_ROW(InProgressError, API::DomainError),
-        PUBLIC_ROW(AddressResolutionFailed, API::InitializationError),
-        PUBLIC_ROW(DHCPFailed, API::InitializationError),
-        PUBLIC_ROW(RouterRequired, API::InitializationError),
-        PUBLIC_ROW(RouterSolicitationFailed, API::InitializationError),
-        PUBLIC_ROW(TCPAlreadyConnected, API::InitializationError),
-        PUBLIC_ROW(TCPConnectionRefused, API::InitializationError),
-        PUBLIC_ROW(TCPConnectionTimeout, API::InitializationError),
-        PUBLIC_ROW(TCPConnectionResetByPeer, API::DomainError),
-        PUBLIC_ROW(TCPConnectionAborted, API::DomainError),
-        PUBLIC_ROW(PortNumberAlreadyUsed, API::ConfigError),
-        PRIVATE_ROW(BadIPAddress, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(BadIPv4Address, P::BadIPAddress, "ConfigError"),
-        PRIVATE_ROW(BadIPv6Address, P::BadIPAddress, "ConfigError"),
-        PRIVATE_ROW(BadMACAddress, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(IncompleteConfig, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidConfig, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(UnsupportedConfig, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(NotAllowed, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(ProtocolInUse, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(SessionAlreadyExists, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(ConfigAttemptedDuringRun, API::InProgressError, "InProgressError"),
-        PRIVATE_ROW(HTTPRestartNotAllowed, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(DuplicateAddressDetected, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(SessionUnavailable, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidWindowScaleFactor, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidRequestSize, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidRequestURI, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidPortNumber, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidCongestionAvoider, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidRangeBoundaries, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(BadFilter, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(UnsupportedRxCounter, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(FrameSizeExceedsMDL, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(FrameTooSmall, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(BadFrameLength, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(InvalidDestination, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(MaxVLANCountExceeded, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(PPPoEDiscoveryTimeout, API::InitializationError, "InitializationError"),
-        PRIVATE_ROW(PPPoEServiceNameError, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(UnknownMobileDevice, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(OnlyOneFrameAllowed, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(DeviceAlreadyLocked, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(DeviceNotLocked, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(DeviceUnavailable, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(MaxNumberOfDevicesLocked, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(UnsupportedOSError, API::ConfigError, "ConfigError"),
-        PRIVATE_ROW(SystemError, API::ConfigError, "ConfigError"),
+        PUBLIC_ROW(TechnicalError, API::Exception, "Technical error: m",
+                   "TechnicalError"),
+        PUBLIC_ROW(DomainError, API::Exception, "Domain error: m",
+                   "DomainError"),
+        PUBLIC_ROW(ConfigError, API::DomainError, "Config error: m",
+                   "DomainError", "ConfigError"),
+        PUBLIC_ROW(InitializationError, API::DomainError, "Initialization error: m",
+                   "DomainError", "InitializationError"),
+        PUBLIC_ROW(InProgressError, API::DomainError, "In Progress error: m",
+                   "DomainError", "InProgressError"),
+        PUBLIC_ROW(AddressResolutionFailed, API::InitializationError, "Address resolution failed: m",
+                   "DomainError", "InitializationError", "AddressResolutionFailed"),
+        PUBLIC_ROW(DHCPFailed, API::InitializationError, "DHCP failed: m",
+                   "DomainError", "InitializationError", "DHCPFailed"),
+        PUBLIC_ROW(RouterRequired, API::InitializationError, "A router is required to reach m",
+                   "DomainError", "InitializationError", "RouterRequired"),
+        PUBLIC_ROW(RouterSolicitationFailed, API::InitializationError, "Router solicitation failed. Info: m",
+                   "DomainError", "InitializationError", "RouterSolicitationFailed"),
+        PUBLIC_ROW(TCPAlreadyConnected, API::InitializationError, "TCP connection already exists. Info: m",
+                   "DomainError", "InitializationError", "TCPAlreadyConnected"),
+        PUBLIC_ROW(TCPConnectionRefused, API::InitializationError, "TCP connection refused. Info: m",
+                   "DomainError", "InitializationError", "TCPConnectionRefused"),
+        PUBLIC_ROW(TCPConnectionTimeout, API::InitializationError, "TCP connection attempt timed out. Info: m",
+                   "DomainError", "InitializationError", "TCPConnectionTimeout"),
+        PUBLIC_ROW(TCPConnectionResetByPeer, API::DomainError, "TCP connection was reset by peer. Info: m",
+                   "DomainError", "TCPConnectionResetByPeer"),
+        PUBLIC_ROW(TCPConnectionAborted, API::DomainError, "TCP connection was aborted. Info: m",
+                   "DomainError", "TCPConnectionAborted"),
+        PUBLIC_ROW(PortNumberAlreadyUsed, API::ConfigError, "Port number already in use: m",
+                   "DomainError", "ConfigError", "PortNumberAlreadyUsed"),
+        PRIVATE_ROW(BadIPAddress, API::ConfigError, "ConfigError", "Bad IP address: m",
+                    "DomainError", "ConfigError", "BadIPAddress"),
+        PRIVATE_ROW(BadIPv4Address, P::BadIPAddress, "ConfigError", "Bad IPv4 address: m",
+                    "DomainError", "ConfigError", "BadIPAddress", "BadIPv4Address"),
+        PRIVATE_ROW(BadIPv6Address, P::BadIPAddress, "ConfigError", "Bad IPv6 address: m",
+                    "DomainError", "ConfigError", "BadIPAddress", "BadIPv6Address"),
+        PRIVATE_ROW(BadMACAddress, API::ConfigError, "ConfigError", "Bad MAC address: m",
+                    "DomainError", "ConfigError", "BadMACAddress"),
+        PRIVATE_ROW(IncompleteConfig, API::ConfigError, "ConfigError", "Incomplete config: m",
+                    "DomainError", "ConfigError", "IncompleteConfig"),
+        PRIVATE_ROW(InvalidConfig, API::ConfigError, "ConfigError", "Invalid config: m",
+                    "DomainError", "ConfigError", "InvalidConfig"),
+        PRIVATE_ROW(UnsupportedConfig, API::ConfigError, "ConfigError", "Unsupported config: m",
+                    "DomainError", "ConfigError", "UnsupportedConfig"),
+        PRIVATE_ROW(NotAllowed, API::ConfigError, "ConfigError", "Not allowed: m",
+                    "DomainError", "ConfigError", "NotAllowed"),
+        PRIVATE_ROW(ProtocolInUse, API::ConfigError, "ConfigError", "Not allowed: Protocol m is in use",
+                    "DomainError", "ConfigError", "ProtocolInUse"),
+        PRIVATE_ROW(SessionAlreadyExists, API::ConfigError, "ConfigError", "Session already exists. Info: m",
+                    "DomainError", "ConfigError", "SessionAlreadyExists"),
+        PRIVATE_ROW(ConfigAttemptedDuringRun, API::InProgressError, "InProgressError", "Config attempted during run. Info: m",
+                    "DomainError", "InProgressError", "ConfigAttemptedDuringRun"),
+        PRIVATE_ROW(HTTPRestartNotAllowed, API::ConfigError, "ConfigError", "HTTP restart is not allowed. Info: m",
+                    "DomainError", "ConfigError", "HTTPRestartNotAllowed"),
+        PRIVATE_ROW(DuplicateAddressDetected, API::ConfigError, "ConfigError", "Duplicate address detected: m",
+                    "DomainError", "ConfigError", "DuplicateAddressDetected"),
+        PRIVATE_ROW(SessionUnavailable, API::ConfigError, "ConfigError", "Session is not available: m",
+                    "DomainError", "ConfigError", "SessionUnavailable"),
+        PRIVATE_ROW(InvalidWindowScaleFactor, API::ConfigError, "ConfigError", "Invalid TCP receive window scale factor: m",
+                    "DomainError", "ConfigError", "InvalidWindowScaleFactor"),
+        PRIVATE_ROW(InvalidRequestSize, API::ConfigError, "ConfigError", "Invalid request size. Minimum request size is m.",
+                    "DomainError", "ConfigError", "InvalidRequestSize"),
+        PRIVATE_ROW(InvalidRequestURI, API::ConfigError, "ConfigError", "Invalid request URI: m",
+                    "DomainError", "ConfigError", "InvalidRequestURI"),
+        PRIVATE_ROW(InvalidPortNumber, API::ConfigError, "ConfigError", "Invalid port number m",
+                    "DomainError", "ConfigError", "InvalidPortNumber"),
+        PRIVATE_ROW(InvalidCongestionAvoider, API::ConfigError, "ConfigError", "Invalid TCP congestion avoidance algorithm: m",
+                    "DomainError", "ConfigError", "InvalidCongestionAvoider"),
+        PRIVATE_ROW(InvalidRangeBoundaries, API::ConfigError, "ConfigError", "Invalid range boundaries.. Info: m",
+                    "DomainError", "ConfigError", "InvalidRangeBoundaries"),
+        PRIVATE_ROW(BadFilter, API::ConfigError, "ConfigError", "Bad filter: m",
+                    "DomainError", "ConfigError", "BadFilter"),
+        PRIVATE_ROW(UnsupportedRxCounter, API::ConfigError, "ConfigError", "Unsupported RX Counter: m",
+                    "DomainError", "ConfigError", "UnsupportedRxCounter"),
+        PRIVATE_ROW(FrameSizeExceedsMDL, API::ConfigError, "ConfigError", "Frame size exceeds MDL of m",
+                    "DomainError", "ConfigError", "FrameSizeExceedsMDL"),
+        PRIVATE_ROW(FrameTooSmall, API::ConfigError, "ConfigError", "Frame too small: m",
+                    "DomainError", "ConfigError", "FrameTooSmall"),
+        PRIVATE_ROW(BadFrameLength, API::ConfigError, "ConfigError", "Bad frame length: m",
+                    "DomainError", "ConfigError", "BadFrameLength"),
+        PRIVATE_ROW(InvalidDestination, API::ConfigError, "ConfigError", "Invalid destination: m",
+                    "DomainError", "ConfigError", "InvalidDestination"),
+        PRIVATE_ROW(MaxVLANCountExceeded, API::ConfigError, "ConfigError", "Too many VLAN tags. Maximum allowed number of VLAN tags is m.",
+                    "DomainError", "ConfigError", "MaxVLANCountExceeded"),
+        PRIVATE_ROW(PPPoEDiscoveryTimeout, API::InitializationError, "InitializationError", "PPPoE discovery timed out. Info: m",
+                    "DomainError", "InitializationError", "PPPoEDiscoveryTimeout"),
+        PRIVATE_ROW(PPPoEServiceNameError, API::ConfigError, "ConfigError", "PPPoE service name error: m",
+                    "DomainError", "ConfigError", "PPPoEServiceNameError"),
+        PRIVATE_ROW(UnknownMobileDevice, API::ConfigError, "ConfigError", "No mobile device known by the identifier m",
+                    "DomainError", "ConfigError", "UnknownMobileDevice"),
+        PRIVATE_ROW(OnlyOneFrameAllowed, API::ConfigError, "ConfigError", "Only one frame per stream is supported on a mobile device. Info: m",
+                    "DomainError", "ConfigError", "OnlyOneFrameAllowed"),
+        PRIVATE_ROW(DeviceAlreadyLocked, API::ConfigError, "ConfigError", "Mobile device already locked by m",
+                    "DomainError", "ConfigError", "DeviceAlreadyLocked"),
+        PRIVATE_ROW(DeviceNotLocked, API::ConfigError, "ConfigError", "Mobile device not locked. Info: m",
+                    "DomainError", "ConfigError", "DeviceNotLocked"),
+        PRIVATE_ROW(DeviceUnavailable, API::ConfigError, "ConfigError", "Mobile Device is unavailable, check if it is registered. Info: m",
+                    "DomainError", "ConfigError", "DeviceUnavailable"),
+        PRIVATE_ROW(MaxNumberOfDevicesLocked, API::ConfigError, "ConfigError", "Maximum number of devices locked already. Info: m",
+                    "DomainError", "ConfigError", "MaxNumberOfDevicesLocked"),
+        PRIVATE_ROW(UnsupportedOSError, API::ConfigError, "ConfigError", "Unsupported OS on device: m",
+                    "DomainError", "ConfigError", "UnsupportedOSError"),
+        PRIVATE_ROW(SystemError, API::ConfigError, "ConfigError", "System error: m",
+                    "DomainError", "ConfigError", "SystemError"),
     };
     return rows;
 }
@@ -132,16 +186,18 @@ TEST_F(ServerErrorTable, EveryEntryThrowsItsClassWithTheServersMessageAndHost) {
         const std::string key = row.names.back();
         SCOPED_TRACE(key);
         expectedKeys.insert(key);
-        TranslateAndCheck(table_, Exception(row.names, "message of " + key), [&](const API::Exception& e) {
+        EXPECT_EQ(row.namesOfClass, row.names);
+        TranslateAndCheck(table_, Exception(row.names, "m"), [&](const API::Exception& e) {
             EXPECT_EQ(std::type_index(typeid(e)), row.thrown);
             EXPECT_TRUE(row.hasBase(e));
             EXPECT_EQ(e.GetPublicName(), row.publicName);
             EXPECT_EQ(e.GetCode(), row.code);
-            EXPECT_EQ(e.getInfo(), "message of " + key);
+            EXPECT_EQ(e.getInfo(), "m");
             EXPECT_EQ(e.GetServer(), "traffic.example");
-            EXPECT_EQ(e.getMessage(), API::GetErrorMessage(row.code, "message of " + key));
+            EXPECT_EQ(e.getMessage(), row.message);
         });
     }
+    EXPECT_EQ(expectedKeys.size(), 54u);
     EXPECT_EQ(table_.Names(), std::vector<std::string>(expectedKeys.begin(), expectedKeys.end()));
 }
 
@@ -152,6 +208,7 @@ TEST_F(ServerErrorTable, ClientConnectionErrorMeansTheServerIsUnreachable) {
             EXPECT_EQ(std::type_index(typeid(e)), std::type_index(typeid(API::KestrixServerUnreachable)));
             EXPECT_EQ(e.GetPublicName(), "KestrixServerUnreachable");
             EXPECT_EQ(e.getInfo(), "10.9.8.7:9002");
+            EXPECT_EQ(e.getMessage(), "Failed to connect with the Kestrix server: 10.9.8.7:9002");
             EXPECT_EQ(e.GetServer(), "traffic.example");
         });
     }
@@ -163,6 +220,7 @@ TEST_F(ServerErrorTable, UnknownCommandAsksForANewerServer) {
         EXPECT_EQ(e.GetPublicName(), "UnsupportedFeature");
         EXPECT_EQ(e.GetCode(), "UnsupportedFeature");
         EXPECT_EQ(e.getInfo(), "Server.GetUsers. Please update your server.");
+        EXPECT_EQ(e.getMessage(), "Feature not supported by Kestrix server: Server.GetUsers. Please update your server.");
     });
 }
 
@@ -171,17 +229,23 @@ struct FallbackCase {
     std::vector<std::string> names;
     std::type_index thrown;
     std::string info;
-    bool warns;
+    std::string message;
+    std::vector<std::string> warnings;
 };
 
 TEST_F(ServerErrorTable, UnknownNamesFallBackToTheNearestKnownOneElseTechnicalError) {
     const std::vector<FallbackCase> cases = {
-        {"newer config error", {"DomainError", "ConfigError", "BrandNewError"}, typeid(API::ConfigError), "m", false},
-        {"only the root known", {"DomainError", "Newer", "Newest"}, typeid(API::DomainError), "m", false},
-        {"nothing known", {"Alien", "AlienChild"}, typeid(API::TechnicalError), "AlienChild (m)", true},
-        {"reply code", {"BadResultCode"}, typeid(API::TechnicalError), "BadResultCode (m)", true},
-        {"empty list", {}, typeid(API::TechnicalError), "Exception (m)", true},
-        {"technical", {"TechnicalError"}, typeid(API::TechnicalError), "m", false},
+        {"newer config error", {"DomainError", "ConfigError", "BrandNewError"}, typeid(API::ConfigError), "m",
+         "Config error: m", {}},
+        {"only the root known", {"DomainError", "Newer", "Newest"}, typeid(API::DomainError), "m", "Domain error: m",
+         {}},
+        {"nothing known", {"Alien", "AlienChild"}, typeid(API::TechnicalError), "AlienChild (m)",
+         "Technical error: AlienChild (m)", {"No exception dispatcher for name=AlienChild value=m"}},
+        {"reply code", {"BadResultCode"}, typeid(API::TechnicalError), "BadResultCode (m)",
+         "Technical error: BadResultCode (m)", {"No exception dispatcher for name=BadResultCode value=m"}},
+        {"empty list", {}, typeid(API::TechnicalError), "Exception (m)", "Technical error: Exception (m)",
+         {"No exception dispatcher for name=Exception value=m"}},
+        {"technical", {"TechnicalError"}, typeid(API::TechnicalError), "m", "Technical error: m", {}},
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,16 +253,12 @@ TEST_F(ServerErrorTable, UnknownNamesFallBackToTheNearestKnownOneElseTechnicalEr
         TranslateAndCheck(table_, Exception(c.names, "m"), [&](const API::Exception& e) {
             EXPECT_EQ(std::type_index(typeid(e)), c.thrown);
             EXPECT_EQ(e.getInfo(), c.info);
+            EXPECT_EQ(e.getMessage(), c.message);
             EXPECT_EQ(e.GetServer(), "traffic.example");
         });
-        if (c.warns) {
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(log.lines()[0].second,
-                      "No exception dispatcher for name=" + (c.names.empty() ? std::string("Exception") : c.names.back()) +
-                          " value=m");
-        } else {
-            EXPECT_TRUE(log.lines().empty());
-        }
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines()) warnings.push_back(line.second);
+        EXPECT_EQ(warnings, c.warnings);
     }
 }
 
@@ -206,6 +266,7 @@ TEST_F(ServerErrorTable, ClientSideRangeErrorSurfacesAsTheServersWould) {
     TranslateAndCheck(table_, C::InvalidConfig(0), [](const API::Exception& e) {
         EXPECT_EQ(std::type_index(typeid(e)), std::type_index(typeid(P::InvalidConfig)));
         EXPECT_EQ(e.getInfo(), "0");
+        EXPECT_EQ(e.getMessage(), "Invalid config: 0");
         EXPECT_EQ(e.GetPublicName(), "ConfigError");
         EXPECT_EQ(e.GetServer(), "traffic.example");
     });
@@ -222,6 +283,7 @@ TEST(RallexErrorTable, DiffersOnlyInTheConnectionErrorEntry) {
         EXPECT_EQ(std::type_index(typeid(e)), std::type_index(typeid(API::RallexUnreachable)));
         EXPECT_EQ(e.GetPublicName(), "RallexUnreachable");
         EXPECT_EQ(e.getInfo(), "h:9101");
+        EXPECT_EQ(e.getMessage(), "Failed to connect with the Rallex: h:9101");
         EXPECT_EQ(e.GetServer(), "rendezvous.example");
     });
     for (const Row& row : ServerErrorRows()) {

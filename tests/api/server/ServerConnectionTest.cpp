@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "api/capture/PacketDump.h"
@@ -43,6 +44,12 @@ std::vector<std::string> Lines(const omtest::LogCapture& log, Orvanta::Logging::
         if (line.first == level) lines.push_back(line.second);
     }
     return lines;
+}
+
+// Every command that destroys a server-side object.
+bool IsDestroyCommand(const std::string& command) {
+    const std::string suffix = ".Destroy";
+    return command.size() > suffix.size() && command.compare(command.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // ---- Connecting ---------------------------------------------------------------
@@ -174,30 +181,39 @@ TEST_F(ConnectionTest, ClosedPortIsUnreachableWithoutProbing) {
     EXPECT_EQ(root().ServerCount(), 0);
 }
 
-TEST_F(ConnectionTest, ServerDroppingTheConnectionDuringSetUpIsProbedOnPort9001) {
+// A connection that fails while a set-up request waits for its reply ends
+// the set-up with the transport's own error, untranslated and without a
+// probe of port 9001.
+TEST_F(ConnectionTest, ServerDroppingTheConnectionDuringSetUpFailsWithTheTransportError) {
     Listener old(9001);
     if (!old.ok()) GTEST_SKIP() << "port 9001 is busy";
-    // Dropped at the command list, and right after it (at the inventory).
-    for (int closeAfter : {0, 1}) {
-        SCOPED_TRACE(closeAfter);
-        InProcessServer& s = start(R"({"close_after": )" + std::to_string(closeAfter) + "}");
+    // Dropped at the command list, and right after it (at the inventory),
+    // for both kinds of server.
+    struct Case {
+        int closeAfter;
+        bool rendezvous;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(std::to_string(c.closeAfter) + (c.rendezvous ? " RallexAdd" : " ServerAdd"));
+        InProcessServer& s = start(R"({"close_after": )" + std::to_string(c.closeAfter) + "}");
+        std::string failure = "connected";
         try {
-            connect(s);
-            ADD_FAILURE() << "connected";
-        } catch (const API::KestrixServerIncompatible& e) {
-            EXPECT_EQ(e.getInfo(), "127.0.0.1");
+            if (c.rendezvous) {
+                root().RallexAdd(s.host(), s.port(), kTimeout);
+            } else {
+                root().ServerAdd(s.host(), s.port(), kTimeout);
+            }
+        } catch (const std::exception& e) {
+            failure = API::Demangle(typeid(e).name()) + ": " + e.what();
+            if (auto* transport = dynamic_cast<const Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError*>(&e)) {
+                failure += " " + transport->host() + ":" + std::to_string(transport->port());
+            }
         }
-        EXPECT_TRUE(old.contacted());
+        EXPECT_EQ(failure, "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError 127.0.0.1:" +
+                               std::to_string(s.port()));
+        EXPECT_FALSE(old.contacted()) << "port 9001 was probed";
         EXPECT_EQ(root().ServerCount(), 0);
-    }
-    // Nothing on 9001 any more: the same drop is an unreachable server.
-    old.close();
-    InProcessServer& s = start(R"({"close_after": 1})");
-    try {
-        connect(s);
-        FAIL();
-    } catch (const API::KestrixServerUnreachable& e) {
-        EXPECT_EQ(e.getInfo(), "127.0.0.1:" + std::to_string(s.port()));
+        EXPECT_EQ(root().RallexGet().size(), 0u);
     }
 }
 
@@ -435,6 +451,55 @@ TEST_F(ConnectionTest, RemoteErrorsBecomeApiExceptionsStampedWithTheHost) {
     }
 }
 
+// Replies a server should never send: each fails its call with the class
+// and text below, and the connection serves the next call as before.
+TEST_F(ConnectionTest, OddRepliesFailTheirCallAndLeaveTheConnectionUsable) {
+    struct Case {
+        const char* label;
+        std::string reply;  // one fixed reply of "Server.GetCurrentTimestamp"
+        std::string error;  // class and text
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"code 102", R"({"code": 102})", "API::TechnicalError: Technical error: BadResultCode (102)",
+         {"No exception dispatcher for name=BadResultCode value=102"}},
+        {"code -1", R"({"code": -1, "payload": {"INT64": [5]}})",
+         "API::TechnicalError: Technical error: BadResultCode (4294967295)",
+         {"No exception dispatcher for name=BadResultCode value=4294967295"}},
+        {"missing payload", R"({"code": 100, "payload": null})", "std::out_of_range: vector::_M_range_check: __n "
+                                                                  "(which is 1) >= this->size() (which is 1)",
+         {}},
+        {"payload of another kind", R"({"code": 100, "payload": {"STRING": ["7"]}})", "std::bad_cast: std::bad_cast",
+         {}},
+        {"payload without elements", R"({"code": 100, "payload": {"INT64": []}})",
+         "std::out_of_range: vector::_M_range_check: __n (which is 0) >= this->size() (which is 0)", {}},
+        {"error payload of another kind", R"({"code": 101, "payload": {"INT32": [1]}})",
+         "std::bad_cast: std::bad_cast", {}},
+        {"error payload without a message", R"({"code": 101, "payload": {"LIST": [{"STRING": ["X"]}]}})",
+         "std::out_of_range: vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)", {}},
+        {"empty name list", R"({"error": [], "message": "m"})", "API::TechnicalError: Technical error: Exception (m)",
+         {"No exception dispatcher for name=Exception value=m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string once = c.reply.substr(0, c.reply.size() - 1) + R"(, "once": true})";
+        InProcessServer& s = start(R"({"replies": {"Server.GetCurrentTimestamp": )" + once + "}}");
+        KestrixServer* connection = connect(s);
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
+        std::string error = "no error";
+        try {
+            connection->TimestampGet();
+        } catch (const std::exception& e) {
+            error = API::Demangle(typeid(e).name()) + ": " + e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Lines(log, Orvanta::Logging::WARNING), c.warnings);
+        EXPECT_GT(connection->TimestampGet(), 0);
+        EXPECT_TRUE(connection->getClient().isConnected());
+        root().ServerRemove(*connection);
+    }
+}
+
 TEST_F(ConnectionTest, LostConnectionIsReportedAsUnreachableServer) {
     InProcessServer& s = server();
     KestrixServer* connection = connect(s);
@@ -610,7 +675,7 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
     std::vector<std::string> destroyed;
     for (const Json& entry : s.journal()) {
         const std::string command = entry["command"].asString();
-        if (command == "Port.Destroy" || command == "PacketDump.Destroy") {
+        if (IsDestroyCommand(command)) {
             destroyed.push_back(command + " " + std::to_string(FirstArgumentInts(entry).at(0)));
         }
     }

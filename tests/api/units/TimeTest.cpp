@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/lexical_cast.hpp>
+
 #include "api/core/Exception.h"
 #include "api/units/TimeConvertor.h"
 #include "api/units/TimeUnit.h"
@@ -72,8 +74,25 @@ TEST_P(TimeTextOverflow, IsOutOfRangeNotAWrappedCount) {
 
 INSTANTIATE_TEST_SUITE_P(TimeLimits, TimeTextOverflow,
                          ::testing::Values("9223372036854775808", "9223372036854775808ns", "18446744073709551615",
-                                           "18446744073709551616", "99999999999999999999999999", "9223372037s",
+                                           "18446744073709551615ns", "000000018446744073709551615s", "9223372037s",
                                            "293y", "300y", "2562048h", "106752d", "153722868m"));
+
+// Digits that no unsigned 64-bit number holds fail in their conversion.
+class TimeTextBeyondDigits : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TimeTextBeyondDigits, IsABadLexicalCast) {
+    const std::string text = GetParam();
+    try {
+        API::TimeConvertor convertor(text);
+        FAIL() << "accepted '" << text << "' as " << convertor.GetNanoseconds();
+    } catch (const boost::bad_lexical_cast& e) {
+        EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeLimits, TimeTextBeyondDigits,
+                         ::testing::Values("18446744073709551616", "18446744073709551616ns", "18446744073709551616y",
+                                           "99999999999999999999999999", "99999999999999999999999999ms"));
 
 TEST(TimeConvertor, WholeMilliseconds) {
     EXPECT_EQ(API::TimeConvertor("0s").ToMillisecondsLong(), 0);

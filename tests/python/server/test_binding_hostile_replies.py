@@ -53,11 +53,12 @@ def run_client(server):
 
 
 # The server answers the command list, the first request of ServerAdd.
-# Inflating past the largest frame body fails the connection; the decodable
-# shapes are read and then refused as a command list of the wrong kind.
+# Inflating past the largest frame body fails the connection, which ServerAdd
+# passes on as the transport's error; the decodable shapes are read and then
+# refused as a command list of the wrong kind.
 CASES = [
     ("inflation past the limit", "empty_lists", 110_000_000,
-     "KestrixServerUnreachable: Failed to connect with the Kestrix server: {host}:{port}"),
+     "RuntimeError: Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError"),
     ("wide list of empty children", "empty_lists", 20_000_000, "RuntimeError: std::bad_cast: std::bad_cast"),
     ("long run of unpacked integers", "unpacked_ints", 24_000_000, "RuntimeError: std::bad_cast: std::bad_cast"),
 ]

@@ -82,7 +82,11 @@ FixedReply ParseReply(const Json& j, const std::string& where) {
             if (code < INT32_MIN || code > INT32_MAX) Fail(where + ".code", "out of range");
             reply.code = static_cast<int>(code);
         }
-        if (j.has("payload")) reply.payload = At(where + ".payload", [&] { return JsonToTree(j["payload"]); });
+        if (j.has("payload") && j["payload"].isNull()) {
+            reply.withPayload = false;
+        } else if (j.has("payload")) {
+            reply.payload = At(where + ".payload", [&] { return JsonToTree(j["payload"]); });
+        }
     }
     if (j.has("once")) reply.once = At(where + ".once", [&] { return j["once"].asBool(); });
     if (j.has("delay_ms")) reply.delay = Milliseconds(j["delay_ms"], where + ".delay_ms");

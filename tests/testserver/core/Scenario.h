@@ -16,7 +16,8 @@
 //         {"error": NAME or [NAMES], "message": "...", "once": ..., "delay_ms": ...}
 //       "code" may be any integer (default 100); "payload" is a value tree
 //       in the journal's form, e.g. {"STRING": ["7.1"]} (default: the empty
-//       LIST). "error" answers 101 with LIST[type names, message]: a text
+//       LIST), or null for a reply LIST[code] without a payload. "error"
+//       answers 101 with LIST[type names, message]: a text
 //       names a class of the server error table and sends its type-name
 //       list ("BadIPv4Address" sends "DomainError", "ConfigError",
 //       "BadIPAddress", "BadIPv4Address"); a list is sent as it is.
@@ -99,6 +100,7 @@ namespace testserver {
 struct FixedReply {
     int code = 100;
     Orvanta::RPC::RecursiveAttribute payload{std::vector<Orvanta::RPC::RecursiveAttribute>()};
+    bool withPayload = true;  // false: the reply is LIST[code] alone
     bool once = false;
     std::optional<std::chrono::milliseconds> delay;
 };

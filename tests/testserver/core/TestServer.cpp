@@ -195,7 +195,8 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
         const FixedReply next = replies->second.front();
         if (next.once) replies->second.pop_front();
         if (next.delay) delay = *next.delay;
-        body = wire::ReplyBody(next.code, next.payload);
+        body = next.withPayload ? wire::ReplyBody(next.code, next.payload)
+                                : Orvanta::RPC::Serialize(wire::List({wire::Int32(next.code)}));
     } else {
         try {
             const Arguments args(name, arguments);

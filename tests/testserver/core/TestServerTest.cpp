@@ -108,6 +108,18 @@ TEST_F(TestServerScenario, FixedRepliesAreUsedInOrderThenTheSimulatedAnswer) {
     }
 }
 
+TEST_F(TestServerScenario, FixedReplyWithANullPayloadHasTheCodeAlone) {
+    start(R"({"replies": {"Server.GetVersion": [{"code": 100, "payload": null, "once": true},
+                                                  {"code": 102, "payload": null}]}})");
+    RawFrameClient raw(server().port());
+    for (int code : {100, 102, 102}) {
+        raw.sendRequest("Server.GetVersion", L());
+        RPC::Testing::Frame frame;
+        ASSERT_EQ(raw.readFrame(frame), RawFrameClient::Status::Ok);
+        EXPECT_EQ(RPC::Deserialize(frame.body), L({I32({code})})) << code;
+    }
+}
+
 TEST_F(TestServerScenario, FixedRepliesOfAnUnsimulatedCommandListIt) {
     start(R"({"replies": {"Stream.Create": {"payload": {"INT64": [500]}, "once": true}}})");
     auto client = Connect(server());
@@ -157,7 +169,7 @@ TEST_F(TestServerScenario, CloseAfterEndsEachConnectionAtRequestNPlusOne) {
 TEST_F(TestServerScenario, CloseAfterFailsTheClientsCallInFlight) {
     start(R"({"close_after": 1})");
     auto client = Connect(server());  // its command-list request is the first
-    EXPECT_THROW(client->do_send<cmd::GetCurrentTimestamp>({}), RPC::TransportConnectionError);
+    EXPECT_THROW(client->do_send<cmd::GetCurrentTimestamp>({}), RPC::MessageProtocol::MessageClient::ConnectionError);
 
     start(R"({"close_after": 0})");
     EXPECT_ANY_THROW(Connect(server()));
