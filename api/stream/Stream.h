@@ -41,8 +41,10 @@ public:
     virtual void ResultClear() = 0;
 };
 
-class Stream : public AbstractStream,
-               public RemoteObject<Stream, KestrixPort, AbstractObject, StreamImpl>,
+// The object part comes first, so a stream handed out as its
+// AbstractObject (a schedule group's members) has the stream's address.
+class Stream : public RemoteObject<Stream, KestrixPort, AbstractObject, StreamImpl>,
+               public AbstractStream,
                public GroupSchedulableObject {
 public:
     // Sends "Stream.Create" with the port's id; a refusal leaves the
