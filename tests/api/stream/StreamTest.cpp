@@ -218,6 +218,23 @@ TEST_F(StreamTest, AStartedStreamSendsItsFramesAndStopsByItselfAtItsCount) {
     });
 }
 
+TEST_F(StreamTest, APortStartsAndStopsItsOwnStreams) {
+    KestrixPort* p = port();
+    Stream* mine = p->TxStreamAdd();
+    mine->FrameAdd();
+    Stream* theirs = p->ServerGet()->PortCreate("trunk-1-2")->TxStreamAdd();
+    auto remoteMine = serverStream(server(), *mine);
+    auto remoteTheirs = serverStream(server(), *theirs);
+    auto states = [&] {
+        return server().onLoop([&] { return std::vector<ts::RunState>{remoteMine->state(), remoteTheirs->state()}; });
+    };
+    p->Start();
+    EXPECT_EQ(states(), (std::vector<ts::RunState>{ts::RunState::Started, ts::RunState::Configured}));
+    p->Stop();
+    EXPECT_EQ(states(), (std::vector<ts::RunState>{ts::RunState::Stopped, ts::RunState::Configured}));
+    EXPECT_TRUE(server().journal("Stream.Start").empty());
+}
+
 TEST_F(StreamTest, AStreamWithoutFramesSendsNothing) {
     Stream* s = stream();
     auto remote = serverStream(server(), *s);

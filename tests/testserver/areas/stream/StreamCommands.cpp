@@ -1,5 +1,6 @@
 // Transmit stream and frame commands. A stream keeps its settings and runs
-// by the clock once started (StreamObjects.h); it joins schedule groups.
+// by the clock once started (StreamObjects.h), alone, with its port or by
+// a schedule group.
 // A frame keeps its bytes and switches. Values a real server refuses are
 // answered with its error names: InvalidConfig (message: the value) for a
 // count below -1 or a negative time, FrameSizeExceedsMDL (message: the
@@ -99,6 +100,14 @@ using L3Length = FrameSwitch<&Frame::l3AutoLength>;
 using L4Checksum = FrameSwitch<&Frame::l4AutoChecksum>;
 using L4Length = FrameSwitch<&Frame::l4AutoLength>;
 
+// A port's start and stop start and stop its streams.
+template <void (Schedulable::*Step)()>
+void StreamsOfPort(ServerState& state, const RemoteId& port) {
+    for (const auto& stream : state.objects.all<Stream>()) {
+        if (stream->owner() == port) ((*stream).*Step)();
+    }
+}
+
 const CommandEntry kStreamCommands[] = {
     {"Stream.Create", CreateOn<Stream, Port>},
     {"Stream.Destroy", Destroy<Stream>},
@@ -127,6 +136,7 @@ const CommandEntry kStreamCommands[] = {
 void RegisterStreamCommands(TestServer& server) {
     server.registerCommands(kStreamCommands);
     GroupMembers::Of(server.state()).add<Stream>();
+    PortActivities::Of(server.state()).add(StreamsOfPort<&Schedulable::start>, StreamsOfPort<&Schedulable::stop>);
 }
 
 }  // namespace testserver
