@@ -4,6 +4,7 @@
 // order in which they are released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -282,7 +283,14 @@ TEST_F(StreamTest, AGroupStartsAndStopsStreamsOfTwoServersWithStreamsFirst) {
     g->MembersAdd(*b);
     g->MembersAdd(*c);
     g->MembersAdd(*a);  // already a member
-    EXPECT_EQ(g->MembersGet(), (std::vector<API::AbstractObject*>{client, a, b, c}));
+    // The HTTP clients, then the streams, whose set has no order of its own.
+    std::vector<API::AbstractObject*> members = g->MembersGet();
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_EQ(members[0], client);
+    std::sort(members.begin() + 1, members.end());
+    std::vector<API::AbstractObject*> streams{a, b, c};
+    std::sort(streams.begin(), streams.end());
+    EXPECT_EQ(std::vector<API::AbstractObject*>(members.begin() + 1, members.end()), streams);
     EXPECT_EQ(g->MembersLengthGet(), 4);
 
     g->Prepare();
