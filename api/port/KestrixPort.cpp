@@ -63,6 +63,7 @@ bool KestrixPort::Finalize() {
     // The port reads as finalised while its children go, in this order.
     if (std::unique_ptr<KestrixPortImpl> state = ImplTake()) {
         state->capabilities.Clear();
+        state->streams.Clear();
         state->httpClients.Clear();
         state->httpServers.Clear();
         state->layer3.reset();

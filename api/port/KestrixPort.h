@@ -32,6 +32,7 @@ class KestrixPortResultHistory;
 class KestrixPortResultSnapshot;
 class KestrixServer;
 class PPPoEClient;
+class Stream;
 class VLANTag;
 
 class KestrixPort : public RemoteObject<KestrixPort, KestrixInterface, AbstractObject, KestrixPortImpl> {
@@ -94,6 +95,10 @@ public:
     HTTPClient* ProtocolHttpClientAdd();
     std::vector<HTTPClient*> ProtocolHttpClientGet();
     void ProtocolHttpClientRemove(HTTPClient& client);
+    // Transmit streams.
+    Stream* TxStreamAdd();
+    std::vector<Stream*> TxStreamGet();
+    void TxStreamRemove(Stream& stream);
 
     void Start();
     void Stop();

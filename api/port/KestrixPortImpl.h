@@ -65,6 +65,7 @@ public:
     ChildObject<Layer3Configuration> layer3;
     ChildObjects<HTTPServer> httpServers;
     ChildObjects<HTTPClient> httpClients;
+    ChildObjects<Stream> streams;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };

@@ -23,6 +23,7 @@
 // place in MembersGet (1 first; 0 not listed). Each kind expands
 // KESTRIX_SCHEDULE_GROUP_MEMBER(Class) once in its own source.
 #define KESTRIX_SCHEDULE_GROUP_MEMBER_KINDS(ROW) \
+    ROW(Stream, 2)                              \
     ROW(HTTPClient, 1)                          \
     ROW(Schedule, 0)
 
@@ -67,7 +68,8 @@ public:
     void MembersRemove(GroupSchedulableObject& object);
     void MembersClear();
 
-    // The members of the listed kinds in ListedAt order (the HTTP clients);
+    // The members of the listed kinds in ListedAt order (the HTTP clients,
+    // then the streams);
     // schedules are members but are neither listed nor counted here.
     std::vector<AbstractObject*> MembersGet() const;
     int64_t MembersLengthGet() const;

@@ -20,6 +20,7 @@
 #include "api/pppoe/PPPoEClient.h"
 #include "api/server/Capability.h"
 #include "api/server/KestrixServer.h"
+#include "api/stream/Stream.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -88,6 +89,9 @@ KX_TYPED(KestrixPort, ProtocolHttpServerRemove, kWait, nullptr, void(Removed<API
 KX_METHOD(KestrixPort, ProtocolHttpClientAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, ProtocolHttpClientGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, ProtocolHttpClientRemove, kWait, nullptr, void(Removed<API::HTTPClient>))
+KX_METHOD(KestrixPort, TxStreamAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, TxStreamGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, TxStreamRemove, kWait, nullptr, void(Removed<API::Stream>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)

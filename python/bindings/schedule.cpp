@@ -8,6 +8,7 @@
 #include "api/schedule/Schedule.h"
 #include "api/schedule/ScheduleGroup.h"
 #include "api/server/KestrixServer.h"
+#include "api/stream/Stream.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -41,9 +42,9 @@ KX_METHOD(SchedulableObject, ServerGet, kLocal, nullptr)
 KX_DESTRUCTOR(SchedulableObject, SchedulableObject, kLocal)
 
 // Schedule group
-KX_OVERLOADED(ScheduleGroup, MembersAdd, kLocal, nullptr, void(Schedule&), void(HTTPClient&))
+KX_OVERLOADED(ScheduleGroup, MembersAdd, kLocal, nullptr, void(Schedule&), void(HTTPClient&), void(API::Stream&))
 KX_OVERLOADED(ScheduleGroup, MembersRemove, kLocal, nullptr, void(Removed<Schedule>), void(Removed<HTTPClient>),
-              void(Removed<GroupSchedulableObject>))
+              void(Removed<API::Stream>), void(Removed<GroupSchedulableObject>))
 KX_METHOD(ScheduleGroup, MembersClear, kLocal, nullptr)
 KX_METHOD(ScheduleGroup, MembersGet, kLocal | kTuple, nullptr)
 KX_METHOD(ScheduleGroup, MembersLengthGet, kLocal, nullptr)

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 62u);
+            EXPECT_EQ(names.size(), 82u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -163,7 +163,13 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const RPC::RecursiveAttribute schedule =
                 Send(client, "HTTP.Client.CreatePageRequestSchedule", List({httpClient})).second;
             sent.push_back("HTTP.Client.CreatePageRequestSchedule");
+            // A stream with one frame, for the Stream and Frame commands.
+            const RPC::RecursiveAttribute stream = Send(client, "Stream.Create", List({port})).second;
+            sent.push_back("Stream.Create");
+            const RPC::RecursiveAttribute frame = Send(client, "Frame.Create", List({stream})).second;
+            sent.push_back("Frame.Create");
             RPC::RecursiveAttribute createdClient, createdServer, createdSchedule;  // what the destroys take
+            RPC::RecursiveAttribute createdStream, createdFrame;
             const RPC::RecursiveAttribute zero(std::vector<int>{0});
             const RPC::RecursiveAttribute one(std::vector<int>{1});
 
@@ -190,6 +196,24 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({schedule, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                 } else if (name.rfind("Schedule", 0) == 0) {
                     args = List({schedule});  // one id, or a list of one
+                } else if (name == "Stream.Create") {
+                    args = List({port});
+                } else if (name == "Stream.Destroy") {
+                    args = List({createdStream});
+                } else if (name.rfind("Stream.Set", 0) == 0) {
+                    args = List({stream, RPC::RecursiveAttribute(std::vector<long long>{1000})});
+                } else if (name.rfind("Stream.", 0) == 0) {
+                    args = List({stream});
+                } else if (name == "Frame.Create") {
+                    args = List({stream});
+                } else if (name == "Frame.Destroy") {
+                    args = List({createdFrame});
+                } else if (name == "Frame.SetBytes") {
+                    args = List({frame, RPC::RecursiveAttribute(std::vector<std::string>{std::string(60, '\0')})});
+                } else if (name.rfind("Frame.Set", 0) == 0) {
+                    args = List({frame, one});
+                } else if (name.rfind("Frame.", 0) == 0) {
+                    args = List({frame});
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -217,6 +241,8 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "HTTP.Client.Create") createdClient = reply.second;
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
+                if (name == "Stream.Create") createdStream = reply.second;
+                if (name == "Frame.Create") createdFrame = reply.second;
                 if (name == "Server.GetVersion") {
                     EXPECT_EQ(RPC::Extract<std::string>(reply.second), "5.5");
                 }

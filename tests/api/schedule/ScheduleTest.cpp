@@ -20,6 +20,7 @@
 #include "api/schedule/ScheduleGroup.h"
 #include "api/schedule/ScheduleGroup.h"
 #include "api/server/KestrixServer.h"
+#include "api/stream/Stream.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
 
@@ -147,6 +148,16 @@ struct Family<HTTPClient> {
     static constexpr const char* kDestroy = "HTTP.Client.Destroy";
 };
 
+template <>
+struct Family<API::Stream> {
+    static API::Stream* Add(KestrixPort& p) { return p.TxStreamAdd(); }
+    static std::vector<API::Stream*> Get(KestrixPort& p) { return p.TxStreamGet(); }
+    static void Remove(KestrixPort& p, API::Stream& c) { p.TxStreamRemove(c); }
+    static constexpr bool kNeedsLayer2 = false;
+    static constexpr const char* kCreate = "Stream.Create";
+    static constexpr const char* kDestroy = "Stream.Destroy";
+};
+
 template <class T>
 class ChildListTest : public ScheduleTest {
 protected:
@@ -157,7 +168,7 @@ protected:
     }
 };
 
-using Families = ::testing::Types<API::VLANTag, API::PPPoEClient, API::HTTPServer, HTTPClient>;
+using Families = ::testing::Types<API::VLANTag, API::PPPoEClient, API::HTTPServer, HTTPClient, API::Stream>;
 TYPED_TEST_SUITE(ChildListTest, Families);
 
 TYPED_TEST(ChildListTest, AddGetRemoveKeepTheOrderOfAddition) {

@@ -31,6 +31,7 @@ FAMILIES = [
     ("Layer25PPPoEAdd", "Layer25PPPoEGet", "Layer25PPPoERemove", "Layer25PPPoEList", "PPPoEClient", True),
     ("ProtocolHttpServerAdd", "ProtocolHttpServerGet", "ProtocolHttpServerRemove", "HTTPServerList", "HTTPServer", False),
     ("ProtocolHttpClientAdd", "ProtocolHttpClientGet", "ProtocolHttpClientRemove", "HTTPClientList", "HTTPClient", False),
+    ("TxStreamAdd", "TxStreamGet", "TxStreamRemove", "StreamList", "Stream", False),
 ]
 
 

@@ -43,6 +43,15 @@ COUNTER_COMMANDS = [
     "Port.SetIntervalDuration",
 ]
 
+STREAM_COMMANDS = [
+    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.GetL3AutoChecksumEnabled",
+    "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
+    "Frame.SetBytes", "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled",
+    "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled", "Stream.ClearCounters", "Stream.Create",
+    "Stream.Destroy", "Stream.SetInitialTimeToWait", "Stream.SetInterFrameGap", "Stream.SetNumberOfFrames",
+    "Stream.Start", "Stream.Stop",
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -155,7 +164,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
     with connect(testserver) as sock:
         reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
         assert (reply_id, code) == (7, 100)
-        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS))
+        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
+                                                    + STREAM_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -62,6 +62,10 @@ struct GetSpeed : Command<long long(RemoteId)> {
 
 // Every command the simulated traffic server lists, sorted.
 inline const std::vector<std::string> kTrafficCommands = {
+    "Frame.ClearCounters",       "Frame.Create",          "Frame.Destroy",          "Frame.GetL3AutoChecksumEnabled",
+    "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
+    "Frame.SetBytes",            "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled",
+    "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled",
     "HTTP.Client.Create",        "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy",
     "HTTP.Server.Create",        "HTTP.Server.Destroy",
     "Interface.GetSpeed",        "Interface.GetSwitchId", "PPPoE.Client.Create",
@@ -75,7 +79,10 @@ inline const std::vector<std::string> kTrafficCommands = {
     "Schedule.Stop",             "ScheduleGroup.Prepare", "ScheduleGroup.Start",    "ScheduleGroup.Stop",
     "Server.GetCurrentTimestamp", "Server.GetInterfaces", "Server.GetMachineId",    "Server.GetSeries",
     "Server.GetServiceID",       "Server.GetServiceType", "Server.GetType",         "Server.GetUsers",
-    "Server.GetVersion",         "Server.StartPorts",     "Server.StopPorts",       "VLAN.AddVLANTag",
+    "Server.GetVersion",         "Server.StartPorts",     "Server.StopPorts",
+    "Stream.ClearCounters",      "Stream.Create",         "Stream.Destroy",         "Stream.SetInitialTimeToWait",
+    "Stream.SetInterFrameGap",   "Stream.SetNumberOfFrames", "Stream.Start",        "Stream.Stop",
+    "VLAN.AddVLANTag",
     "VLAN.GetCount",             "VLAN.GetDropEligible",  "VLAN.GetDropEligibleByIndex", "VLAN.GetId",
     "VLAN.GetIdByIndex",         "VLAN.GetPriority",      "VLAN.GetPriorityByIndex", "VLAN.GetProtocolIdByIndex",
     "VLAN.SetDropEligible",      "VLAN.SetDropEligibleByIndex", "VLAN.SetId",       "VLAN.SetIdByIndex",

@@ -56,12 +56,16 @@ RecursiveAttribute Create(Request& request) {
 }
 
 RecursiveAttribute Start(Request& request) {
-    Target<ConfiguredPort>(request, 1)->start(ServerState::Now());
+    auto port = Target<ConfiguredPort>(request, 1);
+    port->start(ServerState::Now());
+    PortActivities::Of(request.state).start(request.state, port->id());
     return wire::List();
 }
 
 RecursiveAttribute Stop(Request& request) {
-    Target<ConfiguredPort>(request, 1)->stop(ServerState::Now());
+    auto port = Target<ConfiguredPort>(request, 1);
+    port->stop(ServerState::Now());
+    PortActivities::Of(request.state).stop(request.state, port->id());
     return wire::List();
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/AreaState.h"
 #include "core/ObjectStore.h"
+#include "core/ServerState.h"
 #include "rpc/RemoteId.h"
 
 namespace kestrix {
@@ -33,6 +35,32 @@ private:
     bool running_ = false;
     long long startedAt_ = 0;
     long long accumulated_ = 0;
+};
+
+// What other areas run on a port: each start and stop of a port (alone or
+// server-wide) calls every hook of the server's list with the port's id.
+// An area adds its hooks when it registers its commands.
+class PortActivities {
+public:
+    using Hook = void (*)(ServerState& state, const Orvanta::RPC::RemoteId& port);
+
+    // The server's list.
+    static PortActivities& Of(ServerState& state) { return state.areas.get<PortActivities>(); }
+
+    void add(Hook start, Hook stop) { hooks_.push_back({start, stop}); }
+    void start(ServerState& state, const Orvanta::RPC::RemoteId& port) const {
+        for (const Hooks& hooks : hooks_) hooks.start(state, port);
+    }
+    void stop(ServerState& state, const Orvanta::RPC::RemoteId& port) const {
+        for (const Hooks& hooks : hooks_) hooks.stop(state, port);
+    }
+
+private:
+    struct Hooks {
+        Hook start;
+        Hook stop;
+    };
+    std::vector<Hooks> hooks_;
 };
 
 }  // namespace testserver

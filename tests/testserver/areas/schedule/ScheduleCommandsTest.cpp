@@ -302,7 +302,7 @@ TEST_F(ScheduleCommands, GroupCommandsCheckEveryIdBeforeChangingAny) {
         std::string message;
     };
     const auto kindError = [](const RemoteId& id, const char* kind) {
-        return "remote id " + id.toString() + " is of kind " + kind + ", not Schedule or HTTPClient";
+        return "remote id " + id.toString() + " is of kind " + kind + ", not Schedule or HTTPClient or Stream";
     };
     const std::vector<Case> cases = {
         {{schedule, http, RemoteId(999)}, "no object with remote id 999"},

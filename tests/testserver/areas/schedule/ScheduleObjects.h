@@ -25,13 +25,14 @@ public:
     int stops() const { return stops_; }
 
     void prepare() { state_ = RunState::Prepared; }
-    // A started object starts over: its wait begins again.
-    void start() {
+    // A started object starts over: its wait begins again. A kind that
+    // runs something extends start and stop, calling these.
+    virtual void start() {
         state_ = RunState::Started;
         ++starts_;
     }
     // Only a started object stops; otherwise nothing changes.
-    void stop() {
+    virtual void stop() {
         if (state_ != RunState::Started) return;
         state_ = RunState::Stopped;
         ++stops_;

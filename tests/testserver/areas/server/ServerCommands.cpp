@@ -46,13 +46,21 @@ std::vector<std::shared_ptr<Port>> PortsOf(Request& request) {
 
 RecursiveAttribute StartPorts(Request& request) {
     const long long now = ServerState::Now();
-    for (const auto& port : PortsOf(request)) port->start(now);
+    const PortActivities& activities = PortActivities::Of(request.state);
+    for (const auto& port : PortsOf(request)) {
+        port->start(now);
+        activities.start(request.state, port->id());
+    }
     return wire::List();
 }
 
 RecursiveAttribute StopPorts(Request& request) {
     const long long now = ServerState::Now();
-    for (const auto& port : PortsOf(request)) port->stop(now);
+    const PortActivities& activities = PortActivities::Of(request.state);
+    for (const auto& port : PortsOf(request)) {
+        port->stop(now);
+        activities.stop(request.state, port->id());
+    }
     return wire::List();
 }
 

@@ -1,0 +1,71 @@
+// One frame of a transmit stream: the bytes the server sends for it (an
+// Ethernet frame without its CRC) and four switches that make the server
+// rewrite the layer-3 and layer-4 length and checksum before each send.
+//
+// Made by Stream::FrameAdd, which owns it. The constructor waits until the
+// server has created the frame ("Frame.Create"), then reads the switches
+// back where the server offers their getters; when such a read fails, the
+// frame is destroyed on the server ("Frame.Destroy") before the error
+// leaves the constructor. Content and switches are cached: a setter sends
+// first and keeps the value only once the server accepted it; getters
+// never ask the server. Finalize sends "Frame.Destroy" without waiting.
+// One thread at a time; the frame takes no locks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "api/core/RemoteObject.h"
+
+namespace API {
+
+class FrameImpl;
+class Stream;
+
+class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
+public:
+    explicit Frame(Stream& stream);
+    ~Frame() override;
+
+    // Registers "Contents" and the four "Enable..." switches.
+    bool Initialize() override;
+
+    // Parses hexadecimal text (blanks and tabs skipped, every "0x"
+    // removed; either case) and sends the bytes ("Frame.SetBytes"). A text
+    // that does not parse raises PrivateExceptions::InvalidArgumentException
+    // (odd digit count) or PrivateExceptions::OutOfRange (a non-digit) and
+    // sends nothing. Any length, zero included, is sent; limits are the
+    // server's.
+    void BytesSet(const std::string& hex);
+    // The content as lower-case hexadecimal digits, no separators; 60 zero
+    // bytes until the first BytesSet.
+    std::string BytesGet() const;
+
+    // The switches, each under two names.
+    void SetL3AutoChecksum(bool enable);
+    void L3AutoChecksumEnable(bool enable) { SetL3AutoChecksum(enable); }
+    bool IsL3AutoChecksumEnabled() const;
+    bool L3AutoChecksumGet() const { return IsL3AutoChecksumEnabled(); }
+    void SetL3AutoLength(bool enable);
+    void L3AutoLengthEnable(bool enable) { SetL3AutoLength(enable); }
+    bool IsL3AutoLengthEnabled() const;
+    bool L3AutoLengthGet() const { return IsL3AutoLengthEnabled(); }
+    void SetL4AutoChecksum(bool enable);
+    void L4AutoChecksumEnable(bool enable) { SetL4AutoChecksum(enable); }
+    bool IsL4AutoChecksumEnabled() const;
+    bool L4AutoChecksumGet() const { return IsL4AutoChecksumEnabled(); }
+    void SetL4AutoLength(bool enable);
+    void L4AutoLengthEnable(bool enable) { SetL4AutoLength(enable); }
+    bool IsL4AutoLengthEnabled() const;
+    bool L4AutoLengthGet() const { return IsL4AutoLengthEnabled(); }
+
+    // Sends "Frame.ClearCounters" and waits.
+    void ResultClear();
+
+    // The owning stream, which outlives the frame.
+    Stream* StreamGet() const { return &OwnerGet(); }
+
+    using Impl = FrameImpl;
+};
+
+}  // namespace API

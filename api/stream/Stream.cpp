@@ -1,0 +1,86 @@
+#include "api/stream/Stream.h"
+
+#include <tuple>
+
+#include "api/core/ChildObject.h"
+#include "api/port/KestrixPort.h"
+#include "api/port/KestrixPortImpl.h"
+#include "api/schedule/ScheduleGroup.h"
+#include "api/stream/Frame.h"
+#include "api/units/Duration.h"
+#include "communication/StreamCommands.h"
+
+namespace API {
+
+namespace StreamCommands = Orvanta::Communication::Stream;
+
+class StreamImpl {
+public:
+    int64_t numberOfFrames = 100;
+    int64_t interFrameGap = 10000000;  // 10 ms
+    int64_t initialTimeToWait = 0;
+    ChildObjects<Frame> frames;
+};
+
+Stream::Stream(KestrixPort& port)
+    : RemoteObject(port, "Stream", CreateUnder<StreamCommands::Create>(port), &SendDestroy<StreamCommands::Destroy>) {
+    ImplReset(new StreamImpl);
+}
+
+Stream::~Stream() = default;
+
+bool Stream::Initialize() {
+    RegisterAttribute("NumberOfFrames", &Stream::NumberOfFramesGet);
+    RegisterAttribute("InterPacketGap", [this] { return Duration(InterFrameGapGet()); });
+    RegisterAttribute("InitialTimeToWait", [this] { return Duration(InitialTimeToWaitGet()); });
+    return RemoteObject::Initialize();
+}
+
+int64_t Stream::NumberOfFramesGet() const { return impl().numberOfFrames; }
+
+void Stream::NumberOfFramesSet(int64_t count) {
+    StreamImpl& state = impl();
+    getClient().do_send<StreamCommands::SetNumberOfFrames>(std::make_tuple(getRemoteId(), count));
+    state.numberOfFrames = count;
+}
+
+int64_t Stream::InterFrameGapGet() const { return impl().interFrameGap; }
+
+void Stream::InterFrameGapSet(int64_t nanoseconds) {
+    StreamImpl& state = impl();
+    getClient().do_send<StreamCommands::SetInterFrameGap>(std::make_tuple(getRemoteId(), nanoseconds));
+    state.interFrameGap = nanoseconds;
+}
+
+int64_t Stream::InitialTimeToWaitGet() const { return impl().initialTimeToWait; }
+
+void Stream::InitialTimeToWaitSet(int64_t nanoseconds) {
+    StreamImpl& state = impl();
+    getClient().do_send<StreamCommands::SetInitialTimeToWait>(std::make_tuple(getRemoteId(), nanoseconds));
+    state.initialTimeToWait = nanoseconds;
+}
+
+void Stream::Start() { getClient().do_send<StreamCommands::Start>(std::make_tuple(getRemoteId())); }
+
+void Stream::Stop() { getClient().do_send<StreamCommands::Stop>(std::make_tuple(getRemoteId())); }
+
+void Stream::ResultClear() { getClient().do_send<StreamCommands::ClearCounters>(std::make_tuple(getRemoteId())); }
+
+Frame* Stream::FrameAdd() {
+    StreamImpl& state = impl();
+    return state.frames.Add(new Frame(*this));
+}
+
+std::vector<Frame*> Stream::FrameGet() const { return impl().frames.Objects(); }
+
+void Stream::FrameDestroy(Frame& frame) { impl().frames.Remove(&frame); }
+
+KestrixServer* Stream::ServerGet() { return PortGet()->ServerGet(); }
+
+KESTRIX_SCHEDULE_GROUP_MEMBER(Stream)
+
+Stream* KestrixPort::TxStreamAdd() { return impl().add(impl().streams); }
+std::vector<Stream*> KestrixPort::TxStreamGet() { return impl().streams.Objects(); }
+void KestrixPort::TxStreamRemove(Stream& stream) { impl().streams.Remove(&stream); }
+
+}  // namespace API

@@ -1,0 +1,65 @@
+// The stream area's object kinds: transmit streams and their frames. A
+// stream belongs to a port and a frame to a stream; each leaves the store
+// with its owner. Loop thread only.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "areas/schedule/ScheduleObjects.h"
+#include "core/ObjectStore.h"
+#include "rpc/RemoteId.h"
+
+namespace kestrix {
+namespace testserver {
+
+// A transmit stream. Once started it sends one frame every gap after its
+// initial wait, its frames in turn, and stops by itself after its number
+// of frames (-1: until stopped). What it has sent is computed from the
+// time, so nothing runs between requests.
+class Stream : public Object, public Schedulable {
+public:
+    static constexpr const char* kKind = "Stream";
+    const char* kind() const override { return kKind; }
+
+    long long numberOfFrames = 100;
+    long long interFrameGap = 10000000;  // nanoseconds
+    long long initialTimeToWait = 0;     // nanoseconds
+    std::vector<Orvanta::RPC::RemoteId> frames;  // in the order of creation
+
+    void start() override;
+    void stop() override;
+
+    // Frames sent up to `nowNs` since the last start (or clear).
+    long long sent(long long nowNs) const;
+    // Started, and still short of its number of frames at `nowNs`.
+    bool transmitting(long long nowNs) const;
+    // Counts from `nowNs` anew.
+    void clearCounters(long long nowNs);
+
+private:
+    // Frames sent since the start, by the settings in force.
+    long long sentSinceStart(long long nowNs) const;
+
+    bool running_ = false;
+    long long startedAt_ = 0;
+    long long sentAtStop_ = 0;  // what the last run sent, once stopped
+    long long cleared_ = 0;     // frames counted before the last clear
+};
+
+// One frame of a stream: its bytes and its automatic length and checksum
+// switches.
+class Frame : public Object {
+public:
+    static constexpr const char* kKind = "Frame";
+    const char* kind() const override { return kKind; }
+
+    std::vector<unsigned char> bytes = std::vector<unsigned char>(60, 0);
+    bool l3AutoChecksum = false;
+    bool l3AutoLength = false;
+    bool l4AutoChecksum = false;
+    bool l4AutoLength = false;
+};
+
+}  // namespace testserver
+}  // namespace kestrix
