@@ -16,6 +16,7 @@ void RegisterCounterCommands(TestServer& server);    // areas/port/results/Count
 void RegisterScheduleCommands(TestServer& server);   // areas/schedule/ScheduleCommands.cpp
 void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.cpp
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
+void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -26,6 +27,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterScheduleCommands(server);
     RegisterHTTPCommands(server);
     RegisterPPPoECommands(server);
+    RegisterLayer3Commands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
