@@ -187,6 +187,9 @@ def test_ipv4_argument_errors(site):
         kx.IPv4Configuration_IpGet(7)
     assert str(error.value) == "in method 'IPv4Configuration_IpGet', argument 1 of type 'API::IPv4Configuration const *'"
     with pytest.raises(TypeError) as error:
+        kx.IPv4Configuration_Resolve(7, "10.1.1.1")
+    assert str(error.value) == "in method 'IPv4Configuration_Resolve', argument 1 of type 'API::IPv4Configuration *'"
+    with pytest.raises(TypeError) as error:
         kx.IPv4Configuration_Resolve(config)
     assert str(error.value) == "IPv4Configuration_Resolve expected 2 arguments, got 1"
 
