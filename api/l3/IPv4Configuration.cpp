@@ -53,7 +53,8 @@ std::string NetmaskOfLength(int length) {
 
 }  // namespace
 
-// Members go in reverse order: pending replies first, then IGMP, DHCPv4, ICMP.
+// Released member by member in reverse order: the pending replies (unread),
+// then the IGMP, DHCPv4 and ICMP children.
 class IPv4ConfigurationImpl {
 public:
     // Address text as given, and the resolve flag.

@@ -36,8 +36,8 @@ void RequireBoundedIPv6Text(const std::string& text) {
 
 const char IPv6Configuration::kUnspecifiedAddress[] = "0000:0000:0000:0000:0000:0000:0000:0000";
 
-// Members go in reverse order: the pending autoconfiguration first, then
-// MLD, DHCPv6, ICMPv6.
+// Released member by member in reverse order: the pending autoconfiguration
+// (unread), then the MLD, DHCPv6 and ICMPv6 children.
 class IPv6ConfigurationImpl {
 public:
     explicit IPv6ConfigurationImpl(KestrixPort& port, IPv6Configuration& configuration)
