@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 82u);
+            EXPECT_EQ(names.size(), 112u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -172,6 +172,34 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::RecursiveAttribute createdStream, createdFrame;
             const RPC::RecursiveAttribute zero(std::vector<int>{0});
             const RPC::RecursiveAttribute one(std::vector<int>{1});
+            auto text = [](const char* value) { return RPC::RecursiveAttribute(std::vector<std::string>{value}); };
+            // Layer 3: a port with an IPv4 stack and one with an IPv6 stack, a
+            // neighbour for each, and a port without a stack for each creation.
+            auto step = [&](const std::string& name, const RPC::RecursiveAttribute& args) {
+                const auto reply = Send(client, name, args);
+                sent.push_back(name);
+                EXPECT_EQ(static_cast<int>(reply.first), 100) << name;
+                return reply.second;
+            };
+            auto l3Port = [&](const char* mac, const char* stackCommand) {
+                const RPC::RecursiveAttribute created = step("Port.Create", List({interfaceId, owner}));
+                step("Port.SetMAC", List({created, text(mac)}));
+                return stackCommand ? step(stackCommand, List({created})) : created;
+            };
+            const RPC::RecursiveAttribute port4 = l3Port("02:00:00:00:00:11", nullptr);
+            const RPC::RecursiveAttribute stack4 = step("IPv4.AddIPv4Protocol", List({port4}));
+            const RPC::RecursiveAttribute peer4 = l3Port("02:00:00:00:00:12", "IPv4.AddIPv4Protocol");
+            for (const auto& [stack, ip] : {std::pair(stack4, "10.0.0.1"), std::pair(peer4, "10.0.0.2")}) {
+                step("IPv4.SetIP", List({stack, text(ip)}));
+                step("IPv4.SetNetmask", List({stack, text("255.255.255.0")}));
+            }
+            const RPC::RecursiveAttribute port6 = l3Port("02:00:00:00:00:21", nullptr);
+            const RPC::RecursiveAttribute stack6 = step("IPv6.AddIPv6Protocol", List({port6}));
+            const RPC::RecursiveAttribute peer6 = l3Port("02:00:00:00:00:22", "IPv6.AddIPv6Protocol");
+            step("IPv6.AddManualIP", List({peer6, text("2001:db8:5::1"), RPC::RecursiveAttribute(std::vector<int>{64})}));
+            const RPC::RecursiveAttribute bare4 = l3Port("02:00:00:00:00:31", nullptr);
+            const RPC::RecursiveAttribute bare6 = l3Port("02:00:00:00:00:32", nullptr);
+            RPC::RecursiveAttribute createdIgmp;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -214,6 +242,42 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({frame, one});
                 } else if (name.rfind("Frame.", 0) == 0) {
                     args = List({frame});
+                } else if (name == "DHCPv4.Create") {
+                    args = List({port4});
+                } else if (name == "DHCPv6.Create") {
+                    args = List({port6});
+                } else if (name == "IGMP.Create") {
+                    args = List({stack4});
+                } else if (name == "IGMP.Destroy") {
+                    args = List({createdIgmp});
+                } else if (name == "MLD.Create") {
+                    args = List({stack6});
+                } else if (name == "IPv4.AddIPv4Protocol") {
+                    args = List({bare4});
+                } else if (name == "IPv6.AddIPv6Protocol") {
+                    args = List({bare6});
+                } else if (name == "IPv4.ResolveIP") {
+                    args = List({stack4, text("10.0.0.2"), one});
+                } else if (name == "IPv4.SetIP") {
+                    args = List({stack4, text("10.0.0.1")});
+                } else if (name == "IPv4.SetNetmask") {
+                    args = List({stack4, text("255.255.255.0")});
+                } else if (name == "IPv4.SetGateway") {
+                    args = List({stack4, text("10.0.0.254")});
+                } else if (name.rfind("IPv4.", 0) == 0) {
+                    args = List({stack4});
+                } else if (name == "IPv6.AddManualIP") {
+                    args = List({stack6, text("2001:db8::1"), RPC::RecursiveAttribute(std::vector<int>{64})});
+                } else if (name == "IPv6.RemoveManualIP") {
+                    args = List({stack6, text("2001:db8::1")});
+                } else if (name == "IPv6.SetGateway") {
+                    args = List({stack6, text("2001:db8::99")});
+                } else if (name == "IPv6.NeighborDiscovery" || name == "IPv6.Resolve") {
+                    args = List({stack6, text("fe80::ff:fe00:22")});
+                } else if (name == "IPv6.SelectSourceAddress") {
+                    args = List({stack6, text("2001:db8:5::7")});
+                } else if (name.rfind("IPv6.", 0) == 0) {
+                    args = List({stack6});
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -239,6 +303,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 EXPECT_EQ(static_cast<int>(reply.first), 100) << name;
                 if (name == "Port.Create") created = reply.second;
                 if (name == "HTTP.Client.Create") createdClient = reply.second;
+                if (name == "IGMP.Create") createdIgmp = reply.second;
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;

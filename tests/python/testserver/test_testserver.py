@@ -52,6 +52,16 @@ STREAM_COMMANDS = [
     "Stream.Start", "Stream.Stop",
 ]
 
+LAYER3_COMMANDS = [
+    "DHCPv4.Create", "DHCPv6.Create", "IGMP.Create", "IGMP.Destroy", "IPv4.AddIPv4Protocol", "IPv4.GetGateway",
+    "IPv4.GetIP", "IPv4.GetNetmask", "IPv4.ResolveIP", "IPv4.SendGratuitousARPReply",
+    "IPv4.SendGratuitousARPRequest", "IPv4.SetGateway", "IPv4.SetIP", "IPv4.SetNetmask", "IPv6.AddIPv6Protocol",
+    "IPv6.AddManualIP", "IPv6.ClearManualIPs", "IPv6.GetDHCPIPs", "IPv6.GetGateway", "IPv6.GetLinkLocalIP",
+    "IPv6.GetManualIPs", "IPv6.GetRouters", "IPv6.GetStatelessIPs", "IPv6.NeighborDiscovery",
+    "IPv6.RemoveManualIP", "IPv6.Resolve", "IPv6.SelectSourceAddress", "IPv6.SetGateway",
+    "IPv6.StatelessAutoconfiguration", "MLD.Create",
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -165,7 +175,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
         reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
         assert (reply_id, code) == (7, 100)
         assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
-                                                    + STREAM_COMMANDS))
+                                                    + STREAM_COMMANDS
+                                                    + LAYER3_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -39,7 +39,6 @@ struct VLANTagState {
 class ConfiguredPort : public Port {
 public:
     int mdl = kDefaultMDL;
-    std::string mac;
     std::vector<VLANTagState> tags;  // bottom of the stack first
 };
 

@@ -22,6 +22,7 @@ public:
 
     Orvanta::RPC::RemoteId interface;
     std::string owner;  // "login@host" of the creating client
+    std::string mac;    // as "Port.SetMAC" last set it; empty before
     AreaState areas;    // what other areas keep per port
 
     bool running() const { return running_; }
