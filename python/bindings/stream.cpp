@@ -21,6 +21,8 @@ using FrameVector = std::vector<Frame*>;
 }  // namespace
 
 KX_VECTOR(StreamList, StreamVector)
+KX_VECTOR_EMPTY(StreamList, StreamVector)
+KX_VECTOR_SIZE(StreamList, StreamVector)
 KX_VECTOR(FrameList, FrameVector)
 
 // Stream settings

@@ -22,7 +22,11 @@ PROTOTYPES = [
     (
         "ScheduleGroup_MembersAdd",
         (1, 2),
-        ["API::ScheduleGroup::MembersAdd(API::Schedule &)", "API::ScheduleGroup::MembersAdd(API::HTTPClient &)"],
+        [
+            "API::ScheduleGroup::MembersAdd(API::Schedule &)",
+            "API::ScheduleGroup::MembersAdd(API::HTTPClient &)",
+            "API::ScheduleGroup::MembersAdd(API::Stream &)",
+        ],
     ),
     (
         "ScheduleGroup_MembersRemove",
@@ -30,6 +34,7 @@ PROTOTYPES = [
         [
             "API::ScheduleGroup::MembersRemove(API::Schedule &)",
             "API::ScheduleGroup::MembersRemove(API::HTTPClient &)",
+            "API::ScheduleGroup::MembersRemove(API::Stream &)",
             "API::ScheduleGroup::MembersRemove(API::GroupSchedulableObject &)",
         ],
     ),

@@ -162,6 +162,7 @@ def test_schedule_group_operations(root, port):
         "  Possible C/C++ prototypes are:\n"
         "    API::ScheduleGroup::MembersAdd(API::Schedule &)\n"
         "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"
+        "    API::ScheduleGroup::MembersAdd(API::Stream &)\n"
     )
     for args in ((group, p), (group,), (group, None)):
         with pytest.raises(TypeError) as error:

@@ -87,7 +87,8 @@ REFUSED = [
      "Wrong number or type of arguments for overloaded function 'ScheduleGroup_MembersAdd'.\n"
      "  Possible C/C++ prototypes are:\n"
      "    API::ScheduleGroup::MembersAdd(API::Schedule &)\n"
-     "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"),
+     "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"
+     "    API::ScheduleGroup::MembersAdd(API::Stream &)\n"),
     ("KestrixServer_PortCreate", "server", ("trunk-1", 2**31), TypeError,
      "Wrong number or type of arguments for overloaded function 'KestrixServer_PortCreate'.\n"
      "  Possible C/C++ prototypes are:\n"

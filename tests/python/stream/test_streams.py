@@ -225,7 +225,7 @@ def test_a_group_names_the_stream_overload_when_no_overload_fits(root):
         kx.ScheduleGroup_MembersAdd(group, 1)
     assert str(wrong.value) == (
         "Wrong number or type of arguments for overloaded function 'ScheduleGroup_MembersAdd'.\n"
-        "  Possible library signatures are:\n"
+        "  Possible C/C++ prototypes are:\n"
         "    API::ScheduleGroup::MembersAdd(API::Schedule &)\n"
         "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"
         "    API::ScheduleGroup::MembersAdd(API::Stream &)\n")
