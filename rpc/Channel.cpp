@@ -86,8 +86,7 @@ uint32_t Channel::send(std::string body, std::shared_ptr<Pending> pending, Callb
         }
     }
     frame.set_id(id);
-    queueLocked(frame.data(), now);
-    writeLock.unlock();
+    queue(writeLock, std::move(frame.data()), now);
     if (wakeReader) kick();
     return id;
 }
@@ -103,8 +102,7 @@ uint32_t Channel::sendPersistent(std::string body, Callback callback) {
         persistent_[id] = std::move(callback);
     }
     frame.set_id(id);
-    queueLocked(frame.data(), true);
-    writeLock.unlock();
+    queue(writeLock, std::move(frame.data()), true);
     kick();
     return id;
 }
@@ -114,37 +112,66 @@ void Channel::removePersistent(uint32_t id) {
     persistent_.erase(id);
 }
 
-void Channel::queueLocked(const std::string& frame, bool now) {
+void Channel::queue(std::unique_lock<std::mutex>& writeLock, std::string frame, bool now) {
     if (fd_ < 0) return;
-    if (now && out_.empty()) {
-        const std::size_t written = writeSome(frame.data(), frame.size());
-        if (written == frame.size()) return;
-        out_.append(frame, written, std::string::npos);
+    if (writing_ || !now) {
+        if (out_.empty()) {
+            out_ = std::move(frame);
+        } else {
+            out_.append(frame);
+        }
+        if (!writing_ && !writeQueued_) {
+            writeQueued_ = true;
+            writeLock.unlock();
+            kick();
+        }
+        return;
+    }
+    std::string data;
+    if (out_.empty()) {
+        data = std::move(frame);
     } else {
-        out_.append(frame);
-        if (now) flushLocked();
-        if (out_.empty()) return;
+        data.swap(out_);
+        data.append(frame);
     }
-    // The socket took less than everything, or the write is left to the I/O thread.
-    if (!writeQueued_) {
-        writeQueued_ = true;
-        kick();
-    }
+    writing_ = true;
+    writeLock.unlock();
+    writeOut(std::move(data));
 }
 
-void Channel::flushLocked() {
-    if (out_.empty() || fd_ < 0) return;
-    const std::size_t written = writeSome(out_.data(), out_.size());
-    if (written == out_.size()) {
-        std::string().swap(out_);
-    } else {
-        out_.erase(0, written);
+void Channel::writeOut(std::string data) {
+    for (;;) {
+        const std::size_t written = writeSome(data.data(), data.size());
+        std::lock_guard<std::mutex> writeLock(writeMutex_);
+        if (written < data.size()) {
+            // The socket is full: the rest waits for the I/O thread, older bytes first.
+            data.erase(0, written);
+            data.append(out_);
+            out_.swap(data);
+            writing_ = false;
+            if (!writeQueued_ && !onIoThread()) {
+                writeQueued_ = true;
+                kick();
+            }
+            return;
+        }
+        if (out_.empty()) {
+            writing_ = false;
+            return;
+        }
+        data.clear();
+        data.swap(out_);
     }
 }
 
 void Channel::flushNow() {
-    std::lock_guard<std::mutex> writeLock(writeMutex_);
-    flushLocked();
+    std::unique_lock<std::mutex> writeLock(writeMutex_);
+    if (writing_ || out_.empty() || fd_ < 0) return;
+    std::string data;
+    data.swap(out_);
+    writing_ = true;
+    writeLock.unlock();
+    writeOut(std::move(data));
 }
 
 std::size_t Channel::writeSome(const char* data, std::size_t size) {
@@ -458,12 +485,17 @@ void Channel::run() {
                 ORVANTA_LOG(ERROR) << "Caught exception from the client callback: unknown exception";
             }
         }
-        bool writing;
         {
             std::lock_guard<std::mutex> writeLock(writeMutex_);
             writeQueued_ = false;
-            flushLocked();
-            writing = !out_.empty();
+        }
+        flushNow();
+        bool writing;
+        {
+            // Left over when the socket was full (or another thread writes):
+            // wait until it takes more.
+            std::lock_guard<std::mutex> writeLock(writeMutex_);
+            writing = !out_.empty() && !writing_;
             if (writing) writeQueued_ = true;
         }
         bool ended;
@@ -498,13 +530,20 @@ void Channel::run() {
 }
 
 void Channel::cleanup() {
-    {
-        std::lock_guard<std::mutex> writeLock(writeMutex_);
+    for (;;) {
+        std::unique_lock<std::mutex> writeLock(writeMutex_);
+        if (writing_) {
+            // A write never blocks: this one ends at once (the socket is shut down).
+            writeLock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         std::string().swap(out_);
         inbox_.clear();
+        break;
     }
     frames_.release();
     frame_.release();

@@ -143,14 +143,19 @@ private:
 
     void run();
     void cleanup();
-    // writeMutex_ held: queues or writes `frame`.
-    void queueLocked(const std::string& frame, bool now);
-    // writeMutex_ held: writes what out_ holds until the socket takes no more.
-    void flushLocked();
+    // With writeLock (on writeMutex_) held: queues `frame` after what is
+    // queued. With `now` this thread writes it unless another thread is
+    // writing (that one writes it too); without, the I/O thread is asked
+    // to. Releases the lock.
+    void queue(std::unique_lock<std::mutex>& writeLock, std::string frame, bool now);
+    // The writing thread (writing_ set by it): writes `data`, then what was
+    // queued meanwhile, without holding a lock while the socket writes;
+    // leaves what the socket does not take to the I/O thread.
+    void writeOut(std::string data);
     // Writes what the socket takes at once; the count written. A failed
     // write shuts the socket down, so that the reading side fails.
     std::size_t writeSome(const char* data, std::size_t size);
-    // Any thread, no lock needed: writes out_ now if it holds anything.
+    // Any thread: writes what is queued, unless another thread writes.
     void flushNow();
     // Wakes the I/O thread (once until it looks).
     void kick();
@@ -176,8 +181,8 @@ private:
     const std::string host_;
     const int port_;
 
-    // Read by the thread that holds the reading, written by send() under
-    // writeMutex_; closed by cleanup() under both locks when nothing uses it.
+    // Read by the thread that holds the reading, written to by the writing
+    // thread; closed by cleanup() under both locks when neither uses it.
     int fd_;
 
     std::mutex kickMutex_;
@@ -185,8 +190,10 @@ private:
     std::atomic<bool> kicked_{false};
 
     std::mutex writeMutex_;
-    std::string out_;           // bytes queued, not yet written; guarded by writeMutex_
-    bool writeQueued_ = false;  // the I/O thread was asked to write out_; guarded by writeMutex_
+    // Guarded by writeMutex_:
+    std::string out_;           // bytes queued, not yet written
+    bool writing_ = false;      // a thread writes to the socket, outside the lock
+    bool writeQueued_ = false;  // the I/O thread was asked to write out_
 
     // The thread that holds the reading (reader_ == Caller or Io) only:
     FrameReader frames_;
