@@ -513,9 +513,11 @@ void Channel::run() {
             continue;
         }
         if (watch[0].revents & POLLIN) {
-            kicked_.store(false, std::memory_order_release);
+            // Drained before the flag is cleared: a kick after the drain
+            // writes again, one before it is seen at the top of the loop.
             eventfd_t ignored;
             ::eventfd_read(kick_, &ignored);
+            kicked_.store(false, std::memory_order_release);
         }
         if (reading && (watch[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             while (readOnce(MSG_DONTWAIT) == ReadEnd::Data) {
