@@ -423,6 +423,25 @@ TEST_F(ClientTest, PersistentCallbackGetsEveryReplyUntilRemoved) {
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), got);
 }
 
+// A persistent reply that reaches the client while a caller waits for its
+// own reply is still handed to its callback on the I/O thread, whichever
+// thread reads it.
+TEST_F(ClientTest, PersistentCallbackRunsOnTheIoThreadWhileCallersWait) {
+    std::promise<std::thread::id> ranOn;
+    auto ran = ranOn.get_future();
+    const unsigned id = client_->sendImplWithPersistentCallback(
+        "Any.Name", kNoArgs, [&](RPC::Expected<std::string>) { ranOn.set_value(std::this_thread::get_id()); });
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Any.Name", 1));
+    peer_.respond([id](FakePeer& p, const FakePeer::Request& r) {
+        if (r.name != "Port.Start") return;
+        p.sendFrame(id, "tick");
+        p.reply(r.id, 100, Int32(1));
+    });
+    EXPECT_EQ(1, client_->do_send<Communication::Port::Start>({}));
+    ASSERT_EQ(std::future_status::ready, ran.wait_for(kWait));
+    EXPECT_NE(std::this_thread::get_id(), ran.get());
+}
+
 // The persistent callback is not told of the failure; isConnected() is how
 // its owner notices.
 TEST_F(ClientTest, DeadConnectionIsVisibleToPersistentUsers) {
