@@ -73,11 +73,11 @@ std::exception_ptr MappedConnectionError(const MapperSlot& slot, const std::stri
     }
 }
 
-// The waiting end of one request. Fulfilled once; a slot dropped unfulfilled
-// (its task or callback destroyed at shutdown) fails with
+// The waiting end of one sendImpl request. Fulfilled once; a slot dropped
+// unfulfilled (its callback destroyed without a call) fails with
 // Client::ConnectionError, so no caller waits forever. The promise is
-// released as soon as it is fulfilled, so the I/O thread keeps no share of a
-// reply (or of its exception) that the caller is already using.
+// released as soon as it is fulfilled, so the reading thread keeps no share
+// of a reply (or of its exception) that the caller is already using.
 class ReplySlot {
 public:
     ReplySlot(const std::string& host, int port) : host_(host), port_(port) {}
@@ -103,7 +103,7 @@ public:
 
 private:
     std::promise<std::string> promise_;
-    bool done_ = false;  // touched by one thread at a time (hand-over through the event loop)
+    bool done_ = false;  // touched by one thread at a time (the one the channel hands the reply to)
     std::string host_;
     int port_;
 };

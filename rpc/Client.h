@@ -137,8 +137,8 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 // and fetches the server's command list (blocking until it arrives). Every
 // wait of a client follows the caller's WaitScope.h bounds. After
 // that any thread may call the const members and the mapper functions at
-// once; the socket, write queue and callback tables are touched only by the
-// I/O thread, which every request reaches as a posted task.
+// once; callers write and read the socket themselves, one writer and one
+// reader at a time (Channel.h).
 //
 // do_send and Future::get block until the reply and must not be called on
 // the I/O thread itself (from a persistent callback); sendImpl,
@@ -147,8 +147,8 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 //
 // The connection is never re-established: once it fails, every further
 // request fails with Client::ConnectionError; isConnected() turns false.
-// The I/O thread, the socket and the event loop are released as soon as the
-// connection fails, without waiting for the client's destruction.
+// The I/O thread and the socket are released as soon as the connection
+// fails, without waiting for the client's destruction.
 //
 // The exception mapper is one slot for all threads. It is guarded by a
 // mutex; it is copied under the lock and called outside it, so it may be
