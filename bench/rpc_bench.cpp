@@ -4,11 +4,17 @@
 //                         the do_send request and reply (the baseline)
 //   Client/DoSend         do_send round trips against the request server
 //                         (about 60-byte request body)
+//   Client/DoSendRawPeer  do_send round trips against a blocking echo peer
+//                         answering frames of the same sizes: the client's
+//                         cost alone
 //   Client/Async64        do_send_async with 64 requests in flight
 //   Client/Batch10000     one batch request carrying 10,000 ids
+//   Server/Dispatch       the request server handling one DoSend request
+//                         body in memory (decode, lookup, handler, reply)
 //
-// Compare calls per second; DoSend/PingPong is the cost of the library over
-// plain sockets.
+// After the table the program prints each figure per call (per id for the
+// batch) as a ratio to the raw ping-pong, and the dispatch's share of a
+// DoSend round trip; with repetitions the medians are used.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -18,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -89,10 +96,12 @@ RPC::Client& SharedClient() {
     return client;
 }
 
-// A blocking echo peer answering each frame with a frame of `replySize` bytes.
+// A blocking echo peer answering each frame with the frame of `replyBody`
+// under the frame's id; the first frame with `firstReply` when one is given.
 class RawEchoPeer {
 public:
-    explicit RawEchoPeer(std::size_t replySize) : reply_(Message(std::string(replySize - 12, 'r'), 0).data()) {
+    explicit RawEchoPeer(const std::string& replyBody, const std::string& firstReply = std::string())
+        : reply_(Message(replyBody, 0).data()), firstReply_(firstReply.empty() ? "" : Message(firstReply, 0).data()) {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -117,12 +126,14 @@ private:
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         char header[12];
         std::string body;
+        bool first = true;
         while (ReadAll(fd, header, 12)) {
             Message m;
             std::memcpy(m.header(), header, 12);
             if (!m.decode_header()) break;
             if (!ReadAll(fd, m.body(), m.body_size())) break;
-            std::string reply = reply_;
+            std::string reply = first && !firstReply_.empty() ? firstReply_ : reply_;
+            first = false;
             std::memcpy(&reply[4], header + 4, 4);  // echo the id
             if (!WriteAll(fd, reply.data(), reply.size())) break;
         }
@@ -151,6 +162,7 @@ public:
 
 private:
     std::string reply_;
+    std::string firstReply_;
     int listen_ = -1;
     unsigned short port_ = 0;
     std::thread thread_;
@@ -168,7 +180,7 @@ std::string ReplyBody() {
 
 void BM_RawPingPong(benchmark::State& state) {
     const std::string request = RequestBody();
-    RawEchoPeer peer(12 + ReplyBody().size());
+    RawEchoPeer peer(ReplyBody());
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -196,6 +208,30 @@ void BM_DoSend(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(client.do_send<Bench::Echo>(std::make_tuple(kPayload, 7LL)));
     state.SetItemsProcessed(state.iterations());
     state.counters["request_bytes"] = double(12 + RequestBody().size());
+}
+
+void BM_DoSendRawPeer(benchmark::State& state) {
+    const std::string commands = RPC::Serialize(RPC::RecursiveAttribute(std::vector<RPC::RecursiveAttribute>{
+        RPC::Pack(100), RPC::RecursiveAttribute(std::vector<std::string>{"Bench.Echo"})}));
+    RawEchoPeer peer(ReplyBody(), commands);
+    {
+        RPC::Client client("127.0.0.1", peer.port(), 5);
+        for (auto _ : state) benchmark::DoNotOptimize(client.do_send<Bench::Echo>(std::make_tuple(kPayload, 7LL)));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["request_bytes"] = double(12 + RequestBody().size());
+}
+
+void BM_ServerDispatch(benchmark::State& state) {
+    RPC::Server server;
+    server.registerCommand<Bench::Echo>([](RPC::ClientSession&, const std::string& s, long long) { return s; });
+    const std::string request = RequestBody();
+    if (server.TEST_Dispatch(request) != ReplyBody()) {
+        state.SkipWithError("unexpected reply");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(server.TEST_Dispatch(request));
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_Async64(benchmark::State& state) {
@@ -226,7 +262,78 @@ void BM_Batch10000(benchmark::State& state) {
 
 }  // namespace
 
+// The console table, then the ratios of the closing note: every figure per
+// call (per id for the batch) over the raw ping-pong's round trip.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (median || single) nanos_[run.run_name.function_name] = run.GetAdjustedRealTime() * NanosPer(run.time_unit);
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto raw = nanos_.find("RawSocket/PingPong");
+        if (raw == nanos_.end()) return;
+        std::ostream& out = GetOutputStream();
+        out << "\nPer call over RawSocket/PingPong (" << raw->second << " ns):\n";
+        const std::pair<const char*, double> rows[] = {
+            {"Client/DoSend", 1}, {"Client/DoSendRawPeer", 1}, {"Client/Async64", 64}, {"Client/Batch10000", 10000}};
+        for (const auto& row : rows) {
+            const auto found = nanos_.find(row.first);
+            if (found == nanos_.end()) continue;
+            out << "  " << row.first << (row.second == 64 ? " (per call)" : row.second > 1 ? " (per id)" : "") << ": "
+                << found->second / row.second / raw->second << "\n";
+        }
+        const auto dispatch = nanos_.find("Server/Dispatch");
+        const auto doSend = nanos_.find("Client/DoSend");
+        if (dispatch != nanos_.end() && doSend != nanos_.end()) {
+            out << "  Server/Dispatch share of Client/DoSend: " << 100.0 * dispatch->second / doSend->second
+                << " %\n";
+        }
+    }
+
+private:
+    static double NanosPer(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1;
+        }
+    }
+
+    std::map<std::string, double> nanos_;
+};
+
 BENCHMARK(BM_RawPingPong)->Name("RawSocket/PingPong")->UseRealTime();
 BENCHMARK(BM_DoSend)->Name("Client/DoSend")->UseRealTime();
+BENCHMARK(BM_DoSendRawPeer)->Name("Client/DoSendRawPeer")->UseRealTime();
 BENCHMARK(BM_Async64)->Name("Client/Async64")->UseRealTime();
 BENCHMARK(BM_Batch10000)->Name("Client/Batch10000")->UseRealTime();
+BENCHMARK(BM_ServerDispatch)->Name("Server/Dispatch")->UseRealTime();
+
+int main(int argc, char** argv) {
+#ifdef NDEBUG
+    benchmark::AddCustomContext("kestrix_build", "optimized");
+#else
+    benchmark::AddCustomContext("kestrix_build", "DEBUG - numbers are not representative");
+#endif
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                   : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,13 +1,9 @@
 #include "rpc/Client.h"
 
-#include <atomic>
-#include <mutex>
-#include <optional>
-#include <set>
-#include <thread>
+#include <unistd.h>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
+#include <mutex>
+#include <set>
 
 #include "rpc/Logger.h"
 
@@ -77,11 +73,11 @@ std::exception_ptr MappedConnectionError(const MapperSlot& slot, const std::stri
     }
 }
 
-// The waiting end of one request. Fulfilled once; a slot dropped unfulfilled
-// (its task or callback destroyed at shutdown) fails with
+// The waiting end of one sendImpl request. Fulfilled once; a slot dropped
+// unfulfilled (its callback destroyed without a call) fails with
 // Client::ConnectionError, so no caller waits forever. The promise is
-// released as soon as it is fulfilled, so the I/O thread keeps no share of a
-// reply (or of its exception) that the caller is already using.
+// released as soon as it is fulfilled, so the reading thread keeps no share
+// of a reply (or of its exception) that the caller is already using.
 class ReplySlot {
 public:
     ReplySlot(const std::string& host, int port) : host_(host), port_(port) {}
@@ -107,7 +103,7 @@ public:
 
 private:
     std::promise<std::string> promise_;
-    bool done_ = false;  // touched by one thread at a time (hand-over through the event loop)
+    bool done_ = false;  // touched by one thread at a time (the one the channel hands the reply to)
     std::string host_;
     int port_;
 };
@@ -118,185 +114,69 @@ std::future<std::string> ReadyError(std::exception_ptr error) {
     return promise.get_future();
 }
 
+// LIST[name, arguments] serialised; the arguments are moved into the tree.
+std::string RequestBody(const char* name, RecursiveAttribute args) {
+    std::vector<RecursiveAttribute> request;
+    request.reserve(2);
+    request.push_back(Pack(std::string(name)));
+    request.push_back(std::move(args));
+    return Serialize(RecursiveAttribute(std::move(request)));
+}
+
+// The timing record of a request, only while INFO lines are admitted.
+std::shared_ptr<void> Timing(const char* name) {
+    if (!Logging::Detail::IsAllowed(Logging::INFO)) return nullptr;
+    return std::make_shared<Detail::Benchmark>(name);
+}
+
 }  // namespace
 
-namespace ClientLoop {
-
-// What a client shares with its I/O thread. The thread may outlive the
-// client (destroyed on that thread), and it releases the loop on its own
-// when the connection fails.
-struct LoopState {
-    using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
-
-    std::mutex mutex;
-    // Guarded by mutex; declared so that the connection goes first, the loop last:
-    std::shared_ptr<boost::asio::io_context> io;  // null once released
-    // Keeps run() going after the connection has failed until the thread
-    // releases the loop, so that a request posted meanwhile still runs (and
-    // fails).
-    std::optional<WorkGuard> work;
-    // Used on the I/O thread only, except for its thread-safe isOpen().
-    std::shared_ptr<MessageClient> connection;  // null once released
-    std::thread thread;    // runs io; moved out by the closing owner, or detached by itself
-    bool closing = false;  // the owner shuts down and joins the thread
-
-    std::atomic<bool> ended{false};  // any thread reads: no request may be sent any more
-};
-
-// The I/O thread's body: runs the loop until the owner stops it or the
-// connection fails. After a failure it releases the connection, runs what
-// was posted meanwhile (each request fails), destroys the loop and detaches
-// itself, so a dead connection keeps no thread, socket or descriptor.
-void RunIoThread(const std::shared_ptr<LoopState>& state, std::shared_ptr<boost::asio::io_context> io) {
-    for (;;) {
-        try {
-            io->run();
-            break;
-        } catch (const std::exception& e) {
-            ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception: " << e.what();
-        } catch (...) {
-            ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught unknown exception";
-        }
-    }
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->closing) return;  // the owner joins (or detached) this thread
-    state->ended.store(true, std::memory_order_release);
-    std::shared_ptr<MessageClient> connection = std::move(state->connection);
-    state->work.reset();
-    state->io.reset();
-    // Nothing can be posted any more: the owner posts under the lock.
-    try {
-        io->restart();
-        io->poll();
-    } catch (...) {
-        ORVANTA_LOG(ERROR) << "RPC client I/O thread: caught exception while releasing the loop";
-    }
-    connection.reset();
-    io.reset();  // the last reference: closes the loop's descriptors
-    state->thread.detach();
-}
-
-}  // namespace ClientLoop
-
-using ClientLoop::LoopState;
+using MessageProtocol::Channel;
 
 struct Client::Impl {
-    Impl() : loop(std::make_shared<LoopState>()) {}
     ~Impl() { shutdown(); }
 
-    // Builds the request body and posts it to the I/O thread. With a null
-    // `slot` the reply and every failure are dropped. A released loop fails
-    // the slot with the mapped connection error.
-    void post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot);
-    // Runs `task` with the connection on the I/O thread: inline when called
-    // there, posted otherwise. False (nothing runs) once the loop is released.
-    bool run(std::function<void(MessageClient&)> task);
-    // Closes the connection without waiting for replies; waiting requests fail.
+    // Sends on the channel; `slot` (may be null: the reply and every
+    // failure are dropped) receives the reply. A connection that has ended
+    // fails the slot with the mapped connection error.
+    void post(const char* name, RecursiveAttribute args, std::shared_ptr<ReplySlot> slot);
+    // Closes without waiting for replies; waiting requests fail.
     void closeNow() {
-        run([](MessageClient& connection) { connection.shutdown(); });
+        if (channel) channel->shutdown();
     }
-    void shutdown() noexcept;
-    bool ended() const { return loop->ended.load(std::memory_order_acquire); }
+    void shutdown() noexcept {
+        if (!channel) return;
+        try {
+            channel->close(std::chrono::seconds(4));
+        } catch (...) {
+        }
+    }
+    bool ended() const { return !channel || !channel->isOpen(); }
 
-    // Fixed before the I/O thread starts:
+    // Fixed before the client is shared:
     std::string host;
     int port = 0;
-    std::set<std::string> commands;  // filled during construction, read-only after
+    std::set<std::string, std::less<>> commands;  // filled during construction, read-only after
+    std::shared_ptr<Channel> channel;
 
     const std::shared_ptr<MapperSlot> mapper = std::make_shared<MapperSlot>();  // mutex-guarded
-    const std::shared_ptr<LoopState> loop;
 };
 
-bool Client::Impl::run(std::function<void(MessageClient&)> task) {
-    std::unique_lock<std::mutex> lock(loop->mutex);
-    if (!loop->io || !loop->connection) return false;
-    std::shared_ptr<MessageClient> connection = loop->connection;
-    if (loop->io->get_executor().running_in_this_thread()) {
-        // On the I/O thread the loop cannot be released under this call.
-        lock.unlock();
-        task(*connection);
-        return true;
-    }
-    boost::asio::post(*loop->io, [connection = std::move(connection), task = std::move(task)]() { task(*connection); });
-    return true;
-}
-
-void Client::Impl::post(const std::string& name, const RecursiveAttribute& args, std::shared_ptr<ReplySlot> slot) {
-    std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
-    auto benchmark = std::make_shared<Detail::Benchmark>(name);
-    std::unique_lock<std::mutex> lock(loop->mutex);
-    if (!loop->io || !loop->connection) {
-        lock.unlock();
-        if (slot) slot->setError(MappedConnectionError(*mapper, host, port));
-        return;
-    }
-    boost::asio::post(*loop->io, [connection = loop->connection, mapper = mapper, slot = std::move(slot),
-                                  body = std::move(body), benchmark = std::move(benchmark)]() {
-        auto onReply = [slot, benchmark](Expected<std::string> reply) {
-            benchmark->report();
-            if (!slot) return;
+void Client::Impl::post(const char* name, RecursiveAttribute args, std::shared_ptr<ReplySlot> slot) {
+    std::string body = RequestBody(name, std::move(args));
+    Channel::Callback onReply;
+    if (slot) {
+        onReply = [slot](Expected<std::string> reply) {
             if (reply.valid()) slot->setValue(std::move(reply.get()));
             else slot->setError(reply.takeError());
         };
-        try {
-            connection->send(body, onReply, false);
-        } catch (const MessageClient::ConnectionError& e) {
-            if (slot) slot->setError(MappedConnectionError(*mapper, e.host(), e.port()));
-        } catch (...) {
-            if (slot) slot->setError(std::current_exception());
-        }
-    });
-}
-
-void Client::Impl::shutdown() noexcept {
-    std::shared_ptr<boost::asio::io_context> io;
-    std::shared_ptr<MessageClient> connection;
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(loop->mutex);
-        if (loop->closing) return;
-        loop->closing = true;
-        loop->ended.store(true, std::memory_order_release);
-        io = loop->io;
-        connection = loop->connection;
-        thread = std::move(loop->thread);
     }
-    const bool onIoThread = thread.joinable() && thread.get_id() == std::this_thread::get_id();
     try {
-        if (io && connection && thread.joinable() && connection->isOpen()) {
-            if (onIoThread) {
-                // Nothing could drain while this waits: close at once.
-                connection->shutdown();
-            } else {
-                auto closed = std::make_shared<std::promise<void>>();
-                std::future<void> done = closed->get_future();
-                boost::asio::post(*io, [connection, closed]() {
-                    try {
-                        connection->shutdownWhenAnswered([closed] { closed->set_value(); });
-                    } catch (...) {
-                        closed->set_exception(std::current_exception());
-                    }
-                });
-                if (done.wait_for(std::chrono::seconds(4)) != std::future_status::ready) {
-                    // Replies still due: close now, failing their callers.
-                    boost::asio::post(*io, [connection]() { connection->shutdown(); });
-                    done.wait_for(std::chrono::seconds(1));
-                }
-            }
-        }
-        {
-            std::lock_guard<std::mutex> lock(loop->mutex);
-            loop->work.reset();
-        }
-        if (io) io->stop();
+        channel->send(std::move(body), nullptr, std::move(onReply), false, Timing(name));
+    } catch (const MessageClient::ConnectionError& e) {
+        if (slot) slot->setError(MappedConnectionError(*mapper, e.host(), e.port()));
     } catch (...) {
-    }
-    if (thread.joinable()) {
-        if (onIoThread) {
-            thread.detach();  // returns into the stopped loop and releases it
-        } else {
-            thread.join();
-        }
+        if (slot) slot->setError(std::current_exception());
     }
 }
 
@@ -314,41 +194,29 @@ Client::Client(const std::string& host, unsigned short port, int timeout) : impl
             connectTimeout = boost::posix_time::microseconds(left.count());
         }
     }
-    LoopState& loop = *impl_->loop;
-    auto io = std::make_shared<boost::asio::io_context>();
-    std::shared_ptr<MessageClient> connection;
+    int fd;
     try {
-        connection = MessageClient::Create(*io, host, port, connectTimeout);
+        fd = MessageClient::ConnectDescriptor(host, port, connectTimeout);
     } catch (const MessageClient::ConnectionTimeout& e) {
         throw ConnectionTimeout(e.host(), e.port());
     } catch (const MessageClient::ConnectionError& e) {
         throw ConnectionError(e.host(), e.port());
     }
-    connection->setEndedHandler([weak = std::weak_ptr<LoopState>(impl_->loop)]() {
-        std::shared_ptr<LoopState> state = weak.lock();
-        if (!state) return;
-        state->ended.store(true, std::memory_order_release);
-        std::lock_guard<std::mutex> lock(state->mutex);
-        // Lets the loop run dry, and the thread release it, unless the owner
-        // is closing: then the owner ends the loop.
-        if (!state->closing) state->work.reset();
-    });
-    {
-        std::lock_guard<std::mutex> lock(loop.mutex);
-        loop.io = io;
-        loop.work.emplace(boost::asio::make_work_guard(*io));
-        loop.connection = std::move(connection);
-        loop.thread = std::thread([state = impl_->loop, io]() mutable { ClientLoop::RunIoThread(state, std::move(io)); });
+    try {
+        impl_->channel = Channel::Start(fd, host, port);
+    } catch (...) {
+        ::close(fd);
+        throw ConnectionError(host, port);
     }
 
     // A failure from here on closes the connection at once and destroys
     // impl_, which shuts it down.
     try {
-        auto slot = std::make_shared<ReplySlot>(host, port);
-        std::future<std::string> reply = slot->future();
-        impl_->post(Detail::GetTypeName(Identity<Detail::GetCommands>()),
-                    RecursiveAttribute(std::vector<RecursiveAttribute>{}), std::move(slot));
-        const std::string raw = awaitReply(reply);
+        const char* name = Detail::GetTypeName(Identity<Detail::GetCommands>());
+        auto pending = std::make_shared<Pending>();
+        impl_->channel->send(RequestBody(name, RecursiveAttribute(std::vector<RecursiveAttribute>{})), pending,
+                             nullptr, true, Timing(name));
+        const std::string raw = awaitReply(*pending);
 
         std::vector<std::string> names;
         Unpack(checkReply(raw), names);
@@ -375,6 +243,55 @@ std::string Client::awaitReply(std::future<std::string>& reply) const {
     return reply.get();
 }
 
+void Client::waitReply(Pending& pending) const {
+    WaitEnd end;
+    try {
+        end = impl_->channel->wait(pending);
+    } catch (const WaitInterrupted&) {
+        if (WaitDeadlineScope::Current()) impl_->closeNow();
+        throw;
+    }
+    if (end == WaitEnd::Deadline) {
+        impl_->closeNow();
+        throw ConnectionTimeout(impl_->host, impl_->port);
+    }
+}
+
+std::string Client::awaitReply(Pending& pending) const {
+    waitReply(pending);
+    return Channel::take(pending);
+}
+
+bool Client::replyReady(const Pending& pending) const { return impl_->channel->done(pending); }
+
+bool Client::waitReplyFor(Pending& pending, std::chrono::steady_clock::duration d) const {
+    return impl_->channel->waitUntil(pending, std::chrono::steady_clock::now() + d);
+}
+
+std::shared_ptr<Client::Pending> Client::call(const char* name, RecursiveAttribute args, bool now) const {
+#ifdef KESTRIX_CHECK_WAITS
+    CheckMayWait(name);
+#endif
+    if (!impl_->commands.count(name)) {
+        try {
+            throw UnknownCommand(name);
+        } catch (...) {
+            return Pending::Failed(MapCurrent(*impl_->mapper));
+        }
+    }
+    if (impl_->ended()) return Pending::Failed(MappedConnectionError(*impl_->mapper, impl_->host, impl_->port));
+    std::string body = RequestBody(name, std::move(args));
+    auto pending = std::make_shared<Pending>();
+    try {
+        impl_->channel->send(std::move(body), pending, nullptr, now, Timing(name));
+    } catch (const MessageClient::ConnectionError& e) {
+        return Pending::Failed(MappedConnectionError(*impl_->mapper, e.host(), e.port()));
+    } catch (...) {
+        return Pending::Failed(std::current_exception());
+    }
+    return pending;
+}
+
 Client::~Client() = default;
 
 std::future<std::string> Client::sendImpl(const std::string& name, const RecursiveAttribute& args) const {
@@ -391,13 +308,13 @@ std::future<std::string> Client::sendImpl(const std::string& name, const Recursi
     if (impl_->ended()) return ReadyError(MappedConnectionError(*impl_->mapper, impl_->host, impl_->port));
     auto slot = std::make_shared<ReplySlot>(impl_->host, impl_->port);
     std::future<std::string> reply = slot->future();
-    impl_->post(name, args, std::move(slot));
+    impl_->post(name.c_str(), args, std::move(slot));
     return reply;
 }
 
 void Client::sendUnmapped(const std::string& name, const RecursiveAttribute& args) const {
     if (!hasCommandImpl(name) || impl_->ended()) return;
-    impl_->post(name, args, nullptr);
+    impl_->post(name.c_str(), args, nullptr);
 }
 
 bool Client::hasCommandImpl(const std::string& name) const { return impl_->commands.count(name) != 0; }
@@ -408,29 +325,10 @@ unsigned int Client::sendImplWithPersistentCallback(const std::string& name, con
     CheckMayWait(name);
 #endif
     if (impl_->ended()) throw ConnectionError(impl_->host, impl_->port);
-    std::string body = Serialize(RecursiveAttribute(std::vector<RecursiveAttribute>{Pack(name), args}));
-    auto registered = std::make_shared<std::promise<unsigned int>>();
-    std::future<unsigned int> id = registered->get_future();
-    const bool queued = impl_->run([registered, body = std::move(body), callback = std::move(callback)](
-                                       MessageClient& connection) {
-        try {
-            registered->set_value(connection.send(body, callback, true));
-        } catch (...) {
-            registered->set_exception(std::current_exception());
-        }
-    });
-    if (!queued) throw ConnectionError(impl_->host, impl_->port);
-    try {
-        return id.get();
-    } catch (const std::future_error&) {
-        // The task was dropped by a shutdown before it ran.
-        throw ConnectionError(impl_->host, impl_->port);
-    }
+    return impl_->channel->sendPersistent(RequestBody(name.c_str(), args), std::move(callback));
 }
 
-void Client::removePersistentCallback(unsigned int id) const {
-    impl_->run([id](MessageClient& connection) { connection.removePersistentCallback(id); });
-}
+void Client::removePersistentCallback(unsigned int id) const { impl_->channel->removePersistent(id); }
 
 bool Client::isConnected() const { return !impl_->ended(); }
 

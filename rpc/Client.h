@@ -3,19 +3,18 @@
 //
 // How one call travels. do_send<Cmd>(args) packs the arguments into a
 // value tree (PackValue) and names the command by its type ("Port.Start",
-// Command.h); sendImpl checks the name against the server's command list,
-// serialises LIST[name, arguments] into a message body on the caller's
-// thread and posts it to the connection's I/O thread, keeping a promise for
-// the reply. The I/O thread gives the body the next message id, frames it
-// (12-byte header, zlib when that pays; Message.h) and queues it; queued
-// frames go out in one write. Reply frames are read by the FrameReader and
-// matched to their request by message id; the reply body completes the
-// promise, which wakes the caller blocked in do_send (waiting in slices
-// when the caller's thread set a deadline or an interrupt check,
-// WaitScope.h). There the reply is split into result code and payload: 100
-// unpacks the payload as the command's result, 101 rethrows the remote
-// error and any other code a BadResultCode, both through the connection's
-// exception mapper.
+// Command.h); the name is checked against the server's command list and
+// LIST[name, arguments] is serialised into a message body, framed (12-byte
+// header, zlib when that pays; Message.h) and written to the socket by the
+// calling thread itself (Channel.h). The caller then waits for its reply,
+// reading the socket itself while no other thread does, in slices when its
+// thread set a deadline or an interrupt check (WaitScope.h); replies are
+// matched to their requests by message id. The reply is split into result
+// code and payload: 100 unpacks the payload as the command's result, 101
+// rethrows the remote error and any other code a BadResultCode, both
+// through the connection's exception mapper.
+// Deferred calls are written by the connection's I/O thread, several in
+// one write, unless their caller starts waiting first.
 #pragma once
 
 #include <chrono>
@@ -28,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "rpc/Channel.h"
 #include "rpc/Command.h"
 #include "rpc/Connection.h"
 #include "rpc/Exception.h"
@@ -50,24 +50,24 @@ template <class T>
 class Future {
 public:
     using Decoder = std::function<T(const std::string&)>;
+    using Pending = MessageProtocol::Channel::Pending;
 
     Future() = default;
-    Future(std::future<std::string> raw, Decoder decoder, const Client& client)
-        : raw_(std::move(raw)), decoder_(std::move(decoder)), client_(&client) {}
+    Future(std::shared_ptr<Pending> pending, Decoder decoder, const Client& client)
+        : pending_(std::move(pending)), decoder_(std::move(decoder)), client_(&client) {}
     Future(Future&&) = default;
     Future& operator=(Future&&) = default;
     Future(const Future&) = delete;
     Future& operator=(const Future&) = delete;
 
     // True while the reply has not been collected.
-    bool valid() const { return raw_.valid(); }
+    bool valid() const { return pending_ != nullptr; }
     // True when get() would not block. Never blocks.
-    bool ready() const { return raw_.valid() && raw_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    bool ready() const;
+    // Waits at most `d` (the thread's WaitScope.h bounds do not apply);
+    // reads the connection meanwhile when no other thread does.
     template <class Rep, class Period>
-    std::future_status wait_for(const std::chrono::duration<Rep, Period>& d) const {
-        checkState();
-        return raw_.wait_for(d);
-    }
+    std::future_status wait_for(const std::chrono::duration<Rep, Period>& d) const;
 
     // Waits for the reply as Client::do_send does and decodes it; a
     // transport or send-time error stored for the request is thrown
@@ -78,10 +78,10 @@ public:
 
 private:
     void checkState() const {
-        if (!raw_.valid()) throw std::future_error(std::future_errc::no_state);
+        if (!pending_) throw std::future_error(std::future_errc::no_state);
     }
 
-    std::future<std::string> raw_;
+    std::shared_ptr<Pending> pending_;
     Decoder decoder_;
     const Client* client_ = nullptr;
 };
@@ -138,17 +138,18 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 // and fetches the server's command list (blocking until it arrives). Every
 // wait of a client follows the caller's WaitScope.h bounds. After
 // that any thread may call the const members and the mapper functions at
-// once; the socket, write queue and callback tables are touched only by the
-// I/O thread, which every request reaches as a posted task.
+// once; callers write and read the socket themselves, one writer and one
+// reader at a time (Channel.h).
 //
 // do_send and Future::get block until the reply and must not be called on
-// the I/O thread itself (from a reply callback); sendImpl, send_no_return
-// and the persistent-callback functions may be.
+// the I/O thread itself (from a persistent callback); sendImpl,
+// send_no_return and the persistent-callback functions may be. Callbacks of
+// persistent requests run on the I/O thread.
 //
 // The connection is never re-established: once it fails, every further
 // request fails with Client::ConnectionError; isConnected() turns false.
-// The I/O thread, the socket and the event loop are released as soon as the
-// connection fails, without waiting for the client's destruction.
+// The I/O thread and the socket are released as soon as the connection
+// fails, without waiting for the client's destruction.
 //
 // The exception mapper is one slot for all threads. It is guarded by a
 // mutex; it is copied under the lock and called outside it, so it may be
@@ -270,17 +271,17 @@ public:
     // failures throw before anything is sent.
     template <class Cmd, class R = typename Cmd::result_type>
     R do_send(const typename Cmd::argument_type& args) const {
-        std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
-        return decode_reply<Cmd, R>(awaitReply(raw));
+        std::shared_ptr<Pending> pending = call(Communication::GetTypeName(Identity<Cmd>()), PackValue(args), true);
+        return decode_reply<Cmd, R>(awaitReply(*pending));
     }
 
     // Deferred call: sends at once and returns the pending reply.
     template <class Cmd>
     Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
         using R = typename Cmd::result_type;
-        std::future<std::string> raw = sendImpl(Communication::GetTypeName(Identity<Cmd>()), PackValue(args));
+        std::shared_ptr<Pending> pending = call(Communication::GetTypeName(Identity<Cmd>()), PackValue(args), false);
         return Future<R>(
-            std::move(raw), [this](const std::string& body) { return decode_reply<Cmd, R>(body); }, *this);
+            std::move(pending), [this](const std::string& body) { return decode_reply<Cmd, R>(body); }, *this);
     }
 
     // Waits for a raw reply of this client and takes it (an error stored in
@@ -290,6 +291,18 @@ public:
     // WaitInterrupted passes through, leaving the reply to be dropped (and,
     // inside a WaitDeadlineScope, closing the connection too).
     std::string awaitReply(std::future<std::string>& reply) const;
+
+    using Pending = MessageProtocol::Channel::Pending;
+    // The same for a request sent by do_send or do_send_async; the request
+    // stays pending when the wait is interrupted or times out.
+    std::string awaitReply(Pending& pending) const;
+    // awaitReply without taking the reply: returns once it is in.
+    void waitReply(Pending& pending) const;
+    // Whether the reply of `pending` is in. Never blocks.
+    bool replyReady(const Pending& pending) const;
+    // Waits at most `d` for the reply, reading the connection meanwhile
+    // when no other thread does; true when it is in.
+    bool waitReplyFor(Pending& pending, std::chrono::steady_clock::duration d) const;
 
     // Fire-and-forget: sends and never reads the reply. Every failure
     // (packing, unknown command, ended connection) is dropped. Does not
@@ -324,6 +337,10 @@ private:
 
     // Payload of a 100 reply; throws for every other reply (see above).
     RecursiveAttribute checkReply(const std::string& raw) const;
+    // Sends one request for do_send (`now`: written by this thread at once)
+    // or do_send_async. A request that cannot be sent comes back done,
+    // holding its error as sendImpl's future would.
+    std::shared_ptr<Pending> call(const char* name, RecursiveAttribute args, bool now) const;
     // sendImpl without the mapper: failures are dropped.
     void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;
     ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
@@ -352,15 +369,30 @@ private:
 };
 
 template <class T>
+bool Future<T>::ready() const {
+    return pending_ && client_->replyReady(*pending_);
+}
+
+template <class T>
+template <class Rep, class Period>
+std::future_status Future<T>::wait_for(const std::chrono::duration<Rep, Period>& d) const {
+    checkState();
+    return client_->waitReplyFor(*pending_, std::chrono::duration_cast<std::chrono::steady_clock::duration>(d))
+               ? std::future_status::ready
+               : std::future_status::timeout;
+}
+
+template <class T>
 T Future<T>::get() {
     checkState();
 #ifdef KESTRIX_CHECK_WAITS
     CheckMayWait("the reply of a deferred call");
 #endif
-    const std::string body = client_->awaitReply(raw_);
+    client_->waitReply(*pending_);
+    const std::shared_ptr<Pending> pending = std::move(pending_);
     Decoder decoder = std::move(decoder_);
     decoder_ = nullptr;
-    return decoder(body);
+    return decoder(MessageProtocol::Channel::take(*pending));
 }
 
 }  // namespace RPC

@@ -41,6 +41,18 @@ std::shared_ptr<MessageClient> MessageClient::Create(boost::asio::io_context& io
     }
 }
 
+int MessageClient::ConnectDescriptor(const std::string& host, unsigned short port,
+                                     boost::posix_time::time_duration timeout) {
+    boost::asio::io_context io;
+    std::shared_ptr<MessageClient> client = Create(io, host, port, timeout);
+    client->open_.store(false, std::memory_order_release);
+    // Cancels the pending read, whose handler is dropped with the loop.
+    boost::system::error_code ec;
+    const int fd = client->socket_.release(ec);
+    if (ec) throw ConnectionError(host, port);
+    return fd;
+}
+
 void MessageClient::connect(const std::string& host, int port, boost::posix_time::time_duration timeout) {
     host_ = host;
     port_ = port;

@@ -162,6 +162,12 @@ public:
     static std::shared_ptr<MessageClient> Create(boost::asio::io_context& io, const std::string& host,
                                                  unsigned short port, boost::posix_time::time_duration timeout);
 
+    // Connects as Create() does (same errors, log lines and bounds) and
+    // hands the connected socket's descriptor to the caller, with
+    // TCP_NODELAY set; nothing else keeps it.
+    static int ConnectDescriptor(const std::string& host, unsigned short port,
+                                 boost::posix_time::time_duration timeout);
+
     MessageClient(const MessageClient&) = delete;
     MessageClient& operator=(const MessageClient&) = delete;
     ~MessageClient();

@@ -59,6 +59,7 @@ uint16_t Message::options() const {
     return static_cast<uint16_t>((uint8_t(data_[2]) << 8) | uint8_t(data_[3]));
 }
 uint32_t Message::id() const { return GetU32(&data_[4]); }
+void Message::set_id(uint32_t id) { PutU32(&data_[4], id); }
 uint32_t Message::length() const { return GetU32(&data_[8]); }
 
 static_assert(kMaxInflatedSize == kMaxBodySize, "an inflated body is bounded like a plain one");

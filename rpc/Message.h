@@ -62,6 +62,8 @@ public:
     uint8_t flags() const { return static_cast<uint8_t>(data_[1]); }
     uint16_t options() const;
     uint32_t id() const;
+    // Writes `id` into the header (a frame built before its id was taken).
+    void set_id(uint32_t id);
     uint32_t length() const;  // the header's length field
     bool compressed() const { return (flags() & kFlagCompressed) != 0; }
 

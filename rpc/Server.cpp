@@ -101,6 +101,18 @@ public:
     void registerCommandImpl(const std::string& name, ExecuteFunction function);
     void doHandleMessage(AbstractMessageSession& session, const TypeErasedCommand& command,
                          const std::shared_ptr<PendingRequest>& request);
+    static TypeErasedCommand Decode(const std::string& body);
+    // A command's handler: one of the two is set.
+    struct Handler {
+        ExecuteFunction execute;
+        DirectFunction direct;
+    };
+    void registerHandler(const std::string& name, Handler handler);
+    const Handler& lookup(const std::string& name) const;
+    void invoke(ClientSession& client, const Handler& handler, const TypeErasedCommand& command,
+                const std::shared_ptr<PendingRequest>& request);
+    // Sends the 100 reply with `value`; a failure goes to fail().
+    void answer(PendingRequest& request, std::chrono::system_clock::time_point start, RecursiveAttribute value);
     void complete(const std::shared_ptr<PendingRequest>& request, std::chrono::system_clock::time_point start,
                   std::future<RecursiveAttribute> result);
     void fail(PendingRequest& request);
@@ -118,7 +130,7 @@ public:
     asio::steady_timer tickTimer;
     std::shared_ptr<MessageServer> listener;  // left behind by the last completed listen
     std::shared_ptr<MessageServer> bound;     // opened by bind, not yet listened on
-    std::map<std::string, ExecuteFunction> commands;
+    std::map<std::string, Handler> commands;
     std::map<const AbstractMessageSession*, std::shared_ptr<ClientSession>> sessions;
     std::function<void()> mapper;
     std::unordered_set<TimerTickListener*> globalListeners;
@@ -162,24 +174,24 @@ void Server::Impl::cleanupSessions() {
 }
 
 void Server::Impl::registerCommandImpl(const std::string& name, ExecuteFunction function) {
+    registerHandler(name, Handler{std::move(function), nullptr});
+}
+
+void Server::Impl::registerHandler(const std::string& name, Handler handler) {
     ORVANTA_LOG(TRACE) << "Register RPC Command: " << name;
     if (commands.count(name) != 0) {
         ORVANTA_LOG(ERROR) << "RPC Command already registered: " << name;
         throw std::logic_error("Command already registered: " + name);
     }
-    if (!function) throw std::logic_error("Invalid ExecuteFunction.");
-    commands.emplace(name, std::move(function));
+    if (!handler.execute && !handler.direct) throw std::logic_error("Invalid ExecuteFunction.");
+    commands.emplace(name, std::move(handler));
 }
 
 void Server::Impl::handleRequest(AbstractMessageSession& session, const std::string& body,
                                  const AbstractMessageSession::ReplySender& reply) {
     auto request = std::make_shared<PendingRequest>(reply);
     try {
-        RecursiveAttribute tree = Deserialize(body);
-        const std::vector<RecursiveAttribute>& items = tree.checkedElements<RecursiveAttribute>();
-        TypeErasedCommand command;
-        Unpack(items.at(0), command.name);
-        command.arguments = items.at(1);
+        TypeErasedCommand command = Decode(body);
         request->name = command.name;
         doHandleMessage(session, command, request);
     } catch (...) {
@@ -187,10 +199,24 @@ void Server::Impl::handleRequest(AbstractMessageSession& session, const std::str
     }
 }
 
+TypeErasedCommand Server::Impl::Decode(const std::string& body) {
+    RecursiveAttribute tree = Deserialize(body);
+    const std::vector<RecursiveAttribute>& items = tree.checkedElements<RecursiveAttribute>();
+    TypeErasedCommand command;
+    Unpack(items.at(0), command.name);
+    command.arguments = items.at(1);
+    return command;
+}
+
+const Server::Impl::Handler& Server::Impl::lookup(const std::string& name) const {
+    auto found = commands.find(name);
+    if (found == commands.end()) throw UnknownCommand(name);
+    return found->second;
+}
+
 void Server::Impl::doHandleMessage(AbstractMessageSession& session, const TypeErasedCommand& command,
                                    const std::shared_ptr<PendingRequest>& request) {
-    auto found = commands.find(command.name);
-    if (found == commands.end()) throw UnknownCommand(command.name);
+    const Handler& handler = lookup(command.name);
 
     auto entry = sessions.find(&session);
     if (entry == sessions.end() || !entry->second) {
@@ -205,12 +231,22 @@ void Server::Impl::doHandleMessage(AbstractMessageSession& session, const TypeEr
     }
     // Held for the call: the handler may end the session or stop the server.
     std::shared_ptr<ClientSession> client = entry->second;
+    invoke(*client, handler, command, request);
+}
 
+void Server::Impl::invoke(ClientSession& client, const Handler& handler, const TypeErasedCommand& command,
+                          const std::shared_ptr<PendingRequest>& request) {
     const auto start = std::chrono::system_clock::now();
+    if (handler.direct) {
+        // A failure of the handler leaves through the caller, which answers it.
+        RecursiveAttribute value = handler.direct(client, command.arguments);
+        answer(*request, start, std::move(value));
+        return;
+    }
     CompletionCallback done = [this, request, start](std::future<RecursiveAttribute> result) {
         complete(request, start, std::move(result));
     };
-    found->second(*client, command.arguments, std::move(done));
+    handler.execute(client, command.arguments, std::move(done));
 }
 
 void Server::Impl::complete(const std::shared_ptr<PendingRequest>& request,
@@ -224,15 +260,32 @@ void Server::Impl::complete(const std::shared_ptr<PendingRequest>& request,
         ORVANTA_LOG(WARNING) << "RPC: " << request->name << " answered more than once; reply dropped";
         return;
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - start);
-    ORVANTA_LOG(INFO) << "RPC: " << request->name << " " << elapsed.count() / 1000 << " us";
+    RecursiveAttribute value;
     try {
-        RecursiveAttribute value = result.get();
-        std::string body = Serialize(Reply(ResultCode::Success, std::move(value)));
-        request->reply(std::move(body));
-        request->answered = true;
+        value = result.get();
     } catch (...) {
+        ORVANTA_LOG(INFO) << "RPC: " << request->name << " "
+                          << std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() -
+                                                                                  start)
+                                     .count() /
+                                 1000
+                          << " us";
         fail(*request);
+        return;
+    }
+    answer(*request, start, std::move(value));
+}
+
+void Server::Impl::answer(PendingRequest& request, std::chrono::system_clock::time_point start,
+                          RecursiveAttribute value) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - start);
+    ORVANTA_LOG(INFO) << "RPC: " << request.name << " " << elapsed.count() / 1000 << " us";
+    try {
+        std::string body = Serialize(Reply(ResultCode::Success, std::move(value)));
+        request.reply(std::move(body));
+        request.answered = true;
+    } catch (...) {
+        fail(request);
     }
 }
 
@@ -380,6 +433,10 @@ void Server::registerCommandImpl(const std::string& name, ExecuteFunction functi
     impl_->registerCommandImpl(name, std::move(function));
 }
 
+void Server::registerDirect(const std::string& name, DirectFunction function) {
+    impl_->registerHandler(name, Impl::Handler{nullptr, std::move(function)});
+}
+
 void Server::setExceptionMapper(const std::function<void()>& mapper) { impl_->mapper = mapper; }
 
 void Server::post_task(const std::function<void()>& task) {
@@ -395,6 +452,26 @@ void Server::post_task(const std::function<void()>& task) {
 void Server::addGlobalTimerTickListener(TimerTickListener& listener) { impl_->globalListeners.insert(&listener); }
 
 void Server::removeGlobalTimerTickListener(TimerTickListener& listener) { impl_->globalListeners.erase(&listener); }
+
+std::string Server::TEST_Dispatch(const std::string& requestBody) {
+    std::string answer;
+    auto request = std::make_shared<Impl::PendingRequest>([&answer](std::string body) { answer = std::move(body); });
+    ClientSession session;
+    try {
+        TypeErasedCommand command = Impl::Decode(requestBody);
+        request->name = command.name;
+        impl_->invoke(session, impl_->lookup(command.name), command, request);
+    } catch (...) {
+        impl_->fail(*request);
+    }
+    if (!request->answered) {
+        // A handler that completes through its callback off the loop thread
+        // has its completion posted: run it.
+        impl_->io.restart();
+        impl_->io.poll();
+    }
+    return answer;
+}
 
 void PostTask(Server& server, const std::function<void()>& task) { server.post_task(task); }
 

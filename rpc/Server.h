@@ -92,6 +92,9 @@ using CompletionCallback = std::function<void(std::future<RecursiveAttribute>)>;
 // The type-erased handler of one command.
 using ExecuteFunction = std::function<void(ClientSession&, RecursiveAttribute, CompletionCallback)>;
 
+// A handler that answers at once: returns the reply payload or throws.
+using DirectFunction = std::function<RecursiveAttribute(ClientSession&, RecursiveAttribute)>;
+
 namespace Detail {
 
 template <bool NoArguments>
@@ -215,6 +218,13 @@ public:
     void addGlobalTimerTickListener(TimerTickListener& listener);
     void removeGlobalTimerTickListener(TimerTickListener& listener);
 
+    // Measurement hook: handles one request body as a connection's request
+    // is handled (decoding, lookup, handler, reply encoding) on the calling
+    // thread, for a session of its own, and returns the reply body; empty
+    // when the request gets no reply (or none yet: a handler may answer
+    // later). REQUIRES: the loop is not running.
+    std::string TEST_Dispatch(const std::string& requestBody);
+
     // Typed registration. Cmd declares `argument_type` (a std::tuple, none
     // for no arguments) and `result_type` (void or none for no result), as
     // ORVANTA_COMMAND does; the handler is called as
@@ -240,6 +250,8 @@ private:
                      Detail::ResultTypeTag<R>);
 
     void GetCommands();
+    // As registerCommandImpl, for a handler that answers at once.
+    void registerDirect(const std::string& name, DirectFunction function);
 
     std::unique_ptr<Impl> impl_;
 };
@@ -258,9 +270,8 @@ void Server::registerCommand(const std::string& name, Handler handler) {
 template <class Cmd, class Handler, class R>
 void Server::do_register(const std::string& name, Handler handler, Detail::ArgumentTypeIsVoid<true>,
                          Detail::ResultTypeTag<R>) {
-    registerCommandImpl(name, [handler = std::move(handler)](ClientSession& session, RecursiveAttribute,
-                                                             CompletionCallback done) mutable {
-        done(Detail::MakeReadyFuture(Detail::InvokeAndPack<R>([&] { return handler(session); })));
+    registerDirect(name, [handler = std::move(handler)](ClientSession& session, RecursiveAttribute) mutable {
+        return Detail::InvokeAndPack<R>([&] { return handler(session); });
     });
 }
 
@@ -268,13 +279,11 @@ template <class Cmd, class Handler, class R>
 void Server::do_register(const std::string& name, Handler handler, Detail::ArgumentTypeIsVoid<false>,
                          Detail::ResultTypeTag<R>) {
     using Args = typename Detail::CommandArguments<Cmd>::type;
-    registerCommandImpl(name, [handler = std::move(handler)](ClientSession& session, RecursiveAttribute arguments,
-                                                             CompletionCallback done) mutable {
+    registerDirect(name, [handler = std::move(handler)](ClientSession& session, RecursiveAttribute arguments) mutable {
         typename Detail::DecayedTuple<Args>::type values;
         Detail::UnpackArguments(arguments, values, std::make_index_sequence<std::tuple_size<Args>::value>());
-        done(Detail::MakeReadyFuture(Detail::InvokeAndPack<R>([&] {
-            return std::apply([&](auto&... v) { return handler(session, v...); }, values);
-        })));
+        return Detail::InvokeAndPack<R>(
+            [&] { return std::apply([&](auto&... v) { return handler(session, v...); }, values); });
     });
 }
 

@@ -6,7 +6,8 @@
 // every such wait ends at the deadline; the client then gives its
 // connection up and throws Client::ConnectionTimeout. Inside a
 // WaitInterruptScope the thread waits in slices of kWaitSlice and runs the
-// scope's check before each; a check that returns true ends the wait with
+// scope's check between them (a reply that comes within the first slice
+// costs no check); a check that returns true ends the wait with
 // WaitInterrupted. The interrupted request stays sent: its reply is dropped
 // when it arrives and the connection stays usable, except inside a
 // WaitDeadlineScope, whose connection is given up as at its deadline.

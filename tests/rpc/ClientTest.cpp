@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <functional>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +23,7 @@ namespace Communication {
 namespace Port {
 ORVANTA_COMMAND(Start, int());
 ORVANTA_COMMAND(Wait, int());
+ORVANTA_COMMAND(Echo, int(int));
 }  // namespace Port
 }  // namespace Communication
 
@@ -338,6 +342,62 @@ TEST_F(ClientTest, RequestsRacingTheConnectionEndAllComplete) {
     EXPECT_EQ(kThreads * kPerThread, answered + failed);
 }
 
+// Blocking calls from many threads while the peer drops the connection
+// after a random number of requests: every call returns its own reply (the
+// value it sent) or fails with a connection error, and none is left
+// waiting.
+TEST(ClientStressTest, BlockingCallsFromManyThreadsWhileThePeerDrops) {
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 10000;
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::size_t dropAt = std::uniform_int_distribution<std::size_t>(1, kThreads * kCalls)(random);
+    SCOPED_TRACE("the peer drops at request " + std::to_string(dropAt));
+
+    FakePeer peer({"Port.Echo"});
+    std::atomic<std::size_t> seen{0};
+    peer.respond([&](FakePeer& p, const FakePeer::Request& r) {
+        if (++seen == dropAt) {
+            p.closeConnection();
+            return;
+        }
+        p.reply(r.id, 100, r.args.checkedElements<RPC::RecursiveAttribute>().at(0));
+    });
+    auto client = Connect(peer);
+
+    std::atomic<int> answered{0}, inFlight{0}, afterEnd{0}, wrong{0};
+    std::vector<std::future<void>> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.push_back(std::async(std::launch::async, [&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const int value = t * kCalls + i;
+                try {
+                    if (client->do_send<Communication::Port::Echo>({value}) == value) ++answered;
+                    else ++wrong;
+                } catch (const MessageClient::ConnectionError&) {
+                    ++inFlight;
+                } catch (const Client::ConnectionError&) {
+                    ++afterEnd;
+                }
+            }
+        }));
+    }
+    for (auto& worker : workers) {
+        if (worker.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
+            // A call left waiting would keep this thread here for good.
+            std::fprintf(stderr, "a blocking call never returned (seed %u, drop at %zu)\n", seed, dropAt);
+            std::abort();
+        }
+        worker.get();
+    }
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(kThreads * kCalls, answered + inFlight + afterEnd);
+    // The peer answers the requests before the one at which it drops.
+    EXPECT_LE(static_cast<std::size_t>(answered.load()), dropAt - 1);
+    EXPECT_FALSE(client->isConnected());
+}
+
 TEST_F(ClientTest, PersistentCallbackGetsEveryReplyUntilRemoved) {
     std::mutex m;
     std::condition_variable cv;
@@ -361,6 +421,25 @@ TEST_F(ClientTest, PersistentCallbackGetsEveryReplyUntilRemoved) {
     ASSERT_EQ(nullptr, ErrorOf(sync));
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), got);
+}
+
+// A persistent reply that reaches the client while a caller waits for its
+// own reply is still handed to its callback on the I/O thread, whichever
+// thread reads it.
+TEST_F(ClientTest, PersistentCallbackRunsOnTheIoThreadWhileCallersWait) {
+    std::promise<std::thread::id> ranOn;
+    auto ran = ranOn.get_future();
+    const unsigned id = client_->sendImplWithPersistentCallback(
+        "Any.Name", kNoArgs, [&](RPC::Expected<std::string>) { ranOn.set_value(std::this_thread::get_id()); });
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Any.Name", 1));
+    peer_.respond([id](FakePeer& p, const FakePeer::Request& r) {
+        if (r.name != "Port.Start") return;
+        p.sendFrame(id, "tick");
+        p.reply(r.id, 100, Int32(1));
+    });
+    EXPECT_EQ(1, client_->do_send<Communication::Port::Start>({}));
+    ASSERT_EQ(std::future_status::ready, ran.wait_for(kWait));
+    EXPECT_NE(std::this_thread::get_id(), ran.get());
 }
 
 // The persistent callback is not told of the failure; isConnected() is how
