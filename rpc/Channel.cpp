@@ -590,15 +590,7 @@ void Channel::fail() {
         if (!entry.callback) continue;
         // Released right after its call, not with the whole table.
         const Callback callback = std::move(entry.callback);
-        try {
-            callback(Expected<std::string>::fromException(ConnectionError(host_, port_)));
-        } catch (const std::exception& e) {
-            ORVANTA_LOG(ERROR) << "MessageClient::handle_error: caught exception from the client callback. Reason: "
-                               << e.what();
-        } catch (...) {
-            ORVANTA_LOG(ERROR)
-                << "MessageClient::handle_error: caught exception from the client callback. Reason: unknown exception.";
-        }
+        MessageClient::FailCallback(callback, host_, port_);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     for (Pending* follower : followers_) follower->wake_.notify_one();

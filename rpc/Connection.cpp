@@ -275,15 +275,19 @@ void MessageClient::handle_error() {
     for (auto& entry : waiting) {
         // Released right after its call, not with the whole table.
         const Callback callback = std::move(entry.second);
-        try {
-            callback(Expected<std::string>::fromException(ConnectionError(host_, port_)));
-        } catch (const std::exception& e) {
-            ORVANTA_LOG(ERROR) << "MessageClient::handle_error: caught exception from the client callback. Reason: "
-                               << e.what();
-        } catch (...) {
-            ORVANTA_LOG(ERROR)
-                << "MessageClient::handle_error: caught exception from the client callback. Reason: unknown exception.";
-        }
+        FailCallback(callback, host_, port_);
+    }
+}
+
+void MessageClient::FailCallback(const Callback& callback, const std::string& host, int port) {
+    try {
+        callback(Expected<std::string>::fromException(ConnectionError(host, port)));
+    } catch (const std::exception& e) {
+        ORVANTA_LOG(ERROR) << "MessageClient::handle_error: caught exception from the client callback. Reason: "
+                           << e.what();
+    } catch (...) {
+        ORVANTA_LOG(ERROR)
+            << "MessageClient::handle_error: caught exception from the client callback. Reason: unknown exception.";
     }
 }
 

@@ -149,6 +149,9 @@ public:
     };
 
     using Callback = std::function<void(Expected<std::string>)>;
+    // Hands a request's callback the connection error of host:port; what
+    // the callback throws is logged, not passed on.
+    static void FailCallback(const Callback& callback, const std::string& host, int port);
 
     // Connects within `timeoutSeconds`, blocking the calling thread, which
     // drives `io` meanwhile. Throws ConnectionTimeout when no endpoint

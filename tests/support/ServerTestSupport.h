@@ -30,6 +30,25 @@ struct TestRoot : API::Kestrix {};
 
 constexpr long long kTimeout = 5000000000LL;
 
+// The argument values of a journal entry, one text per argument, values of
+// one node joined by ",": INT64[7], INT32[0] gives {"7", "0"}; a STRING
+// node gives its bytes.
+inline std::vector<std::string> JournalArgs(const Json& entry) {
+    std::vector<std::string> out;
+    for (const Json& node : entry["args"]["LIST"].asArray()) {
+        std::string text;
+        for (const char* kind : {"INT64", "INT32", "STRING"}) {
+            if (!node.has(kind)) continue;
+            for (const Json& v : node[kind].asArray()) {
+                if (!text.empty()) text += ",";
+                text += v.type() == Json::Type::String ? v.asString() : std::to_string(v.asInt());
+            }
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
 // The integers of the first argument of a journal entry (an id list).
 inline std::vector<long long> FirstArgumentInts(const Json& entry) {
     std::vector<long long> values;

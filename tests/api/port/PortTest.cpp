@@ -30,24 +30,6 @@ using namespace srvtest;
 using API::KestrixPort;
 namespace PE = API::PrivateExceptions;
 
-// The argument values of a journal entry, one text per argument, values of
-// one node joined by ",": INT64[7], INT32[0] gives {"7", "0"}.
-std::vector<std::string> Args(const Json& entry) {
-    std::vector<std::string> out;
-    for (const Json& node : entry["args"]["LIST"].asArray()) {
-        std::string text;
-        for (const char* kind : {"INT64", "INT32", "STRING"}) {
-            if (!node.has(kind)) continue;
-            for (const Json& v : node[kind].asArray()) {
-                if (!text.empty()) text += ",";
-                text += v.type() == Json::Type::String ? v.asString() : std::to_string(v.asInt());
-            }
-        }
-        out.push_back(text);
-    }
-    return out;
-}
-
 std::string Id(const KestrixPort* port) { return port->getRemoteId().toString(); }
 
 class PortTest : public ConnectionTest {
@@ -70,7 +52,7 @@ TEST_F(PortTest, CreationSendsTheInterfaceIdAndCallerAndDestructionIsJournaled) 
     KestrixPort* p = port();
     API::KestrixInterface* interface = p->GetKestrixInterface();
     ASSERT_EQ(server().journal("Port.Create").size(), 1u);
-    EXPECT_EQ(Args(server().journal("Port.Create")[0]),
+    EXPECT_EQ(JournalArgs(server().journal("Port.Create")[0]),
               (std::vector<std::string>{interface->getRemoteId().toString(), API::IdentifyUser()}));
     EXPECT_NE(API::IdentifyUser().find('@'), std::string::npos);
     EXPECT_EQ(p->InterfaceNameGet(), "trunk-1-1");
@@ -81,7 +63,7 @@ TEST_F(PortTest, CreationSendsTheInterfaceIdAndCallerAndDestructionIsJournaled) 
     const std::string id = Id(p);
     p->ServerGet()->PortDestroy(*p);
     ASSERT_TRUE(server().waitJournal("Port.Destroy"));
-    EXPECT_EQ(Args(server().journal("Port.Destroy")[0]), std::vector<std::string>{id});
+    EXPECT_EQ(JournalArgs(server().journal("Port.Destroy")[0]), std::vector<std::string>{id});
     EXPECT_EQ(server().onLoop([&] { return server().server().state().objects.find(std::stoll(id)) == nullptr; }),
               true);
 }
@@ -102,7 +84,7 @@ TEST_F(PortTest, MdlIsAskedFromTheServerAndRefusedValuesAreItsErrors) {
     EXPECT_EQ(p->MDLGet(), 1350u);
     EXPECT_EQ(p->MDLMaximumGet(), 9018u);
     EXPECT_EQ(count("Port.GetMDL"), 2u);
-    EXPECT_EQ(Args(server().journal("Port.SetMDL")[0]), (std::vector<std::string>{Id(p), "1350"}));
+    EXPECT_EQ(JournalArgs(server().journal("Port.SetMDL")[0]), (std::vector<std::string>{Id(p), "1350"}));
     // 4294967295 travels as INT32 -1 and the server refuses it.
     EXPECT_THROW(p->MDLSet(4294967295u), API::ConfigError);
     EXPECT_EQ(p->MDLGet(), 1350u);
@@ -155,7 +137,7 @@ TEST_F(PortTest, FinalizeReleasesChildrenInReverseOrderThenDestroysThePort) {
     ASSERT_TRUE(server().waitJournal("Port.Destroy"));
     const std::vector<std::string> sent = commands(server());
     EXPECT_EQ(sent.back(), "Port.Destroy");
-    EXPECT_EQ(Args(server().journal("Port.Destroy")[0]), std::vector<std::string>{id});
+    EXPECT_EQ(JournalArgs(server().journal("Port.Destroy")[0]), std::vector<std::string>{id});
 }
 
 // ---- Layer slots and control ----------------------------------------------------
@@ -220,7 +202,7 @@ TEST_F(PortTest, StartAndStopReachTheServerPort) {
     EXPECT_TRUE(running());
     p->Stop();
     EXPECT_FALSE(running());
-    EXPECT_EQ(Args(server().journal("Port.Start").at(0)), std::vector<std::string>{Id(p)});
+    EXPECT_EQ(JournalArgs(server().journal("Port.Start").at(0)), std::vector<std::string>{Id(p)});
 }
 
 TEST_F(PortTest, Layer3AddressCheckAcceptsEitherFamily) {
@@ -243,7 +225,7 @@ TEST_F(PortTest, MacIsSentUnchangedAndKeptOnlyWhenAccepted) {
     EXPECT_EQ(ethernet->MacGet(), "00:11:22:33:44:55");
     ethernet->MacSet("0a1b.2c3d.4e5f");
     EXPECT_EQ(ethernet->AddressGet(), "0a1b.2c3d.4e5f");
-    EXPECT_EQ(Args(server().journal("Port.SetMAC").at(1)), (std::vector<std::string>{Id(p), "0a1b.2c3d.4e5f"}));
+    EXPECT_EQ(JournalArgs(server().journal("Port.SetMAC").at(1)), (std::vector<std::string>{Id(p), "0a1b.2c3d.4e5f"}));
 
     for (const char* refused : {"01:00:5e:00:00:01", "ff:ff:ff:ff:ff:ff", "00:11:22"}) {
         try {
@@ -310,11 +292,11 @@ TEST_F(PortTest, StackedTagsCarryTheirIndexAndCacheAcceptedValues) {
     t1->IDSet(107);
     EXPECT_EQ(t1->IDGet(), 107);
     EXPECT_EQ(count("VLAN.GetIdByIndex"), 0u);
-    EXPECT_EQ(Args(server().journal("VLAN.SetIdByIndex").at(0)), (std::vector<std::string>{Id(p), "1", "107"}));
+    EXPECT_EQ(JournalArgs(server().journal("VLAN.SetIdByIndex").at(0)), (std::vector<std::string>{Id(p), "1", "107"}));
     EXPECT_EQ(t2->IDGet(), 0);
     EXPECT_EQ(t2->IDGet(), 0);
     EXPECT_EQ(count("VLAN.GetIdByIndex"), 1u);
-    EXPECT_EQ(Args(server().journal("VLAN.GetIdByIndex").at(0)), (std::vector<std::string>{Id(p), "2"}));
+    EXPECT_EQ(JournalArgs(server().journal("VLAN.GetIdByIndex").at(0)), (std::vector<std::string>{Id(p), "2"}));
 
     // A refused value leaves the cache as it was.
     EXPECT_THROW(t1->IDSet(5000), API::ConfigError);
@@ -325,7 +307,7 @@ TEST_F(PortTest, StackedTagsCarryTheirIndexAndCacheAcceptedValues) {
     EXPECT_EQ(t0->PriorityGet(), 5);
 
     t2->DropEligibleSet(true);
-    EXPECT_EQ(Args(server().journal("VLAN.SetDropEligibleByIndex").at(0)),
+    EXPECT_EQ(JournalArgs(server().journal("VLAN.SetDropEligibleByIndex").at(0)),
               (std::vector<std::string>{Id(p), "2", "1"}));
     EXPECT_TRUE(t2->DropEligibleGet());
 
@@ -345,7 +327,7 @@ TEST_F(PortTest, StackedTagsCarryTheirIndexAndCacheAcceptedValues) {
     EXPECT_EQ(p->Layer25VlanGet(), (std::vector<API::VLANTag*>{t0, t2}));
     API::VLANTag* t3 = p->Layer25VlanAdd();
     t3->IDSet(9);
-    EXPECT_EQ(Args(server().journal("VLAN.SetIdByIndex").back()), (std::vector<std::string>{Id(p), "3", "9"}));
+    EXPECT_EQ(JournalArgs(server().journal("VLAN.SetIdByIndex").back()), (std::vector<std::string>{Id(p), "3", "9"}));
 
     // The server's stack limit.
     EXPECT_THROW(p->Layer25VlanAdd(), PE::MaxVLANCountExceeded);
@@ -379,7 +361,7 @@ TEST_F(PortTest, WithoutStackingTheProtocolIdStaysOnTheClient) {
     EXPECT_EQ(s.journal().size(), before);
     tag->IDSet(42);
     tag->DropEligibleSet(true);
-    EXPECT_EQ(Args(s.journal("VLAN.SetId").at(0)), (std::vector<std::string>{Id(p), "42"}));
+    EXPECT_EQ(JournalArgs(s.journal("VLAN.SetId").at(0)), (std::vector<std::string>{Id(p), "42"}));
     const std::string description = tag->DescriptionGet();
     for (const char* part : {"0x88a8", "42"}) EXPECT_NE(description.find(part), std::string::npos) << description;
     EXPECT_EQ(s.journal("VLAN.GetId").size(), 0u);
@@ -478,7 +460,7 @@ TEST_F(PortTest, ServerRecordsWinAndDefaultsFollowThem) {
     EXPECT_EQ(Value(p, "Vlan.Stacking"), 7);
     EXPECT_TRUE(p->CapabilityIsSupported("IPv6"));
     EXPECT_EQ(s.journal("Port.CapabilitiesGet").size(), 1u);
-    EXPECT_EQ(Args(s.journal("Port.CapabilitiesGet")[0]), std::vector<std::string>{Id(p)});
+    EXPECT_EQ(JournalArgs(s.journal("Port.CapabilitiesGet")[0]), std::vector<std::string>{Id(p)});
 }
 
 TEST_F(PortTest, UnknownNamesAreUnsupportedAndAFailedBuildIsRetried) {

@@ -36,29 +36,10 @@ constexpr long long kLongAfter = std::numeric_limits<long long>::max() / 4;
 
 std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
 
-// The argument values of a journal entry, one text per argument, values of
-// one node joined by ",": INT64[7], INT32[0] gives {"7", "0"}; a STRING
-// node gives its bytes.
-std::vector<std::string> Args(const Json& entry) {
-    std::vector<std::string> out;
-    for (const Json& node : entry["args"]["LIST"].asArray()) {
-        std::string text;
-        for (const char* kind : {"INT64", "INT32", "STRING"}) {
-            if (!node.has(kind)) continue;
-            for (const Json& v : node[kind].asArray()) {
-                if (!text.empty()) text += ",";
-                text += v.type() == Json::Type::String ? v.asString() : std::to_string(v.asInt());
-            }
-        }
-        out.push_back(text);
-    }
-    return out;
-}
-
 // The first argument of each entry (the object's id).
 std::vector<std::string> Targets(const std::vector<Json>& entries) {
     std::vector<std::string> ids;
-    for (const Json& entry : entries) ids.push_back(Args(entry).at(0));
+    for (const Json& entry : entries) ids.push_back(JournalArgs(entry).at(0));
     return ids;
 }
 
@@ -121,7 +102,7 @@ TEST_F(StreamTest, ANewStreamHasItsDefaultsAndSendsOnlyItsCreation) {
     EXPECT_EQ(s->PortGet(), p);
     EXPECT_EQ(s->ServerGet(), p->ServerGet());
     EXPECT_EQ(commandsFrom(server(), "Stream.Create"), std::vector<std::string>{"Stream.Create"});
-    EXPECT_EQ(Args(server().journal("Stream.Create").at(0)), std::vector<std::string>{Id(*p)});
+    EXPECT_EQ(JournalArgs(server().journal("Stream.Create").at(0)), std::vector<std::string>{Id(*p)});
     EXPECT_EQ(s->DescriptionGet(),
               "Stream: {\n"
               "  InitialTimeToWait: 0.00ns\n"
@@ -168,8 +149,8 @@ TEST_F(StreamTest, SettingsAreCachedOnlyWhenTheServerAcceptsThem) {
         EXPECT_EQ((s->*c.get)(), c.accepted);
         const std::vector<Json> sent = server().journal(c.command);
         ASSERT_EQ(sent.size(), 2u);
-        EXPECT_EQ(Args(sent[0]), (std::vector<std::string>{Id(*s), std::to_string(c.accepted)}));
-        EXPECT_EQ(Args(sent[1]), (std::vector<std::string>{Id(*s), std::to_string(c.refused)}));
+        EXPECT_EQ(JournalArgs(sent[0]), (std::vector<std::string>{Id(*s), std::to_string(c.accepted)}));
+        EXPECT_EQ(JournalArgs(sent[1]), (std::vector<std::string>{Id(*s), std::to_string(c.refused)}));
     }
     auto kept = serverStream(server(), *s);
     EXPECT_EQ(kept->numberOfFrames, -1);
@@ -301,11 +282,11 @@ TEST_F(StreamTest, AGroupStartsAndStopsStreamsOfTwoServersWithStreamsFirst) {
         ASSERT_EQ(second.journal(command).size(), 1u);
         // A server's list holds its streams (in no set order), then its
         // HTTP clients.
-        const std::vector<std::string> first = Args(server().journal(command)[0]);
+        const std::vector<std::string> first = JournalArgs(server().journal(command)[0]);
         ASSERT_EQ(first.size(), 1u);
         const std::string ab = Id(*a) + "," + Id(*b), ba = Id(*b) + "," + Id(*a);
         EXPECT_TRUE(first[0] == ab + "," + Id(*client) || first[0] == ba + "," + Id(*client)) << first[0];
-        EXPECT_EQ(Args(second.journal(command)[0]), std::vector<std::string>{Id(*c)});
+        EXPECT_EQ(JournalArgs(second.journal(command)[0]), std::vector<std::string>{Id(*c)});
     }
     auto remoteA = serverStream(server(), *a);
     auto remoteC = serverStream(second, *c);
@@ -329,7 +310,7 @@ TEST_F(StreamTest, AStreamRemovedWhileListedIsSkippedByItsGroup) {
     p->TxStreamRemove(*removed);
     EXPECT_EQ(g->MembersGet(), std::vector<API::AbstractObject*>{kept});
     g->Prepare();
-    EXPECT_EQ(Args(server().journal("ScheduleGroup.Prepare").at(0)), std::vector<std::string>{Id(*kept)});
+    EXPECT_EQ(JournalArgs(server().journal("ScheduleGroup.Prepare").at(0)), std::vector<std::string>{Id(*kept)});
 
     // Removing through the base class finds the stream's set.
     g->MembersRemove(static_cast<API::GroupSchedulableObject&>(*kept));
@@ -412,7 +393,7 @@ TEST_F(StreamTest, AFailedSwitchReadDestroysTheNewFrameOnTheServer) {
     EXPECT_EQ(ThrownText<API::TechnicalError>([&] { s->FrameAdd(); }), "Technical error: lost");
     EXPECT_TRUE(s->FrameGet().empty());
     ASSERT_TRUE(server().waitJournal("Frame.Destroy"));
-    const std::string created = Args(server().journal("Frame.GetL3AutoChecksumEnabled").at(0)).at(0);
+    const std::string created = JournalArgs(server().journal("Frame.GetL3AutoChecksumEnabled").at(0)).at(0);
     EXPECT_EQ(Targets(server().journal("Frame.Destroy")), std::vector<std::string>{created});
     EXPECT_EQ(serverCount<ts::Frame>(server()), 0u);
     auto remote = serverStream(server(), *s);
@@ -461,7 +442,7 @@ TEST_F(StreamTest, BytesSetParsesHexTextOrRefusesItBeforeSending) {
             for (std::size_t i = 0; i + 1 < std::string(c.hex).size(); i += 2) {
                 bytes += static_cast<char>(std::stoi(std::string(c.hex).substr(i, 2), nullptr, 16));
             }
-            EXPECT_EQ(Args(sent.back()), (std::vector<std::string>{Id(*f), bytes}));
+            EXPECT_EQ(JournalArgs(sent.back()), (std::vector<std::string>{Id(*f), bytes}));
             f->BytesSet("ffee");
             ++sends;
             continue;
@@ -534,8 +515,8 @@ TEST_F(StreamTest, EachSwitchChangesBothGettersOnlyWhenAccepted) {
         EXPECT_FALSE((f->*c.get)());
         const std::vector<Json> sent = server().journal(c.command);
         ASSERT_EQ(sent.size(), 3u);
-        EXPECT_EQ(Args(sent[1]), (std::vector<std::string>{Id(*f), "1"}));
-        EXPECT_EQ(Args(sent[2]), (std::vector<std::string>{Id(*f), "0"}));
+        EXPECT_EQ(JournalArgs(sent[1]), (std::vector<std::string>{Id(*f), "1"}));
+        EXPECT_EQ(JournalArgs(sent[2]), (std::vector<std::string>{Id(*f), "0"}));
         (f->*c.set)(true);
     }
     EXPECT_EQ(f->DescriptionGet(),

@@ -27,7 +27,9 @@ CLIENT = textwrap.dedent(
     root = kestrix.KX()
     peak_before, resident_before = status_mb("VmHWM"), status_mb("VmRSS")
     try:
-        root.ServerAdd(sys.argv[1], int(sys.argv[2]))
+        # A set-up time-out far beyond what the crafted reply takes to make
+        # and refuse on a loaded machine: the refusal is what is measured.
+        root.ServerAdd(sys.argv[1], int(sys.argv[2]), 240 * 10**9)
         print("connected")
     except Exception as error:
         print(type(error).__name__ + ": " + str(error))
