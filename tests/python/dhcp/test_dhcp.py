@@ -211,13 +211,15 @@ def test_dhcpv4_session_information(site):
         info.AckTimestampLastGet()
     assert str(error.value) == "The counter Ack.Timestamp.Last is unavailable"
 
+    before = info.RefreshTimestampGet()
     client.Perform()
     assert info.TxGet() == 0  # until the next refresh
     info.Refresh()
+    after = info.RefreshTimestampGet()
     assert (info.TxGet(), info.RxGet()) == (2, 2)
     times = [info.DiscoverTimestampLastGet(), info.OfferTimestampLastGet(), info.RequestTimestampLastGet(),
              info.AckTimestampLastGet()]
-    assert all(t >= info.RefreshTimestampGet() - 10**12 and t > 0 for t in times)
+    assert [before <= t <= after for t in times] == [True] * 4
     assert info.LeaseTimeGet() == 3600 * 10**9
     assert info.TransactionIDGet() == -1059192832
     assert (info.DHCPServerAddrGet(), info.GiAddrGet(), info.SiAddrGet()) == ("10.20.0.1", "0.0.0.0", "0.0.0.0")
@@ -240,3 +242,16 @@ def test_dhcpv6_session_information_and_description(site):
         "DHCPv6SessionInfo: {\n  Advertise.Timestamp.Last: (unavailable)\n  Refresh timestamp: 5000000000\n"
         "  Reply.Timestamp.Last: (unavailable)\n  Request.Timestamp.Last: (unavailable)\n  Rx: 1\n"
         "  Solicit.Timestamp.Last: 1099511627776\n  Tx: 2\n}\n")
+
+
+def test_handles_of_a_destroyed_port_are_refused(site):
+    port, ts = site()
+    p = port()
+    client = p.Layer3IPv4Set().ProtocolDhcpGet()
+    info = client.DHCPv4SessionInfoGet()
+    p.ServerGet().PortDestroy(p)
+    for call in (client.Perform, client.PerformAsync, info.TxGet, info.LeaseTimeGet):
+        with pytest.raises(ReferenceError):
+            call()
+    assert len(ts.wait_journal("Port.Destroy")) == 1
+    assert [e["command"] for e in ts.journal()][-1] == "Port.Destroy"
