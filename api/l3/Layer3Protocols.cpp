@@ -20,14 +20,6 @@ bool ICMPv6Protocol::Initialize() { return AbstractObject::Initialize(); }
 bool ICMPv6Protocol::Finalize() { return AbstractObject::Finalize(); }
 IPv6Configuration& ICMPv6Protocol::ConfigurationGet() const { return configuration_; }
 
-DHCPv4Protocol::DHCPv4Protocol(IPv4Configuration& configuration, const Orvanta::RPC::RemoteId& id)
-    : RemoteObject(configuration, "DHCPv4", id) {}
-DHCPv4Protocol::~DHCPv4Protocol() = default;
-
-DHCPv6Protocol::DHCPv6Protocol(IPv6Configuration& configuration, const Orvanta::RPC::RemoteId& id)
-    : RemoteObject(configuration, "DHCPv6", id) {}
-DHCPv6Protocol::~DHCPv6Protocol() = default;
-
 IGMPProtocol::IGMPProtocol(IPv4Configuration& configuration)
     : RemoteObject(configuration, "IGMPProtocol", CreateUnder<Orvanta::Communication::IGMP::Create>(configuration),
                    &SendDestroy<Orvanta::Communication::IGMP::Destroy>) {}

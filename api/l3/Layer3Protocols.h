@@ -4,12 +4,15 @@
 // configuration is finalised, and talks over the port's connection.
 //
 // What they hold today: their place in the object tree and, where the
-// server has an object for them, its remote id.
+// server has an object for them, its remote id. The DHCP clients have
+// their own folder, api/dhcp/.
 #pragma once
 
 #include "api/core/AbstractObject.h"
 #include "api/core/Proxy.h"
 #include "api/core/RemoteObject.h"
+#include "api/dhcp/DHCPv4Protocol.h"
+#include "api/dhcp/DHCPv6Protocol.h"
 
 namespace API {
 
@@ -39,20 +42,6 @@ public:
 
 private:
     IPv6Configuration& configuration_;
-};
-
-// The DHCP clients keep the id that "DHCPv4.Create" / "DHCPv6.Create"
-// answered; they send nothing when built or finalised.
-class DHCPv4Protocol : public RemoteObject<DHCPv4Protocol, IPv4Configuration> {
-public:
-    DHCPv4Protocol(IPv4Configuration& configuration, const Orvanta::RPC::RemoteId& id);
-    ~DHCPv4Protocol() override;
-};
-
-class DHCPv6Protocol : public RemoteObject<DHCPv6Protocol, IPv6Configuration> {
-public:
-    DHCPv6Protocol(IPv6Configuration& configuration, const Orvanta::RPC::RemoteId& id);
-    ~DHCPv6Protocol() override;
 };
 
 // Sends "IGMP.Create" with the configuration's id and waits; Finalize sends

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 112u);
+            EXPECT_EQ(names.size(), 184u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -200,6 +200,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const RPC::RecursiveAttribute bare4 = l3Port("02:00:00:00:00:31", nullptr);
             const RPC::RecursiveAttribute bare6 = l3Port("02:00:00:00:00:32", nullptr);
             RPC::RecursiveAttribute createdIgmp;
+            // DHCP leases change the address of their port's stack: a port of its own.
+            const RPC::RecursiveAttribute dhcpPort4 = l3Port("02:00:00:00:00:41", nullptr);
+            step("IPv4.AddIPv4Protocol", List({dhcpPort4}));
+            RPC::RecursiveAttribute createdDhcp4, createdDhcp6, createdInfo4, createdInfo6;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -243,9 +247,26 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 } else if (name.rfind("Frame.", 0) == 0) {
                     args = List({frame});
                 } else if (name == "DHCPv4.Create") {
-                    args = List({port4});
+                    args = List({dhcpPort4});
                 } else if (name == "DHCPv6.Create") {
                     args = List({port6});
+                } else if (name.rfind("DHCPv", 0) == 0) {
+                    const bool v4 = name[5] == '4';
+                    const bool info = name.find(".SessionInfo.") != std::string::npos;
+                    const RPC::RecursiveAttribute& target = info && name.find(".Create") == std::string::npos
+                                                                ? (v4 ? createdInfo4 : createdInfo6)
+                                                                : (v4 ? createdDhcp4 : createdDhcp6);
+                    if (name.find("RetransmissionPolicy") != std::string::npos && name.find(".Set") != std::string::npos)
+                        args = List({target, RPC::RecursiveAttribute(std::vector<int>{110})});
+                    else if (name.find(".Set") != std::string::npos && name.find("Retries") != std::string::npos)
+                        args = List({target, one});
+                    else if (name.find(".Set") != std::string::npos && (name.find("Time") != std::string::npos ||
+                                                                       name.find("Duration") != std::string::npos))
+                        args = List({target, RPC::RecursiveAttribute(std::vector<long long>{1000})});
+                    else if (name.find(".Set") != std::string::npos)
+                        args = List({target, one});
+                    else
+                        args = List({target});
                 } else if (name == "IGMP.Create") {
                     args = List({stack4});
                 } else if (name == "IGMP.Destroy") {
@@ -304,6 +325,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "Port.Create") created = reply.second;
                 if (name == "HTTP.Client.Create") createdClient = reply.second;
                 if (name == "IGMP.Create") createdIgmp = reply.second;
+                if (name == "DHCPv4.Create") createdDhcp4 = reply.second;
+                if (name == "DHCPv6.Create") createdDhcp6 = reply.second;
+                if (name == "DHCPv4.SessionInfo.CreateSessionInfo") createdInfo4 = reply.second;
+                if (name == "DHCPv6.SessionInfo.CreateSessionInfo") createdInfo6 = reply.second;
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;

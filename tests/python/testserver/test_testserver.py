@@ -62,6 +62,33 @@ LAYER3_COMMANDS = [
     "IPv6.StatelessAutoconfiguration", "MLD.Create",
 ]
 
+DHCP_COMMANDS = [
+    "DHCPv4.GetBroadcastFlag", "DHCPv4.GetInitialDiscoverTimeout", "DHCPv4.GetInitialRequestTimeout",
+    "DHCPv4.GetMaximumDiscoverRetries", "DHCPv4.GetMaximumRequestRetries", "DHCPv4.GetReleaseEnabled",
+    "DHCPv4.GetRetransmissionPolicy", "DHCPv4.Perform", "DHCPv4.Release", "DHCPv4.SessionInfo.CreateSessionInfo",
+    "DHCPv4.SessionInfo.GetCurrentStats", "DHCPv4.SessionInfo.GetDHCPOptions", "DHCPv4.SessionInfo.GetDHCPServerAddr",
+    "DHCPv4.SessionInfo.GetGiAddr", "DHCPv4.SessionInfo.GetLeaseTime", "DHCPv4.SessionInfo.GetSiAddr",
+    "DHCPv4.SessionInfo.GetTransactionID", "DHCPv4.SetBroadcastFlag", "DHCPv4.SetInitialDiscoverTimeout",
+    "DHCPv4.SetInitialRequestTimeout", "DHCPv4.SetMaximumDiscoverRetries", "DHCPv4.SetMaximumRequestRetries",
+    "DHCPv4.SetReleaseEnabled", "DHCPv4.SetRetransmissionPolicy", "DHCPv6.GetConfirmInitialTimeout",
+    "DHCPv6.GetConfirmMaxDuration", "DHCPv6.GetConfirmMaxRetries", "DHCPv6.GetConfirmMaxTimeout",
+    "DHCPv6.GetInformInitialTimeout", "DHCPv6.GetInformMaxDuration", "DHCPv6.GetInformMaxRetries",
+    "DHCPv6.GetInformMaxTimeout", "DHCPv6.GetReleaseEnabled", "DHCPv6.GetRenewInitialTimeout",
+    "DHCPv6.GetRenewMaxDuration", "DHCPv6.GetRenewMaxRetries", "DHCPv6.GetRenewMaxTimeout",
+    "DHCPv6.GetRequestInitialTimeout", "DHCPv6.GetRequestMaxDuration", "DHCPv6.GetRequestMaxRetries",
+    "DHCPv6.GetRequestMaxTimeout", "DHCPv6.GetRetransmissionPolicy", "DHCPv6.GetSolicitInitialTimeout",
+    "DHCPv6.GetSolicitMaxDuration", "DHCPv6.GetSolicitMaxRetries", "DHCPv6.GetSolicitMaxTimeout", "DHCPv6.Perform",
+    "DHCPv6.Release", "DHCPv6.SessionInfo.CreateSessionInfo", "DHCPv6.SessionInfo.GetCurrentStats",
+    "DHCPv6.SetConfirmInitialTimeout", "DHCPv6.SetConfirmMaxDuration", "DHCPv6.SetConfirmMaxRetries",
+    "DHCPv6.SetConfirmMaxTimeout", "DHCPv6.SetInformInitialTimeout", "DHCPv6.SetInformMaxDuration",
+    "DHCPv6.SetInformMaxRetries", "DHCPv6.SetInformMaxTimeout", "DHCPv6.SetReleaseEnabled",
+    "DHCPv6.SetRenewInitialTimeout", "DHCPv6.SetRenewMaxDuration", "DHCPv6.SetRenewMaxRetries",
+    "DHCPv6.SetRenewMaxTimeout", "DHCPv6.SetRequestInitialTimeout", "DHCPv6.SetRequestMaxDuration",
+    "DHCPv6.SetRequestMaxRetries", "DHCPv6.SetRequestMaxTimeout", "DHCPv6.SetRetransmissionPolicy",
+    "DHCPv6.SetSolicitInitialTimeout", "DHCPv6.SetSolicitMaxDuration", "DHCPv6.SetSolicitMaxRetries",
+    "DHCPv6.SetSolicitMaxTimeout",
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -176,7 +203,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
         assert (reply_id, code) == (7, 100)
         assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
                                                     + STREAM_COMMANDS
-                                                    + LAYER3_COMMANDS))
+                                                    + LAYER3_COMMANDS
+                                                    + DHCP_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

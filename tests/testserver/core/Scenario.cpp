@@ -145,7 +145,7 @@ std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
 Scenario Scenario::FromJson(const Json& json) {
     CheckKeys(json, "top level",
               {"remove_commands", "replies", "delays", "close_after", "silent_after", "server_id", "identity",
-               "inventory", "hostile_replies"});
+               "inventory", "hostile_replies", "dhcp_silent"});
     Scenario s;
     if (json.has("remove_commands")) {
         for (const std::string& name : Texts(json["remove_commands"], "remove_commands")) {
@@ -191,6 +191,7 @@ Scenario Scenario::FromJson(const Json& json) {
         s.silentAfter = Integer(json["silent_after"], "silent_after");
         if (*s.silentAfter < 0) Fail("silent_after", "negative count");
     }
+    if (json.has("dhcp_silent")) s.dhcpSilent = At("dhcp_silent", [&] { return json["dhcp_silent"].asBool(); });
     if (json.has("server_id")) s.serverId = Integer(json["server_id"], "server_id");
     if (json.has("identity")) {
         const Json& id = json["identity"];

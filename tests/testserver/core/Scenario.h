@@ -52,6 +52,10 @@
 //       journaled and never answered, and the connection stays open (0: a
 //       server that accepts and never answers, not even the command list).
 //
+//   "dhcp_silent": true
+//       No DHCP server answers the ports' DHCP clients: every exchange
+//       runs out of retransmissions and fails with DHCPFailed.
+//
 //   "server_id": 1
 //       Remote id of the server object named in the interface descriptors.
 //
@@ -135,6 +139,7 @@ struct Scenario {
     std::map<std::string, HostileReply> hostileReplies;
     std::optional<long long> closeAfter;
     std::optional<long long> silentAfter;
+    bool dhcpSilent = false;
     long long serverId = 1;
     IdentitySpec identity;
     std::vector<PhysicalInterfaceSpec> inventory = DefaultInventory();

@@ -15,7 +15,8 @@ long long ServerState::Now() {
         .count();
 }
 
-ServerState::ServerState(const Scenario& scenario) : identity(scenario.identity), serverId(scenario.serverId) {
+ServerState::ServerState(const Scenario& scenario)
+    : identity(scenario.identity), serverId(scenario.serverId), dhcpSilent(scenario.dhcpSilent) {
     if (!identity.typeText) identity.typeText = identity.type + " " + identity.series;
 
     // Objects with ids from the scenario go in first, so that the ids handed

@@ -29,6 +29,7 @@ public:
     Orvanta::RPC::RemoteId serverId;
     std::vector<std::shared_ptr<PhysicalInterface>> inventory;  // reply order
     AreaState areas;  // what areas keep server-wide
+    bool dhcpSilent = false;  // no DHCP server answers (Scenario::dhcpSilent)
 };
 
 }  // namespace testserver

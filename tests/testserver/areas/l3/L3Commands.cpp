@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/dhcp/DHCPObjects.h"
 #include "areas/l3/L3Objects.h"
 #include "areas/port/PortObjects.h"
 #include "communication/AddressSupport.h"

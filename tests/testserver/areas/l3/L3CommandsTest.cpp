@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "areas/dhcp/DHCPObjects.h"
 #include "areas/l3/L3Objects.h"
 #include "areas/port/PortClientFixture.h"
 #include "communication/Layer3Commands.h"

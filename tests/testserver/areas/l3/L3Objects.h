@@ -47,17 +47,8 @@ public:
     std::map<Bytes, std::string> neighbourCache;  // address -> MAC text
 };
 
-// The protocol objects; they hold nothing yet.
-class DHCPv4Client : public Object {
-public:
-    static constexpr const char* kKind = "DHCPv4";
-    const char* kind() const override { return kKind; }
-};
-class DHCPv6Client : public Object {
-public:
-    static constexpr const char* kKind = "DHCPv6";
-    const char* kind() const override { return kKind; }
-};
+// The protocol objects of the stack; they hold nothing yet. The DHCP
+// clients are in areas/dhcp/DHCPObjects.h.
 class IGMPObject : public Object {
 public:
     static constexpr const char* kKind = "IGMP";
