@@ -18,6 +18,7 @@ void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
+void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -30,6 +31,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterPPPoECommands(server);
     RegisterStreamCommands(server);
     RegisterLayer3Commands(server);
+    RegisterICMPCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
