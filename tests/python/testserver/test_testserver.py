@@ -62,6 +62,16 @@ LAYER3_COMMANDS = [
     "IPv6.StatelessAutoconfiguration", "MLD.Create",
 ]
 
+ICMP_COMMANDS = [
+    area + "." + name
+    for area, hops, traffic_class in (("ICMPv4", "SetTTL", "SetTypeOfService"),
+                                      ("ICMPv6", "SetHopLimit", "SetTrafficClass"))
+    for name in ("CreateSession", "DestroySession", "SetDestinationIP", "SetDataSize", hops, traffic_class,
+                 "SetEchoLoopInterval", "SetEchoLoopCount", "SendEchoRequest", "StartEchoLoop", "StopEchoLoop",
+                 "ClearStats", "GetStats", "SessionInfo.GetCumulativeSnapshot",
+                 "SessionInfo.GetCumulativeSnapshot/Batch")
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -176,7 +186,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
         assert (reply_id, code) == (7, 100)
         assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
                                                     + STREAM_COMMANDS
-                                                    + LAYER3_COMMANDS))
+                                                    + LAYER3_COMMANDS
+                                                    + ICMP_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)
