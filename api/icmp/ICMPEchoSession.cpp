@@ -13,8 +13,8 @@
 
 namespace API {
 
-namespace V4 = Orvanta::Communication::ICMPv4;
-namespace V6 = Orvanta::Communication::ICMPv6;
+namespace EchoV4Commands = Orvanta::Communication::ICMPv4;
+namespace EchoV6Commands = Orvanta::Communication::ICMPv6;
 
 namespace {
 
@@ -80,43 +80,45 @@ bool ICMPEchoSession::Initialize() {
 bool ICMPEchoSession::Finalize() {
     // Releases the statistics object with the rest of the state.
     ImplTake().reset();
-    getClient().send_no_return<V4::DestroySession>(getRemoteId());
+    getClient().send_no_return<EchoV4Commands::DestroySession>(getRemoteId());
     return AbstractObject::Finalize();
 }
 
 void ICMPEchoSession::RemoteAddressSet(const std::string& address) {
     if (!Orvanta::IPv4Address::IsValidAddress(address)) throw PrivateExceptions::BadIPAddress(address);
-    SendThenCache<V4::SetDestinationIP>(*this, impl().remoteAddress, address);
+    SendThenCache<EchoV4Commands::SetDestinationIP>(*this, impl().remoteAddress, address);
 }
 std::string ICMPEchoSession::RemoteAddressGet() const { return impl().remoteAddress; }
 
-void ICMPEchoSession::TtlSet(int ttl) { SendThenCache<V4::SetTTL>(*this, impl().ttl, ttl); }
+void ICMPEchoSession::TtlSet(int ttl) { SendThenCache<EchoV4Commands::SetTTL>(*this, impl().ttl, ttl); }
 int ICMPEchoSession::TtlGet() const { return impl().ttl; }
 
 void ICMPEchoSession::TypeOfServiceSet(int typeOfService) const {
-    SendThenCache<V4::SetTypeOfService>(*this, impl().typeOfService, typeOfService);
+    SendThenCache<EchoV4Commands::SetTypeOfService>(*this, impl().typeOfService, typeOfService);
 }
 int ICMPEchoSession::TypeOfServiceGet() const { return impl().typeOfService; }
 
-void ICMPEchoSession::DataSizeSet(int dataSize) { SendThenCache<V4::SetDataSize>(*this, impl().dataSize, dataSize); }
+void ICMPEchoSession::DataSizeSet(int dataSize) {
+    SendThenCache<EchoV4Commands::SetDataSize>(*this, impl().dataSize, dataSize);
+}
 int ICMPEchoSession::DataSizeGet() const { return impl().dataSize; }
 
 void ICMPEchoSession::EchoLoopIntervalSet(std::int64_t intervalNs) {
-    SendThenCache<V4::SetEchoLoopInterval>(*this, impl().loopInterval, intervalNs);
+    SendThenCache<EchoV4Commands::SetEchoLoopInterval>(*this, impl().loopInterval, intervalNs);
 }
 std::int64_t ICMPEchoSession::EchoLoopIntervalGet() const { return impl().loopInterval; }
 
 void ICMPEchoSession::EchoLoopCountSet(std::int64_t count) {
-    SendThenCache<V4::SetEchoLoopCount>(*this, impl().loopCount, count);
+    SendThenCache<EchoV4Commands::SetEchoLoopCount>(*this, impl().loopCount, count);
 }
 std::int64_t ICMPEchoSession::EchoLoopCountGet() const { return impl().loopCount; }
 
 int ICMPEchoSession::IdentifierGet() const { return impl().identifier; }
 
-void ICMPEchoSession::EchoRequestSend() { SendAction<V4::SendEchoRequest>(*this); }
-void ICMPEchoSession::EchoLoopStart() { SendAction<V4::StartEchoLoop>(*this); }
-void ICMPEchoSession::EchoLoopStop() { SendAction<V4::StopEchoLoop>(*this); }
-void ICMPEchoSession::EchoStatsClear() { SendAction<V4::ClearStats>(*this); }
+void ICMPEchoSession::EchoRequestSend() { SendAction<EchoV4Commands::SendEchoRequest>(*this); }
+void ICMPEchoSession::EchoLoopStart() { SendAction<EchoV4Commands::StartEchoLoop>(*this); }
+void ICMPEchoSession::EchoLoopStop() { SendAction<EchoV4Commands::StopEchoLoop>(*this); }
+void ICMPEchoSession::EchoStatsClear() { SendAction<EchoV4Commands::ClearStats>(*this); }
 
 ICMPEchoSessionInfo* ICMPEchoSession::SessionInfoGet() { return StatisticsOf(impl().statistics, *this); }
 ICMPProtocol* ICMPEchoSession::GetICMPProtocol() const { return impl().protocol; }
@@ -141,7 +143,8 @@ public:
 ICMPv6EchoSession::ICMPv6EchoSession(ICMPv6Protocol& protocol, int identifier)
     : RemoteObject(protocol, "ICMPv6EchoSession", [&protocol, identifier]() -> Orvanta::RPC::RemoteId {
           KestrixPort& port = *protocol.PortGet();
-          return port.getClient().do_send<V6::CreateSession>(std::make_tuple(port.getRemoteId(), identifier));
+          return port.getClient().do_send<EchoV6Commands::CreateSession>(
+              std::make_tuple(port.getRemoteId(), identifier));
       }) {
     ImplReset(new Impl(protocol, identifier));
 }
@@ -161,43 +164,47 @@ bool ICMPv6EchoSession::Initialize() {
 
 bool ICMPv6EchoSession::Finalize() {
     ImplTake().reset();
-    SendAction<V6::DestroySession>(*this);
+    SendAction<EchoV6Commands::DestroySession>(*this);
     return AbstractObject::Finalize();
 }
 
 void ICMPv6EchoSession::RemoteAddressSet(const std::string& address) {
     if (!Orvanta::IPv6Address::IsValidAddress(address)) throw PrivateExceptions::BadIPAddress(address);
-    SendThenCache<V6::SetDestinationIP>(*this, impl().remoteAddress, address);
+    SendThenCache<EchoV6Commands::SetDestinationIP>(*this, impl().remoteAddress, address);
 }
 std::string ICMPv6EchoSession::RemoteAddressGet() const { return impl().remoteAddress; }
 
-void ICMPv6EchoSession::DataSizeSet(int dataSize) { SendThenCache<V6::SetDataSize>(*this, impl().dataSize, dataSize); }
+void ICMPv6EchoSession::DataSizeSet(int dataSize) {
+    SendThenCache<EchoV6Commands::SetDataSize>(*this, impl().dataSize, dataSize);
+}
 int ICMPv6EchoSession::DataSizeGet() const { return impl().dataSize; }
 
-void ICMPv6EchoSession::HopLimitSet(int hopLimit) { SendThenCache<V6::SetHopLimit>(*this, impl().hopLimit, hopLimit); }
+void ICMPv6EchoSession::HopLimitSet(int hopLimit) {
+    SendThenCache<EchoV6Commands::SetHopLimit>(*this, impl().hopLimit, hopLimit);
+}
 int ICMPv6EchoSession::HopLimitGet() const { return impl().hopLimit; }
 
 void ICMPv6EchoSession::TrafficClassSet(int trafficClass) {
-    SendThenCache<V6::SetTrafficClass>(*this, impl().trafficClass, trafficClass);
+    SendThenCache<EchoV6Commands::SetTrafficClass>(*this, impl().trafficClass, trafficClass);
 }
 int ICMPv6EchoSession::TrafficClassGet() const { return impl().trafficClass; }
 
 void ICMPv6EchoSession::EchoLoopIntervalSet(std::int64_t intervalNs) {
-    SendThenCache<V6::SetEchoLoopInterval>(*this, impl().loopInterval, intervalNs);
+    SendThenCache<EchoV6Commands::SetEchoLoopInterval>(*this, impl().loopInterval, intervalNs);
 }
 std::int64_t ICMPv6EchoSession::EchoLoopIntervalGet() const { return impl().loopInterval; }
 
 void ICMPv6EchoSession::EchoLoopCountSet(std::int64_t count) {
-    SendThenCache<V6::SetEchoLoopCount>(*this, impl().loopCount, count);
+    SendThenCache<EchoV6Commands::SetEchoLoopCount>(*this, impl().loopCount, count);
 }
 std::int64_t ICMPv6EchoSession::EchoLoopCountGet() const { return impl().loopCount; }
 
 int ICMPv6EchoSession::IdentifierGet() const { return impl().identifier; }
 
-void ICMPv6EchoSession::EchoRequestSend() { SendAction<V6::SendEchoRequest>(*this); }
-void ICMPv6EchoSession::EchoLoopStart() { SendAction<V6::StartEchoLoop>(*this); }
-void ICMPv6EchoSession::EchoLoopStop() { SendAction<V6::StopEchoLoop>(*this); }
-void ICMPv6EchoSession::EchoStatisticsClear() { SendAction<V6::ClearStats>(*this); }
+void ICMPv6EchoSession::EchoRequestSend() { SendAction<EchoV6Commands::SendEchoRequest>(*this); }
+void ICMPv6EchoSession::EchoLoopStart() { SendAction<EchoV6Commands::StartEchoLoop>(*this); }
+void ICMPv6EchoSession::EchoLoopStop() { SendAction<EchoV6Commands::StopEchoLoop>(*this); }
+void ICMPv6EchoSession::EchoStatisticsClear() { SendAction<EchoV6Commands::ClearStats>(*this); }
 
 ICMPv6EchoSessionInfo* ICMPv6EchoSession::SessionInfoGet() { return StatisticsOf(impl().statistics, *this); }
 const ICMPv6Protocol* ICMPv6EchoSession::GetICMPv6Protocol() const { return impl().protocol; }

@@ -7,7 +7,7 @@
 
 namespace API {
 
-namespace Echo = Orvanta::Communication::ICMPEcho;
+namespace EchoRecords = Orvanta::Communication::ICMPEcho;
 
 namespace {
 
@@ -19,7 +19,7 @@ struct EchoCounters {
     std::int64_t txEchoReplies = 0;
     std::int64_t refreshTimestamp = 0;
 
-    void store(const Echo::Snapshot& counters) {
+    void store(const EchoRecords::Snapshot& counters) {
         rxEchoRequests = counters.rxEchoRequests;
         rxEchoReplies = counters.rxEchoReplies;
         txEchoRequests = counters.txEchoRequests;
@@ -38,7 +38,7 @@ void RefreshEcho(Info& info, const Session& session, const char* oldServerLine) 
         return;
     }
     ORVANTA_LOG(INFO) << oldServerLine;
-    const Echo::Snapshot counters = client.template do_send<Old>(std::make_tuple(session.getRemoteId()));
+    const EchoRecords::Snapshot counters = client.template do_send<Old>(std::make_tuple(session.getRemoteId()));
     info.StoreCounters(counters);
 }
 

@@ -274,6 +274,27 @@ TEST_F(EchoTest, SessionDestroyAndFinalizeOnBothFamilies) {
                                                   {"Port.Destroy", {port6}}}));
 }
 
+// A default the server refuses during Initialize leaves no session: the
+// server's session is destroyed again and the list stays empty.
+TEST_F(EchoTest, ARefusedDefaultLeavesNoSession) {
+    start(R"({"replies": {"ICMPv4.SetTTL": {"error": "InvalidConfig", "message": "no", "once": true},
+                          "ICMPv6.SetHopLimit": {"error": "InvalidConfig", "message": "no", "once": true}}})");
+    ICMPProtocol* p4 = v4("02:00:00:00:00:01");
+    ICMPv6Protocol* p6 = v6("02:00:00:00:00:02");
+    mark();
+    EXPECT_EQ(messageOf<PE::InvalidConfig>([&] { p4->SessionAdd(1); }), "Invalid config: no");
+    EXPECT_EQ(messageOf<PE::InvalidConfig>([&] { p6->SessionAdd(2); }), "Invalid config: no");
+    ASSERT_TRUE(server().waitJournal("ICMPv4.DestroySession", 1));
+    EXPECT_EQ(commandsSinceMark(),
+              (std::vector<std::string>{"ICMPv4.CreateSession", "ICMPv4.SetDataSize", "ICMPv4.SetEchoLoopCount",
+                                        "ICMPv4.SetEchoLoopInterval", "ICMPv4.SetTTL", "ICMPv4.DestroySession",
+                                        "ICMPv6.CreateSession", "ICMPv6.SetDataSize", "ICMPv6.SetEchoLoopCount",
+                                        "ICMPv6.SetEchoLoopInterval", "ICMPv6.SetHopLimit",
+                                        "ICMPv6.DestroySession"}));
+    EXPECT_EQ(p4->SessionGet(), std::vector<ICMPEchoSession*>{});
+    EXPECT_EQ(p6->SessionGet(), std::vector<ICMPv6EchoSession*>{});
+}
+
 // ---- Statistics ----------------------------------------------------------------
 
 class EchoStatisticsTest : public EchoTest {
