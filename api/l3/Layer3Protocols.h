@@ -13,35 +13,13 @@
 #include "api/core/RemoteObject.h"
 #include "api/dhcp/DHCPv4Protocol.h"
 #include "api/dhcp/DHCPv6Protocol.h"
+#include "api/icmp/ICMPProtocol.h"
 
 namespace API {
 
 class IPv4Configuration;
 class IPv6Configuration;
 
-// Sends nothing; the server's ICMP sessions are made per session.
-class ICMPProtocol : public AbstractObject, public proxy::Proxiable<ICMPProtocol> {
-public:
-    explicit ICMPProtocol(IPv4Configuration& configuration);
-    ~ICMPProtocol() override;
-    bool Initialize() override;
-    bool Finalize() override;
-    IPv4Configuration& ConfigurationGet() const;
-
-private:
-    IPv4Configuration& configuration_;
-};
-
-class ICMPv6Protocol : public AbstractObject, public proxy::Proxiable<ICMPv6Protocol> {
-public:
-    explicit ICMPv6Protocol(IPv6Configuration& configuration);
-    ~ICMPv6Protocol() override;
-    bool Initialize() override;
-    bool Finalize() override;
-    IPv6Configuration& ConfigurationGet() const;
-
-private:
-    IPv6Configuration& configuration_;
 };
 
 // Sends "IGMP.Create" with the configuration's id and waits; Finalize sends

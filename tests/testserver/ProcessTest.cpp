@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 184u);
+            EXPECT_EQ(names.size(), 214u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -204,6 +204,12 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const RPC::RecursiveAttribute dhcpPort4 = l3Port("02:00:00:00:00:41", nullptr);
             step("IPv4.AddIPv4Protocol", List({dhcpPort4}));
             RPC::RecursiveAttribute createdDhcp4, createdDhcp6, createdInfo4, createdInfo6;
+            // ICMP echo: a session on each stack, pinging the neighbour.
+            const RPC::RecursiveAttribute session4 = step("ICMPv4.CreateSession", List({port4, one}));
+            const RPC::RecursiveAttribute session6 = step("ICMPv6.CreateSession", List({port6, one}));
+            step("ICMPv4.SetDestinationIP", List({session4, text("10.0.0.2")}));
+            step("ICMPv6.SetDestinationIP", List({session6, text("2001:db8:5::1")}));
+            RPC::RecursiveAttribute createdSession;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -299,6 +305,18 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({stack6, text("2001:db8:5::7")});
                 } else if (name.rfind("IPv6.", 0) == 0) {
                     args = List({stack6});
+                } else if (name.rfind("ICMPv", 0) == 0) {
+                    const bool v4 = name.rfind("ICMPv4.", 0) == 0;
+                    const std::string command = name.substr(7);
+                    const RPC::RecursiveAttribute& session = v4 ? session4 : session6;
+                    if (command == "CreateSession") args = List({v4 ? port4 : port6, one});
+                    else if (command == "DestroySession") args = List({createdSession});
+                    else if (command == "SetDestinationIP")
+                        args = List({session, text(v4 ? "10.0.0.2" : "2001:db8:5::1")});
+                    else if (command.rfind("SetEchoLoop", 0) == 0)
+                        args = List({session, RPC::RecursiveAttribute(std::vector<long long>{1000})});
+                    else if (command.rfind("Set", 0) == 0) args = List({session, one});
+                    else args = List({session});  // one id, or a list of one
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -329,6 +347,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "DHCPv6.Create") createdDhcp6 = reply.second;
                 if (name == "DHCPv4.SessionInfo.CreateSessionInfo") createdInfo4 = reply.second;
                 if (name == "DHCPv6.SessionInfo.CreateSessionInfo") createdInfo6 = reply.second;
+                if (name.rfind("ICMP", 0) == 0 && name.find(".CreateSession") != std::string::npos) createdSession = reply.second;
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;

@@ -89,6 +89,16 @@ DHCP_COMMANDS = [
     "DHCPv6.SetSolicitMaxTimeout",
 ]
 
+ICMP_COMMANDS = [
+    area + "." + name
+    for area, hops, traffic_class in (("ICMPv4", "SetTTL", "SetTypeOfService"),
+                                      ("ICMPv6", "SetHopLimit", "SetTrafficClass"))
+    for name in ("CreateSession", "DestroySession", "SetDestinationIP", "SetDataSize", hops, traffic_class,
+                 "SetEchoLoopInterval", "SetEchoLoopCount", "SendEchoRequest", "StartEchoLoop", "StopEchoLoop",
+                 "ClearStats", "GetStats", "SessionInfo.GetCumulativeSnapshot",
+                 "SessionInfo.GetCumulativeSnapshot/Batch")
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -204,7 +214,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
         assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
                                                     + STREAM_COMMANDS
                                                     + LAYER3_COMMANDS
-                                                    + DHCP_COMMANDS))
+                                                    + DHCP_COMMANDS
+                                                    + ICMP_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

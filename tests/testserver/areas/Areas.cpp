@@ -19,6 +19,7 @@ void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommand
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
+void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -32,6 +33,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterStreamCommands(server);
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
+    RegisterICMPCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
