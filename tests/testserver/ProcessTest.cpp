@@ -228,6 +228,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({port});
                 } else if (name == "Stream.Destroy") {
                     args = List({createdStream});
+                } else if (name == "Stream.SetIntervalDuration" || name == "Frame.SetIntervalDuration") {
+                    args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
+                } else if (name == "Stream.SetIntervalBufferLength" || name == "Frame.SetIntervalBufferLength") {
+                    args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{10})});
                 } else if (name.rfind("Stream.Set", 0) == 0) {
                     args = List({stream, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                 } else if (name.rfind("Stream.", 0) == 0) {
