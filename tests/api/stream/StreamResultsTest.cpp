@@ -581,12 +581,19 @@ TEST_F(StreamResultsTest, RuntimeStatusReadsServerValues) {
     StreamRuntimeStatus* runtime = nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        if (runtime) runtime->Refresh();
-        else runtime = stream->StatusGet();
+        if (runtime) {
+            runtime->Refresh();
+        } else {
+            runtime = stream->StatusGet();
+        }
         EXPECT_EQ(runtime->StatusGet(), rows[i].status);
         EXPECT_EQ(runtime->ErrorStatusGet(), rows[i].error);
         EXPECT_EQ(runtime->ErrorSourceGet(), rows[i].source);
-        if (i != 2) EXPECT_EQ(runtime->RefreshTimestampGet(), 77);
+        if (i == 2) {
+            EXPECT_GT(runtime->RefreshTimestampGet(), 1000000000000000000LL);  // the local clock
+        } else {
+            EXPECT_EQ(runtime->RefreshTimestampGet(), 77);
+        }
     }
     try {
         runtime->Refresh();
