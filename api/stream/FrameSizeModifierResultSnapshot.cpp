@@ -28,6 +28,8 @@ bool FrameSizeModifierResultSnapshot::Finalize() {
     return TransmitSnapshot::Finalize();
 }
 
+std::int64_t FrameSizeModifierResultSnapshot::PacketCountGet() const { return TransmitSnapshot::PacketCountGet(); }
+
 std::int64_t FrameSizeModifierResultSnapshot::PacketCountGet(std::int32_t size) const {
     const auto& counts = impl_->packetsPerSize;
     const auto it = counts.find(size);

@@ -38,7 +38,8 @@ public:
     // Releases the counts; sends nothing.
     bool Finalize() override;
 
-    using TransmitSnapshot::PacketCountGet;
+    // All packets of the frame.
+    std::int64_t PacketCountGet() const override;
     // Packets of exactly `size` bytes; 0 for a size the last reply did not list.
     std::int64_t PacketCountGet(std::int32_t size) const override;
     // Always 0.
