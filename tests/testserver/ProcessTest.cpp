@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 112u);
+            EXPECT_EQ(names.size(), 132u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
