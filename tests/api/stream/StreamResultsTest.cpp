@@ -358,6 +358,28 @@ TEST_F(StreamResultsTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
     releaseRoot();
 }
 
+// Size-modifier snapshots batch by their frames' ids, in the given order,
+// and take the records by position.
+TEST_F(StreamResultsTest, SizeModifierSnapshotsBatchByTheirFrames) {
+    InProcessServer& s = server();
+    Stream* stream = sentStream(s);
+    Frame* a = stream->FrameGet()[0];
+    Frame* b = stream->FrameGet()[1];
+    FrameSizeModifierResultSnapshot first(*b, *b);
+    FrameSizeModifierResultSnapshot second(*a, *a);
+    first.Clear();
+    second.Clear();
+    root().ResultsRefresh({&first, &second});
+    const std::vector<Json> batches = s.journal("Frame.GetFrameSizeModifierResult/Batch");
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(FirstArgumentInts(batches[0]),
+              (std::vector<long long>{b->getRemoteId().asInt64(), a->getRemoteId().asInt64()}));
+    EXPECT_EQ(first.PacketCountGet(100), 2);
+    EXPECT_EQ(second.PacketCountGet(60), 3);
+    first.Finalize();
+    second.Finalize();
+}
+
 // ---- history -----------------------------------------------------------------------
 
 RecursiveAttribute Sample(long long timestamp, long long packets) {
