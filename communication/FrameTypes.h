@@ -22,6 +22,7 @@
 
 #include "communication/Records.h"
 #include "communication/StreamCommands.h"
+#include "communication/StreamTypes.h"
 #include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 #include "rpc/WireForms.h"
@@ -115,7 +116,7 @@ struct Codec<Communication::Frame::History> {
         return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
     }
     static void unpack(const RecursiveAttribute& a, Communication::Frame::History& h) {
-        Detail::UnpackStructImpl(a, h.refreshTimestamp, h.interval, h.cumulative);
+        Detail::UnpackTransmitHistory(a, h);
     }
 };
 

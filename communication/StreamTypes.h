@@ -11,14 +11,16 @@
 //                             INT32 values]]
 //
 // Records decode leniently: a missing element, or a map whose id or value
-// node is missing or longer than 16, leaves that field empty (0); an empty
-// node or a node of the wrong kind fails the whole record.
+// node is missing or longer than 16, leaves that field empty (0) and, in a
+// history's list, ends the list before that map; an empty node or a node
+// of the wrong kind fails the whole record.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,37 @@ struct Codec<Communication::Stream::StreamResult> {
     }
 };
 
+namespace Detail {
+
+// Appends the maps of a LIST node to `maps` in order; a map whose reading
+// raises std::out_of_range (a missing node, more than 16 entries) ends the
+// list there, keeping the maps before it. Other errors propagate.
+template <class Map>
+void UnpackCounterMapPrefix(const RecursiveAttribute& node, std::vector<Map>& maps) {
+    for (const RecursiveAttribute& child : ListChildren(node)) {
+        Map map;
+        try {
+            Codec<Map>::unpack(child, map);
+        } catch (const std::out_of_range&) {
+            return;
+        }
+        maps.push_back(map);
+    }
+}
+
+// A history record: the cumulative list, then the interval list, then the
+// time stamp, each read on its own (see UnpackCounterMapPrefix); a missing
+// element keeps its default.
+template <class History>
+void UnpackTransmitHistory(const RecursiveAttribute& a, History& h) {
+    const auto& children = ListChildren(a);
+    if (children.size() > 2) UnpackCounterMapPrefix(children[2], h.cumulative);
+    if (children.size() > 1) UnpackCounterMapPrefix(children[1], h.interval);
+    if (!children.empty()) UnpackStructImpl(a, h.refreshTimestamp);
+}
+
+}  // namespace Detail
+
 template <>
 struct Codec<Communication::Stream::History> {
     static constexpr bool specialised = true;
@@ -136,7 +169,7 @@ struct Codec<Communication::Stream::History> {
         return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
     }
     static void unpack(const RecursiveAttribute& a, Communication::Stream::History& h) {
-        Detail::UnpackStructImpl(a, h.refreshTimestamp, h.interval, h.cumulative);
+        Detail::UnpackTransmitHistory(a, h);
     }
 };
 

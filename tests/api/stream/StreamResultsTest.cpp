@@ -15,6 +15,7 @@
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Frame.h"
+#include "api/stream/FrameResultData.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
 #include "api/stream/FrameSizeModifierResultSnapshot.h"
@@ -429,6 +430,23 @@ TEST_F(StreamResultsTest, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeS
     EXPECT_EQ(history->IntervalLengthGet(), 4u);
     EXPECT_THROW(history->IntervalGetByIndex(4), PE::OutOfRange);
     EXPECT_THROW(history->CumulativeGetByTime(200), PE::OutOfRange);
+}
+
+// A malformed map (20 ids) ends its list: the maps before it stay, the
+// other list and the time stamp are read as sent.
+TEST_F(StreamResultsTest, MalformedMapEndsItsHistoryList) {
+    const RecursiveAttribute twenty = Counters(std::vector<int>(20, 100), std::vector<long long>(20, 1));
+    InProcessServer& s = startWith({{"Frame.GetHistoryCounters",
+                                     {Reply(HistoryReply(9, {Sample(100, 1), Sample(200, 2)},
+                                                         {Sample(100, 4), twenty, Sample(300, 6)}))}}});
+    API::FrameResultHistory* history = port(s)->TxStreamAdd()->FrameAdd()->ResultHistoryGet();
+    std::vector<long long> cumulative;
+    for (const API::FrameResultData* sample : history->CumulativeGet()) cumulative.push_back(sample->PacketCountGet());
+    std::vector<long long> interval;
+    for (const API::FrameResultData* sample : history->IntervalGet()) interval.push_back(sample->PacketCountGet());
+    EXPECT_EQ(cumulative, std::vector<long long>{4});
+    EXPECT_EQ(interval, (std::vector<long long>{1, 2}));
+    EXPECT_EQ(history->RefreshTimestampGet(), 9);
 }
 
 // A sample without IntervalDuration reads the history's interval each time.
