@@ -1,17 +1,21 @@
-// API::Kestrix::ResultsRefresh of 10,000 port counter snapshots spread over
-// 4 simulated traffic servers on loopback (2,500 ports each), side by side:
+// API::Kestrix::ResultsRefresh of 10,000 counter snapshots spread over 4
+// simulated traffic servers on loopback (2,500 each), side by side, for
+// port snapshots (2,500 ports per server) and stream snapshots (2,500
+// streams of one port per server):
 //
-//   ResultsRefresh/Batched    the servers list "Port.GetCounters/Batch": one
-//                             request per server, all sent before the first
-//                             reply is taken in
-//   ResultsRefresh/OneByOne   the servers do not list it: one
-//                             "Port.GetCounters" per snapshot, each awaited
-//                             before the next is sent
+//   ResultsRefresh/Batched         the servers list "Port.GetCounters/Batch":
+//                                  one request per server, all sent before
+//                                  the first reply is taken in
+//   ResultsRefresh/OneByOne        the servers do not list it: one
+//                                  "Port.GetCounters" per snapshot, each
+//                                  awaited before the next is sent
+//   StreamResultsRefresh/Batched   the same with "Stream.GetCounters/Batch"
+//   StreamResultsRefresh/OneByOne  and "Stream.GetCounters"
 //
-// OneByOne also reports batched_ms, one_by_one_ms and the ratio
-// one_by_one_ms / batched_ms (the gain of batching). The setup (creating
-// the ports and their snapshots) runs once per variant, outside the timing.
-// Run the whole program: the ratio needs both variants.
+// Each OneByOne also reports batched_ms, one_by_one_ms and the ratio
+// one_by_one_ms / batched_ms (the gain of batching) of its family. The
+// setup (creating the objects and their snapshots) runs once per variant,
+// outside the timing. Run the whole program: the ratios need both variants.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +31,8 @@
 #include "api/port/results/KestrixPortResultSnapshot.h"
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
+#include "api/stream/Stream.h"
+#include "api/stream/StreamResultSnapshot.h"
 #include "tests/testserver/core/TestServer.h"
 
 namespace {
@@ -34,17 +40,22 @@ namespace {
 namespace ts = kestrix::testserver;
 
 constexpr int kServers = 4;
-constexpr int kPortsPerServer = 2500;
+constexpr int kPerServer = 2500;
+
+// Whose snapshots are refreshed.
+enum class Family { Port, Stream };
 constexpr long long kConnectTimeout = 10000000000LL;
 
 // A simulated traffic server running on a thread of its own.
 class Server {
 public:
-    explicit Server(bool batch) {
+    Server(bool batch, Family family) {
         ts::Options options;
         options.host = "127.0.0.1";
         options.port = 0;
-        if (!batch) options.scenario.removedCommands.insert("Port.GetCounters/Batch");
+        if (!batch)
+            options.scenario.removedCommands.insert(family == Family::Port ? "Port.GetCounters/Batch"
+                                                                             : "Stream.GetCounters/Batch");
         server_ = std::make_unique<ts::TestServer>(std::move(options));
         thread_ = std::thread([this] {
             try {
@@ -72,19 +83,30 @@ private:
 // A root of its own, so both variants can live side by side.
 struct BenchRoot : API::Kestrix {};
 
-// The servers, a root connected to them and the snapshots of all ports.
+// The servers, a root connected to them and the snapshots of all ports or
+// streams.
 struct Setup {
-    explicit Setup(bool batch) {
-        for (int i = 0; i < kServers; ++i) servers.push_back(std::make_unique<Server>(batch));
+    Setup(bool batch, Family family) {
+        for (int i = 0; i < kServers; ++i) servers.push_back(std::make_unique<Server>(batch, family));
         root = API::ChildObject<API::Kestrix>(new BenchRoot);
         root->Initialize();
         for (const auto& server : servers) {
             API::KestrixServer* connection = root->ServerAdd(server->host(), server->port(), kConnectTimeout);
-            for (int p = 0; p < kPortsPerServer; ++p) {
-                API::KestrixPort* port = connection->PortCreate("trunk-1-" + std::to_string(1 + p % 4));
-                port->Start();
-                snapshots.push_back(port->ResultGet());
+            if (family == Family::Port) {
+                for (int p = 0; p < kPerServer; ++p) {
+                    API::KestrixPort* port = connection->PortCreate("trunk-1-" + std::to_string(1 + p % 4));
+                    port->Start();
+                    snapshots.push_back(port->ResultGet());
+                }
+                continue;
             }
+            API::KestrixPort* port = connection->PortCreate("trunk-1-1");
+            for (int s = 0; s < kPerServer; ++s) {
+                API::Stream* stream = port->TxStreamAdd();
+                stream->FrameAdd();
+                snapshots.push_back(stream->ResultGet());
+            }
+            port->Start();
         }
     }
     ~Setup() {
@@ -98,10 +120,10 @@ struct Setup {
     std::vector<API::AbstractRefreshableResult*> snapshots;
 };
 
-double g_batchedMs = 0;
+double g_batchedMs[2] = {0, 0};
 
-double Refresh(benchmark::State& state, bool batch) {
-    Setup setup(batch);
+double Refresh(benchmark::State& state, bool batch, Family family) {
+    Setup setup(batch, family);
     double totalMs = 0;
     long long runs = 0;
     for (auto _ : state) {
@@ -114,17 +136,20 @@ double Refresh(benchmark::State& state, bool batch) {
     return runs ? totalMs / static_cast<double>(runs) : 0;
 }
 
-void BM_ResultsRefreshBatched(benchmark::State& state) {
-    g_batchedMs = Refresh(state, true);
-    state.counters["batched_ms"] = g_batchedMs;
+template <Family F>
+void BM_Batched(benchmark::State& state) {
+    g_batchedMs[static_cast<int>(F)] = Refresh(state, true, F);
+    state.counters["batched_ms"] = g_batchedMs[static_cast<int>(F)];
 }
 
-void BM_ResultsRefreshOneByOne(benchmark::State& state) {
-    const double oneByOneMs = Refresh(state, false);
+template <Family F>
+void BM_OneByOne(benchmark::State& state) {
+    const double oneByOneMs = Refresh(state, false, F);
+    const double batchedMs = g_batchedMs[static_cast<int>(F)];
     state.counters["one_by_one_ms"] = oneByOneMs;
-    if (g_batchedMs > 0) {
-        state.counters["batched_ms"] = g_batchedMs;
-        state.counters["ratio"] = oneByOneMs / g_batchedMs;
+    if (batchedMs > 0) {
+        state.counters["batched_ms"] = batchedMs;
+        state.counters["ratio"] = oneByOneMs / batchedMs;
     }
 }
 
@@ -132,7 +157,11 @@ void BM_ResultsRefreshOneByOne(benchmark::State& state) {
 
 // A fixed iteration count runs each variant's function once, so its setup
 // (10,000 ports) is built once.
-BENCHMARK(BM_ResultsRefreshBatched)->Name("ResultsRefresh/Batched")->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_Batched<Family::Port>)->Name("ResultsRefresh/Batched")->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(10);
-BENCHMARK(BM_ResultsRefreshOneByOne)->Name("ResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_OneByOne<Family::Port>)->Name("ResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(10);
+BENCHMARK(BM_Batched<Family::Stream>)->Name("StreamResultsRefresh/Batched")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(10);
+BENCHMARK(BM_OneByOne<Family::Stream>)->Name("StreamResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(10);

@@ -216,6 +216,9 @@ public:
 
 protected:
     OwnerRefreshedResult(Owner& owner, const std::string& name) : AbstractRefreshableResult(owner, name), owner_(owner) {}
+    // A result placed under `parent` in the tree whose commands name `owner`.
+    OwnerRefreshedResult(AbstractObject& parent, Owner& owner, const std::string& name)
+        : AbstractRefreshableResult(parent, name), owner_(owner) {}
 
 private:
     Owner& owner_;

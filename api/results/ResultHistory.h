@@ -171,6 +171,20 @@ public:
         return MergeWithLast(std::move(sample), [](Sample& stored, const Sample& fresh) { stored.UpdateCounters(fresh); });
     }
 
+    // MergeWithLast for a server that may send a sample without a readable
+    // time stamp: such a sample is dropped with a WARNING line naming
+    // `historyName`, and the merge goes on with the next.
+    MergeOutcome MergeWithLastOrSkip(std::unique_ptr<Sample> sample, const std::string& historyName) {
+        try {
+            sample->TimestampGet();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << historyName << " History: Skipping received snapshot without a time stamp ("
+                                 << e.what() << ")";
+            return MergeOutcome::Dropped;
+        }
+        return MergeWithLast(std::move(sample));
+    }
+
 private:
     ResultDataType type_;
     ChildObjects<Sample> samples_;

@@ -3,8 +3,11 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "api/stream/FrameResultHistory.h"
+#include "api/stream/FrameResultSnapshot.h"
 #include "api/stream/Stream.h"
 #include "communication/StreamCommands.h"
 
@@ -19,6 +22,8 @@ public:
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
     std::vector<unsigned char> content = std::vector<unsigned char>(60, 0);
+    ChildObject<FrameResultSnapshot> snapshot;
+    ChildObject<FrameResultHistory> history;
 };
 
 namespace {
@@ -104,6 +109,23 @@ void Frame::SetL4AutoLength(bool enable) {
 }
 bool Frame::IsL4AutoLengthEnabled() const { return impl().l4AutoLength; }
 
-void Frame::ResultClear() { getClient().do_send<FrameCommands::ClearCounters>(std::make_tuple(getRemoteId())); }
+void Frame::ResultClear() {
+    FrameImpl& state = impl();
+    getClient().do_send<FrameCommands::ClearCounters>(std::make_tuple(getRemoteId()));
+    if (state.history) state.history->Clear();
+    if (state.snapshot) state.snapshot->Clear();
+}
+
+FrameResultSnapshot* Frame::ResultGet() {
+    FrameImpl& state = impl();
+    if (!state.snapshot) SetChild(state.snapshot, new FrameResultSnapshot(*this));
+    return state.snapshot.Get();
+}
+
+FrameResultHistory* Frame::ResultHistoryGet() {
+    FrameImpl& state = impl();
+    if (!state.history) SetChild(state.history, new FrameResultHistory(*this));
+    return state.history.Get();
+}
 
 }  // namespace API

@@ -20,6 +20,8 @@
 namespace API {
 
 class FrameImpl;
+class FrameResultHistory;
+class FrameResultSnapshot;
 class Stream;
 
 class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
@@ -59,8 +61,14 @@ public:
     bool IsL4AutoLengthEnabled() const;
     bool L4AutoLengthGet() const { return IsL4AutoLengthEnabled(); }
 
-    // Sends "Frame.ClearCounters" and waits.
+    // Sends "Frame.ClearCounters" and waits; once the server cleared, the
+    // history and then the snapshot (those made) are cleared locally.
     void ResultClear();
+
+    // The frame's results, each made on first use (which fetches it once;
+    // a failure leaves none behind) and owned by the frame.
+    FrameResultSnapshot* ResultGet();
+    FrameResultHistory* ResultHistoryGet();
 
     // The owning stream, which outlives the frame.
     Stream* StreamGet() const { return &OwnerGet(); }

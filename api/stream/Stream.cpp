@@ -7,6 +7,9 @@
 #include "api/port/KestrixPortImpl.h"
 #include "api/schedule/ScheduleGroup.h"
 #include "api/stream/Frame.h"
+#include "api/stream/StreamResultHistory.h"
+#include "api/stream/StreamResultSnapshot.h"
+#include "api/stream/StreamRuntimeStatus.h"
 #include "api/units/Duration.h"
 #include "communication/StreamCommands.h"
 
@@ -20,6 +23,9 @@ public:
     int64_t interFrameGap = 10000000;  // 10 ms
     int64_t initialTimeToWait = 0;
     ChildObjects<Frame> frames;
+    ChildObject<StreamResultSnapshot> snapshot;
+    ChildObject<StreamResultHistory> history;
+    ChildObject<StreamRuntimeStatus> status;
 };
 
 Stream::Stream(KestrixPort& port)
@@ -64,7 +70,30 @@ void Stream::Start() { getClient().do_send<StreamCommands::Start>(std::make_tupl
 
 void Stream::Stop() { getClient().do_send<StreamCommands::Stop>(std::make_tuple(getRemoteId())); }
 
-void Stream::ResultClear() { getClient().do_send<StreamCommands::ClearCounters>(std::make_tuple(getRemoteId())); }
+void Stream::ResultClear() {
+    StreamImpl& state = impl();
+    getClient().do_send<StreamCommands::ClearCounters>(std::make_tuple(getRemoteId()));
+    if (state.snapshot) state.snapshot->Clear();
+    if (state.history) state.history->Clear();
+}
+
+StreamResultSnapshot* Stream::ResultGet() {
+    StreamImpl& state = impl();
+    if (!state.snapshot) SetChild(state.snapshot, new StreamResultSnapshot(*this));
+    return state.snapshot.Get();
+}
+
+StreamResultHistory* Stream::ResultHistoryGet() {
+    StreamImpl& state = impl();
+    if (!state.history) SetChild(state.history, new StreamResultHistory(*this));
+    return state.history.Get();
+}
+
+StreamRuntimeStatus* Stream::StatusGet() {
+    StreamImpl& state = impl();
+    if (!state.status) SetChild(state.status, new StreamRuntimeStatus(*this));
+    return state.status.Get();
+}
 
 Frame* Stream::FrameAdd() {
     StreamImpl& state = impl();

@@ -24,6 +24,9 @@ class Frame;
 class KestrixPort;
 class KestrixServer;
 class StreamImpl;
+class StreamResultHistory;
+class StreamResultSnapshot;
+class StreamRuntimeStatus;
 
 // The settings and result reset of a transmit stream.
 class AbstractStream {
@@ -68,8 +71,15 @@ public:
     // This stream alone; nothing changes locally.
     void Start();
     void Stop();
-    // Sends "Stream.ClearCounters" and waits.
+    // Sends "Stream.ClearCounters" and waits; once the server cleared,
+    // the snapshot and then the history (those made) are cleared locally.
     void ResultClear() override;
+
+    // The stream's results, each made on first use (which fetches it once;
+    // a failure leaves none behind) and owned by the stream.
+    StreamResultSnapshot* ResultGet();
+    StreamResultHistory* ResultHistoryGet();
+    StreamRuntimeStatus* StatusGet();
 
     // Creates a frame on the server and appends it; a failed creation
     // leaves the list unchanged. Not owned by the caller.

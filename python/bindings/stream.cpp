@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "api/stream/Frame.h"
+#include "api/stream/FrameResultHistory.h"
+#include "api/stream/FrameResultSnapshot.h"
 #include "api/stream/Stream.h"
+#include "api/stream/StreamResultHistory.h"
+#include "api/stream/StreamResultSnapshot.h"
 #include "api/stream/StreamRuntimeStatus.h"
 #include "python/runtime/Vectors.h"
 
@@ -76,6 +80,13 @@ KX_METHOD(Frame, IsL4AutoChecksumEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL4AutoLengthEnabled, kLocal, nullptr)
 KX_METHOD(Frame, StreamGet, kLocal, nullptr)
 KX_METHOD(Frame, ResultClear, kWait, nullptr)
+
+// Results
+KX_METHOD(Stream, ResultGet, kWait, KX_DOC("Returns the stream's cumulative counters.", "StreamResultSnapshot"))
+KX_METHOD(Stream, ResultHistoryGet, kWait, KX_DOC("Returns the stream's counter history.", "StreamResultHistory"))
+KX_METHOD(Stream, StatusGet, kWait, KX_DOC("Returns the stream's runtime status.", "StreamRuntimeStatus"))
+KX_METHOD(Frame, ResultGet, kWait, KX_DOC("Returns the frame's cumulative counters.", "FrameResultSnapshot"))
+KX_METHOD(Frame, ResultHistoryGet, kWait, KX_DOC("Returns the frame's counter history.", "FrameResultHistory"))
 
 KX_ROW(ConvertRuntimeTransmitStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitStatus)
 KX_ROW(ConvertRuntimeTransmitErrorStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitErrorStatus)

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 214u);
+            EXPECT_EQ(names.size(), 234u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -238,6 +238,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({port});
                 } else if (name == "Stream.Destroy") {
                     args = List({createdStream});
+                } else if (name == "Stream.SetIntervalDuration" || name == "Frame.SetIntervalDuration") {
+                    args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
+                } else if (name == "Stream.SetIntervalBufferLength" || name == "Frame.SetIntervalBufferLength") {
+                    args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{10})});
                 } else if (name.rfind("Stream.Set", 0) == 0) {
                     args = List({stream, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                 } else if (name.rfind("Stream.", 0) == 0) {

@@ -44,12 +44,18 @@ COUNTER_COMMANDS = [
 ]
 
 STREAM_COMMANDS = [
-    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.GetL3AutoChecksumEnabled",
-    "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
-    "Frame.SetBytes", "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled",
-    "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled", "Stream.ClearCounters", "Stream.Create",
-    "Stream.Destroy", "Stream.SetInitialTimeToWait", "Stream.SetInterFrameGap", "Stream.SetNumberOfFrames",
-    "Stream.Start", "Stream.Stop",
+    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.GetCumulativeSnapshot",
+    "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult", "Frame.GetFrameSizeModifierResult/Batch",
+    "Frame.GetHistoryCounters", "Frame.GetHistoryCounters/Batch", "Frame.GetIntervalBufferLength",
+    "Frame.GetIntervalDuration", "Frame.GetL3AutoChecksumEnabled", "Frame.GetL3AutoLengthEnabled",
+    "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled", "Frame.SetBytes",
+    "Frame.SetIntervalBufferLength", "Frame.SetIntervalDuration", "Frame.SetL3AutoChecksumEnabled",
+    "Frame.SetL3AutoLengthEnabled", "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled",
+    "Stream.ClearCounters", "Stream.Create", "Stream.Destroy", "Stream.GetCounters", "Stream.GetCounters/Batch",
+    "Stream.GetHistoryCounters", "Stream.GetHistoryCounters/Batch", "Stream.GetIntervalBufferLength",
+    "Stream.GetIntervalDuration", "Stream.GetRuntimeStatus", "Stream.GetRuntimeStatus/Batch",
+    "Stream.SetInitialTimeToWait", "Stream.SetInterFrameGap", "Stream.SetIntervalBufferLength",
+    "Stream.SetIntervalDuration", "Stream.SetNumberOfFrames", "Stream.Start", "Stream.Stop",
 ]
 
 LAYER3_COMMANDS = [

@@ -17,6 +17,7 @@ void RegisterScheduleCommands(TestServer& server);   // areas/schedule/ScheduleC
 void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.cpp
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
+void RegisterStreamResultCommands(TestServer& server);  // areas/stream/ResultCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
@@ -31,6 +32,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterHTTPCommands(server);
     RegisterPPPoECommands(server);
     RegisterStreamCommands(server);
+    RegisterStreamResultCommands(server);
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);

@@ -42,5 +42,9 @@ bool Stream::transmitting(long long nowNs) const {
 
 void Stream::clearCounters(long long nowNs) { cleared_ = sentSinceStart(nowNs); }
 
+long long Stream::frameTime(long long k) const {
+    return startedAt_ + initialTimeToWait + k * std::max(1LL, interFrameGap);
+}
+
 }  // namespace testserver
 }  // namespace kestrix

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
+#include "core/AreaState.h"
 #include "core/ObjectStore.h"
 #include "rpc/RemoteId.h"
 
@@ -26,6 +27,7 @@ public:
     long long interFrameGap = 10000000;  // nanoseconds
     long long initialTimeToWait = 0;     // nanoseconds
     std::vector<Orvanta::RPC::RemoteId> frames;  // in the order of creation
+    AreaState areas;                              // what other areas keep per stream
 
     void start() override;
     void stop() override;
@@ -36,6 +38,13 @@ public:
     bool transmitting(long long nowNs) const;
     // Counts from `nowNs` anew.
     void clearCounters(long long nowNs);
+
+    // The counted frames of the current (or last) run at `nowNs` are those
+    // numbered from clearedFrames() up to, not including, sentInRun(nowNs);
+    // frame k of the run left at frameTime(k).
+    long long clearedFrames() const { return cleared_; }
+    long long sentInRun(long long nowNs) const { return sentSinceStart(nowNs); }
+    long long frameTime(long long k) const;
 
 private:
     // Frames sent since the start, by the settings in force.
@@ -59,6 +68,7 @@ public:
     bool l3AutoLength = false;
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
+    AreaState areas;  // what other areas keep per frame
 };
 
 }  // namespace testserver

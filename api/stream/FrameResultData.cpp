@@ -1,0 +1,13 @@
+#include "api/stream/FrameResultData.h"
+
+#include "api/stream/FrameResultHistory.h"
+
+namespace API {
+
+FrameResultData::FrameResultData(FrameResultHistory& history, const Orvanta::Communication::Frame::CounterMap& counters,
+                               ResultDataType type)
+    : TransmitSample(history, "FrameResultData", counters, type) {}
+
+FrameResultData::~FrameResultData() = default;
+
+}  // namespace API

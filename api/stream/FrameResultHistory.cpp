@@ -1,0 +1,11 @@
+#include "api/stream/FrameResultHistory.h"
+
+#include "api/stream/Frame.h"
+
+namespace API {
+
+FrameResultHistory::FrameResultHistory(Frame& owner) : TransmitHistory(owner, "FrameResultHistory") { FetchOnce(); }
+
+FrameResultHistory::~FrameResultHistory() = default;
+
+}  // namespace API

@@ -1,0 +1,11 @@
+#include "api/stream/StreamResultHistory.h"
+
+#include "api/stream/Stream.h"
+
+namespace API {
+
+StreamResultHistory::StreamResultHistory(Stream& owner) : TransmitHistory(owner, "StreamResultHistory") { FetchOnce(); }
+
+StreamResultHistory::~StreamResultHistory() = default;
+
+}  // namespace API

@@ -1,0 +1,36 @@
+// The cumulative transmit counters of one stream as the traffic server last
+// reported them.
+//
+// A child of its stream, made by Stream::ResultGet; the constructor fetches the
+// counters once ("Stream.GetCounters", waiting) and its errors leave it. Refresh asks
+// again; API::Kestrix::ResultsRefresh refreshes many snapshots with one
+// "Stream.GetCounters/Batch" request per server when the server offers it. A
+// reply without IntervalDuration takes the sampling interval of the
+// stream's history, creating the history when there is none. Getters never
+// ask the server. One thread at a time.
+#pragma once
+
+#include "api/core/Proxy.h"
+#include "api/results/TransmitResults.h"
+#include "communication/StreamTypes.h"
+
+namespace API {
+
+class Stream;
+class StreamResultHistory;
+
+class StreamResultSnapshot
+    : public Detail::TransmitSnapshot<StreamResultSnapshot, Orvanta::Communication::Stream::GetCounters, Stream>,
+      public proxy::Proxiable<StreamResultSnapshot> {
+public:
+    explicit StreamResultSnapshot(Stream& owner);
+    ~StreamResultSnapshot() override;
+
+    // Registers one attribute per counter and "Refresh.Timestamp".
+    bool Initialize() override;
+
+    // The stream's history (created on first use).
+    StreamResultHistory* IntervalHistoryGet();
+};
+
+}  // namespace API

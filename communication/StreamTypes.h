@@ -1,0 +1,198 @@
+// Transmit results of streams as they travel: the counter ids, the counter
+// map, the snapshot and history records, the runtime status record, and
+// the commands that read them. Every command names the stream by its
+// remote id.
+//
+//   CounterMap           LIST[INT32 ids, INT64 values], at most 16 of each
+//   StreamResult         LIST[INT64 refresh time stamp, CounterMap]
+//   History              LIST[INT64 refresh time stamp, LIST interval maps,
+//                             LIST cumulative maps]
+//   RuntimeStatusResult  LIST[INT64 refresh time stamp, LIST[INT32 ids,
+//                             INT32 values]]
+//
+// Records decode leniently: a missing element, or a map whose id or value
+// node is missing or longer than 16, leaves that field empty (0) and, in a
+// history's list, ends the list before that map; an empty node or a node
+// of the wrong kind fails the whole record.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "communication/Records.h"
+#include "communication/StreamCommands.h"
+#include "rpc/Command.h"
+#include "rpc/RemoteId.h"
+#include "rpc/WireForms.h"
+
+namespace Orvanta {
+namespace Communication {
+namespace Stream {
+
+// Ids of transmit counters; decoded from INT32 values without a range check.
+enum class CounterId : int32_t {
+    PacketCount = 100,
+    ByteCount = 110,
+    Timestamp = 120,
+    TimestampFirst = 130,
+    TimestampLast = 140,
+    FramesizeMinimum = 150,
+    FramesizeMaximum = 160,
+    IntervalDuration = 170,
+};
+
+// The counter's name; "UNKNOWN" for a value without one.
+inline std::string ConvertCounterId(const CounterId& id) {
+    switch (id) {
+        case CounterId::PacketCount: return "PacketCount";
+        case CounterId::ByteCount: return "ByteCount";
+        case CounterId::Timestamp: return "Timestamp";
+        case CounterId::TimestampFirst: return "TimestampFirst";
+        case CounterId::TimestampLast: return "TimestampLast";
+        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
+        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
+        case CounterId::IntervalDuration: return "IntervalDuration";
+    }
+    return "UNKNOWN";
+}
+
+inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertCounterId(id); }
+
+using CounterMap = StaticMap<CounterId, long long, 16>;
+
+// One reply of "Stream.GetCounters".
+struct StreamResult {
+    long long refreshTimestamp = 0;  // server time of the request, ns since the epoch
+    CounterMap counters;
+};
+
+// One reply of "Stream.GetHistoryCounters", samples in the server's order.
+struct History {
+    long long refreshTimestamp = 0;
+    std::vector<CounterMap> interval;
+    std::vector<CounterMap> cumulative;
+};
+
+// Keys of the runtime status map.
+enum class RuntimeStatusId : int32_t { TransmitState = 1, ErrorStatus = 100, ErrorSource = 101 };
+// The values at ErrorStatus and ErrorSource.
+enum class TransmitErrorStatus : int32_t { None = 0, OutOfResources = 1 };
+enum class TransmitErrorSource : int32_t { None = 0, InterfaceHardware = 1, SchedulingConflict = 2, TxUser = 3 };
+
+// One reply of "Stream.GetRuntimeStatus". Starts as an inactive stream
+// without error, stamped with the local clock; a decoded reply overwrites
+// the ids it carries and keeps the others.
+struct RuntimeStatusResult {
+    RuntimeStatusResult()
+        : refreshTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count()),
+          status{{RuntimeStatusId::TransmitState, 1}, {RuntimeStatusId::ErrorStatus, 0}, {RuntimeStatusId::ErrorSource, 0}} {}
+
+    // 2 at TransmitState when active, else 1.
+    void setActive(bool active) { status[RuntimeStatusId::TransmitState] = active ? 2 : 1; }
+    void setError(TransmitErrorStatus error, TransmitErrorSource source) {
+        status[RuntimeStatusId::ErrorStatus] = static_cast<int32_t>(error);
+        status[RuntimeStatusId::ErrorSource] = static_cast<int32_t>(source);
+    }
+
+    long long refreshTimestamp;
+    std::map<RuntimeStatusId, int32_t> status;
+};
+
+ORVANTA_COMMAND(GetCounters, StreamResult(RPC::RemoteId));
+ORVANTA_COMMAND(GetHistoryCounters, History(RPC::RemoteId));
+ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
+ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
+ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));
+ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_COMMAND(GetRuntimeStatus, RuntimeStatusResult(RPC::RemoteId));
+
+}  // namespace Stream
+}  // namespace Communication
+}  // namespace Orvanta
+
+namespace Orvanta {
+namespace RPC {
+
+template <>
+struct Codec<Communication::Stream::StreamResult> {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Communication::Stream::StreamResult& r) {
+        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
+    }
+    static void unpack(const RecursiveAttribute& a, Communication::Stream::StreamResult& r) {
+        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
+    }
+};
+
+namespace Detail {
+
+// Appends the maps of a LIST node to `maps` in order; a map whose reading
+// raises std::out_of_range (a missing node, more than 16 entries) ends the
+// list there, keeping the maps before it. Other errors propagate.
+template <class Map>
+void UnpackCounterMapPrefix(const RecursiveAttribute& node, std::vector<Map>& maps) {
+    for (const RecursiveAttribute& child : ListChildren(node)) {
+        Map map;
+        try {
+            Codec<Map>::unpack(child, map);
+        } catch (const std::out_of_range&) {
+            return;
+        }
+        maps.push_back(map);
+    }
+}
+
+// A history record: the cumulative list, then the interval list, then the
+// time stamp, each read on its own (see UnpackCounterMapPrefix); a missing
+// element keeps its default.
+template <class History>
+void UnpackTransmitHistory(const RecursiveAttribute& a, History& h) {
+    const auto& children = ListChildren(a);
+    if (children.size() > 2) UnpackCounterMapPrefix(children[2], h.cumulative);
+    if (children.size() > 1) UnpackCounterMapPrefix(children[1], h.interval);
+    if (!children.empty()) UnpackStructImpl(a, h.refreshTimestamp);
+}
+
+}  // namespace Detail
+
+template <>
+struct Codec<Communication::Stream::History> {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Communication::Stream::History& h) {
+        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
+    }
+    static void unpack(const RecursiveAttribute& a, Communication::Stream::History& h) {
+        Detail::UnpackTransmitHistory(a, h);
+    }
+};
+
+// The status map is merged into the record's defaults: ids the reply
+// leaves out keep them. Ids and values of different lengths raise
+// std::runtime_error.
+template <>
+struct Codec<Communication::Stream::RuntimeStatusResult> {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Communication::Stream::RuntimeStatusResult& r) {
+        return Detail::PackStructImpl(r.refreshTimestamp, r.status);
+    }
+    static void unpack(const RecursiveAttribute& a, Communication::Stream::RuntimeStatusResult& r) {
+        const auto& children = Detail::ListChildren(a);
+        if (children.size() > 1) {
+            try {
+                Codec<std::map<Communication::Stream::RuntimeStatusId, int32_t>>::unpack(children[1], r.status);
+            } catch (const std::out_of_range&) {
+            }
+        }
+        if (!children.empty()) Detail::UnpackStructImpl(a, r.refreshTimestamp);
+    }
+};
+
+}  // namespace RPC
+}  // namespace Orvanta

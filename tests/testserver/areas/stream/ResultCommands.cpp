@@ -1,0 +1,278 @@
+// Transmit results of the simulated streams and frames: snapshots,
+// histories of interval and cumulative samples, the batched forms of both,
+// the sampling settings, the stream's runtime status and the per-size
+// counts of a frame.
+//
+// The counts follow what a stream has sent by the clock (StreamObjects.h):
+// frame k of a run is the stream's frame k modulo its frame count, sent at
+// Stream::frameTime(k) with that frame's current size; a stream clear
+// starts its own and its frames' counts again. A sample without frames
+// carries no first or last time stamp and no frame sizes.
+//
+// The history holds up to "buffer length" samples of "interval duration"
+// each, aligned to multiples of the duration since the epoch; a sample's
+// time stamp is the start of its interval and the newest one is still
+// running. Samples start at the first counter request of the stream or
+// frame, or at the last change of the interval duration. Settings out of
+// range answer InvalidConfig with the value as message.
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "areas/stream/StreamObjects.h"
+#include "communication/StreamTypes.h"
+#include "core/Commands.h"
+#include "core/Errors.h"
+#include "core/Wire.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+using Orvanta::RPC::RecursiveAttribute;
+using TxCounter = Orvanta::Communication::Stream::CounterId;
+
+constexpr long long kTxSecond = 1000000000LL;
+constexpr long long kTxMinIntervalDuration = 10000000LL;       // 10 ms
+constexpr long long kTxMaxIntervalDuration = 3600 * kTxSecond;  // 1 h
+constexpr long long kTxMinBufferLength = 1;
+constexpr long long kTxMaxBufferLength = 3600;
+
+constexpr int TxCode(TxCounter id) { return static_cast<int>(id); }
+
+// What these commands keep on each stream and frame.
+struct TxSampling {
+    long long intervalDuration = kTxSecond;
+    long long bufferLength = 60;
+    long long since = 0;  // time of the first sample; 0 until first asked
+};
+
+TxSampling& SamplingOf(AreaState& areas, long long now) {
+    TxSampling& sampling = areas.get<TxSampling>();
+    if (sampling.since == 0) sampling.since = now;
+    return sampling;
+}
+
+// The frames of one stream, or one of its frames, counted over windows of
+// the stream's run.
+class TxCounting {
+public:
+    // `only`: the position of the frame counted alone, or -1 for all.
+    TxCounting(const Stream& stream, const ObjectStore& objects, long long only) : stream_(stream), only_(only) {
+        for (const auto& id : stream.frames) {
+            auto frame = std::dynamic_pointer_cast<Frame>(objects.find(id));
+            sizes_.push_back(frame ? static_cast<long long>(frame->bytes.size()) : 0);
+        }
+    }
+
+    // Frame numbers of the run counted up to `t`.
+    long long upTo(long long t) const { return std::max(stream_.clearedFrames(), stream_.sentInRun(t)); }
+    long long cleared() const { return stream_.clearedFrames(); }
+
+    // The counter map of frames [from, to) stamped `stamp`.
+    RecursiveAttribute map(long long stamp, long long from, long long to, long long interval) const {
+        std::vector<int> ids{TxCode(TxCounter::Timestamp), TxCode(TxCounter::PacketCount), TxCode(TxCounter::ByteCount),
+                             TxCode(TxCounter::IntervalDuration)};
+        std::vector<long long> values{stamp, 0, 0, interval};
+        const long long n = static_cast<long long>(sizes_.size());
+        if (n == 0 || to <= from) return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+        long long packets = 0;
+        long long bytes = 0;
+        long long smallest = std::numeric_limits<long long>::max();
+        long long largest = 0;
+        for (long long i = 0; i < n; ++i) {
+            if (only_ >= 0 && i != only_) continue;
+            const long long count = ofFrame(i, to) - ofFrame(i, from);
+            if (count == 0) continue;
+            packets += count;
+            bytes += count * sizes_[i];
+            smallest = std::min(smallest, sizes_[i]);
+            largest = std::max(largest, sizes_[i]);
+        }
+        values[1] = packets;
+        values[2] = bytes;
+        if (packets > 0) {
+            ids.insert(ids.end(), {TxCode(TxCounter::TimestampFirst), TxCode(TxCounter::TimestampLast),
+                                   TxCode(TxCounter::FramesizeMinimum), TxCode(TxCounter::FramesizeMaximum)});
+            values.insert(values.end(), {stream_.frameTime(first(from, n)), stream_.frameTime(last(to, n)), smallest,
+                                         largest});
+        }
+        return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+    }
+
+    // Packets per size of frames [from, to) as LIST[INT32 sizes, INT64 counts].
+    RecursiveAttribute perSize(long long from, long long to) const {
+        std::vector<int> sizes;
+        std::vector<long long> counts;
+        const long long n = static_cast<long long>(sizes_.size());
+        for (long long i = 0; i < n; ++i) {
+            if (only_ >= 0 && i != only_) continue;
+            const long long count = ofFrame(i, to) - ofFrame(i, from);
+            if (count == 0) continue;
+            auto at = std::find(sizes.begin(), sizes.end(), static_cast<int>(sizes_[i]));
+            if (at == sizes.end()) {
+                sizes.push_back(static_cast<int>(sizes_[i]));
+                counts.push_back(count);
+            } else {
+                counts[at - sizes.begin()] += count;
+            }
+        }
+        return wire::List({RecursiveAttribute(sizes), RecursiveAttribute(counts)});
+    }
+
+private:
+    // Frame numbers below x that are frame i's.
+    long long ofFrame(long long i, long long x) const {
+        const long long n = static_cast<long long>(sizes_.size());
+        return x / n + (x % n > i ? 1 : 0);
+    }
+    // The first (last) counted frame number at or after `from` (before `to`).
+    long long first(long long from, long long n) const {
+        if (only_ < 0) return from;
+        return from + ((only_ - from % n) % n + n) % n;
+    }
+    long long last(long long to, long long n) const {
+        if (only_ < 0) return to - 1;
+        return (to - 1) - (((to - 1) % n - only_) % n + n) % n;
+    }
+
+    const Stream& stream_;
+    long long only_;
+    std::vector<long long> sizes_;
+};
+
+// The stream a counted object belongs to, and the position of the frame.
+struct TxSubject {
+    std::shared_ptr<Stream> stream;
+    long long only = -1;
+    AreaState* areas = nullptr;
+};
+
+TxSubject SubjectOf(const std::shared_ptr<Stream>& stream, ServerState&) { return {stream, -1, &stream->areas}; }
+
+TxSubject SubjectOf(const std::shared_ptr<Frame>& frame, ServerState& state) {
+    auto stream = state.objects.get<Stream>(frame->owner());
+    const auto at = std::find(stream->frames.begin(), stream->frames.end(), frame->id());
+    return {stream, static_cast<long long>(at - stream->frames.begin()), &frame->areas};
+}
+
+template <class T>
+RecursiveAttribute SnapshotOf(const std::shared_ptr<T>& object, ServerState& state, long long now) {
+    const TxSubject subject = SubjectOf(object, state);
+    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const TxCounting counting(*subject.stream, state.objects, subject.only);
+    return wire::List({wire::Int64(now), counting.map(now, counting.cleared(), counting.upTo(now),
+                                                      sampling.intervalDuration)});
+}
+
+template <class T>
+RecursiveAttribute HistoryOf(const std::shared_ptr<T>& object, ServerState& state, long long now) {
+    const TxSubject subject = SubjectOf(object, state);
+    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const TxCounting counting(*subject.stream, state.objects, subject.only);
+    const long long d = sampling.intervalDuration;
+    const long long newest = now / d;
+    const long long oldest = std::max(sampling.since / d, newest - sampling.bufferLength + 1);
+    std::vector<RecursiveAttribute> interval;
+    std::vector<RecursiveAttribute> cumulative;
+    for (long long k = oldest; k <= newest; ++k) {
+        const long long start = k * d;
+        const long long end = std::min(start + d, now);
+        interval.push_back(counting.map(start, counting.upTo(start), counting.upTo(end), d));
+        cumulative.push_back(counting.map(start, counting.cleared(), counting.upTo(end), d));
+    }
+    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
+}
+
+RecursiveAttribute SizesOf(const std::shared_ptr<Frame>& frame, ServerState& state, long long now) {
+    const TxSubject subject = SubjectOf(frame, state);
+    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const TxCounting counting(*subject.stream, state.objects, subject.only);
+    const long long from = counting.cleared();
+    const long long to = counting.upTo(now);
+    return wire::List(
+        {wire::Int64(now), counting.map(now, from, to, sampling.intervalDuration), counting.perSize(from, to)});
+}
+
+RecursiveAttribute StatusOf(const std::shared_ptr<Stream>& stream, ServerState&, long long now) {
+    const std::vector<int> ids{1, 100, 101};
+    const std::vector<int> values{stream->transmitting(now) ? 2 : 1, 0, 0};
+    return wire::List({wire::Int64(now), wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)})});
+}
+
+template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
+RecursiveAttribute TxSingle(Request& request) {
+    auto object = Target<T>(request, 1);
+    return Entry(object, request.state, ServerState::Now());
+}
+
+// Every id must name an object of the kind; one entry per id, in order.
+template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
+RecursiveAttribute TxBatch(Request& request) {
+    request.args.expectCount(1);
+    const auto objects = request.state.objects.getEach<T>(request.args.remoteIdList(0));
+    const long long now = ServerState::Now();
+    std::vector<RecursiveAttribute> entries;
+    entries.reserve(objects.size());
+    for (const auto& object : objects) entries.push_back(Entry(object, request.state, now));
+    return wire::List(std::move(entries));
+}
+
+template <class T, long long TxSampling::*Field>
+RecursiveAttribute TxSamplingGet(Request& request) {
+    auto object = Target<T>(request, 1);
+    return wire::Int64(SamplingOf(object->areas, ServerState::Now()).*Field);
+}
+
+template <class T>
+RecursiveAttribute TxIntervalDurationSet(Request& request) {
+    auto object = Target<T>(request, 2);
+    const long long duration = request.args.int64(1);
+    CheckRange(duration, kTxMinIntervalDuration, kTxMaxIntervalDuration);
+    const long long now = ServerState::Now();
+    TxSampling& sampling = SamplingOf(object->areas, now);
+    sampling.intervalDuration = duration;
+    sampling.since = now;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute TxBufferLengthSet(Request& request) {
+    auto object = Target<T>(request, 2);
+    const long long length = request.args.int64(1);
+    CheckRange(length, kTxMinBufferLength, kTxMaxBufferLength);
+    SamplingOf(object->areas, ServerState::Now()).bufferLength = length;
+    return wire::List();
+}
+
+const CommandEntry kTxResultCommands[] = {
+    {"Stream.GetCounters", TxSingle<Stream, SnapshotOf<Stream>>},
+    {"Stream.GetCounters/Batch", TxBatch<Stream, SnapshotOf<Stream>>},
+    {"Stream.GetHistoryCounters", TxSingle<Stream, HistoryOf<Stream>>},
+    {"Stream.GetHistoryCounters/Batch", TxBatch<Stream, HistoryOf<Stream>>},
+    {"Stream.GetIntervalDuration", TxSamplingGet<Stream, &TxSampling::intervalDuration>},
+    {"Stream.SetIntervalDuration", TxIntervalDurationSet<Stream>},
+    {"Stream.GetIntervalBufferLength", TxSamplingGet<Stream, &TxSampling::bufferLength>},
+    {"Stream.SetIntervalBufferLength", TxBufferLengthSet<Stream>},
+    {"Stream.GetRuntimeStatus", TxSingle<Stream, StatusOf>},
+    {"Stream.GetRuntimeStatus/Batch", TxBatch<Stream, StatusOf>},
+    {"Frame.GetCumulativeSnapshot", TxSingle<Frame, SnapshotOf<Frame>>},
+    {"Frame.GetCumulativeSnapshot/Batch", TxBatch<Frame, SnapshotOf<Frame>>},
+    {"Frame.GetHistoryCounters", TxSingle<Frame, HistoryOf<Frame>>},
+    {"Frame.GetHistoryCounters/Batch", TxBatch<Frame, HistoryOf<Frame>>},
+    {"Frame.GetIntervalDuration", TxSamplingGet<Frame, &TxSampling::intervalDuration>},
+    {"Frame.SetIntervalDuration", TxIntervalDurationSet<Frame>},
+    {"Frame.GetIntervalBufferLength", TxSamplingGet<Frame, &TxSampling::bufferLength>},
+    {"Frame.SetIntervalBufferLength", TxBufferLengthSet<Frame>},
+    {"Frame.GetFrameSizeModifierResult", TxSingle<Frame, SizesOf>},
+    {"Frame.GetFrameSizeModifierResult/Batch", TxBatch<Frame, SizesOf>},
+};
+
+}  // namespace
+
+void RegisterStreamResultCommands(TestServer& server) { server.registerCommands(kTxResultCommands); }
+
+}  // namespace testserver
+}  // namespace kestrix
