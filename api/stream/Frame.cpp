@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "communication/StreamCommands.h"
 
@@ -19,6 +21,8 @@ public:
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
     std::vector<unsigned char> content = std::vector<unsigned char>(60, 0);
+    ChildObject<FrameTagTx> timeTag;
+    ChildObject<FrameTagTx> sequenceTag;
 };
 
 namespace {
@@ -103,6 +107,16 @@ void Frame::SetL4AutoLength(bool enable) {
     WriteSwitch<FrameCommands::SetL4AutoLengthEnabled>(*this, impl().l4AutoLength, enable);
 }
 bool Frame::IsL4AutoLengthEnabled() const { return impl().l4AutoLength; }
+
+FrameTagTx* Frame::FrameTagTimeGet() {
+    ChildObject<FrameTagTx>& slot = impl().timeTag;
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::TimeStamp));
+}
+
+FrameTagTx* Frame::FrameTagSequenceGet() {
+    ChildObject<FrameTagTx>& slot = impl().sequenceTag;
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::SequenceNumber));
+}
 
 void Frame::ResultClear() { getClient().do_send<FrameCommands::ClearCounters>(std::make_tuple(getRemoteId())); }
 

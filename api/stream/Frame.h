@@ -20,6 +20,7 @@
 namespace API {
 
 class FrameImpl;
+class FrameTagTx;
 class Stream;
 
 class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
@@ -61,6 +62,11 @@ public:
 
     // Sends "Frame.ClearCounters" and waits.
     void ResultClear();
+
+    // The frame's time-stamp and sequence-number tags, made on first use
+    // (which switches the tag off on the server); the same object after.
+    FrameTagTx* FrameTagTimeGet();
+    FrameTagTx* FrameTagSequenceGet();
 
     // The owning stream, which outlives the frame.
     Stream* StreamGet() const { return &OwnerGet(); }

@@ -44,10 +44,15 @@ COUNTER_COMMANDS = [
 ]
 
 STREAM_COMMANDS = [
-    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.GetL3AutoChecksumEnabled",
+    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy",
+    "Frame.EnableTag",
+    "Frame.GetL3AutoChecksumEnabled",
     "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
+    "Frame.GetTagFormat", "Frame.GetTagMetrics", "Frame.GetTagPosition", "Frame.SetAutomaticTagPosition",
     "Frame.SetBytes", "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled",
-    "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled", "Stream.ClearCounters", "Stream.Create",
+    "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled",
+    "Frame.SetTagPosition",
+    "Stream.ClearCounters", "Stream.Create",
     "Stream.Destroy", "Stream.SetInitialTimeToWait", "Stream.SetInterFrameGap", "Stream.SetNumberOfFrames",
     "Stream.Start", "Stream.Stop",
 ]

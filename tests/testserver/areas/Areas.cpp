@@ -17,6 +17,7 @@ void RegisterScheduleCommands(TestServer& server);   // areas/schedule/ScheduleC
 void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.cpp
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
+void RegisterFrameTagCommands(TestServer& server);   // areas/stream/FrameTagCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
@@ -29,6 +30,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterHTTPCommands(server);
     RegisterPPPoECommands(server);
     RegisterStreamCommands(server);
+    RegisterFrameTagCommands(server);
     RegisterLayer3Commands(server);
 }
 

@@ -63,9 +63,13 @@ struct GetSpeed : Command<long long(RemoteId)> {
 // Every command the simulated traffic server lists, sorted.
 inline const std::vector<std::string> kTrafficCommands = {
     "DHCPv4.Create", "DHCPv6.Create", "Frame.ClearCounters", "Frame.Create", "Frame.Destroy",
+    "Frame.EnableTag",
     "Frame.GetL3AutoChecksumEnabled", "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled",
-    "Frame.GetL4AutoLengthEnabled", "Frame.SetBytes", "Frame.SetL3AutoChecksumEnabled",
+    "Frame.GetL4AutoLengthEnabled",
+    "Frame.GetTagFormat", "Frame.GetTagMetrics", "Frame.GetTagPosition", "Frame.SetAutomaticTagPosition",
+    "Frame.SetBytes", "Frame.SetL3AutoChecksumEnabled",
     "Frame.SetL3AutoLengthEnabled", "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled",
+    "Frame.SetTagPosition",
     "HTTP.Client.Create", "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy", "HTTP.Server.Create",
     "HTTP.Server.Destroy", "IGMP.Create", "IGMP.Destroy", "IPv4.AddIPv4Protocol", "IPv4.GetGateway", "IPv4.GetIP",
     "IPv4.GetNetmask", "IPv4.ResolveIP", "IPv4.SendGratuitousARPReply", "IPv4.SendGratuitousARPRequest",

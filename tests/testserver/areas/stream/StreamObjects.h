@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
@@ -59,6 +60,13 @@ public:
     bool l3AutoLength = false;
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
+    // The time-stamp (0) and sequence-number (1) tags, by tag type.
+    struct Tag {
+        bool enabled = false;
+        bool automatic = true;        // placed by the server
+        std::uint32_t position = 0;   // when not automatic
+    };
+    Tag tags[2];
 };
 
 }  // namespace testserver
