@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/stream/Frame.h"
+#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamRuntimeStatus.h"
 #include "python/runtime/Vectors.h"
@@ -76,6 +77,8 @@ KX_METHOD(Frame, IsL4AutoChecksumEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL4AutoLengthEnabled, kLocal, nullptr)
 KX_METHOD(Frame, StreamGet, kLocal, nullptr)
 KX_METHOD(Frame, ResultClear, kWait, nullptr)
+KX_METHOD(Frame, FrameTagTimeGet, kWait, KX_DOC("Returns the frame's time-stamp tag.", "FrameTagTx"))
+KX_METHOD(Frame, FrameTagSequenceGet, kWait, KX_DOC("Returns the frame's sequence-number tag.", "FrameTagTx"))
 
 KX_ROW(ConvertRuntimeTransmitStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitStatus)
 KX_ROW(ConvertRuntimeTransmitErrorStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitErrorStatus)
