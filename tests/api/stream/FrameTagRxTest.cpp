@@ -151,13 +151,13 @@ TEST_F(FrameTagRxTest, FormatSetSendsOnlyARealChangeOfTheSameType) {
         RecordingRx& rx = receiver();
         FrameTagRx* tag = rx.FrameTagGet();
         // Metrics cached as well, to see what the change drops.
-        API::FrameTagMetrics* metrics = tag->MetricsGet();
+        tag->MetricsGet();
         const API::FrameTagFormat& argument = row.type < 0 ? *tag->FormatGet() : otherFormat(row.type, row.code);
         rx.Take();
         EXPECT_EQ(Failure([&] { tag->FormatSet(argument); }), row.failure) << row.name;
         EXPECT_EQ(rx.Take(), row.sent) << row.name;
         API::FrameTagFormat* formatAfter = tag->FormatGet();
-        EXPECT_EQ(tag->MetricsGet() != metrics, row.dropsCache) << row.name;
+        tag->MetricsGet();
         EXPECT_EQ(rx.Take(), row.dropsCache ? (std::vector<std::string>{"GetTagFormat", "GetTagMetrics"})
                                             : std::vector<std::string>{})
             << row.name;
@@ -228,8 +228,8 @@ TEST_F(FrameTagRxTest, EachChangeDropsWhatItChangesOnlyOnceTheReceiverAccepted) 
         for (bool failing : {false, true}) {
             RecordingRx& rx = receiver();
             FrameTagRx* tag = rx.FrameTagGet();
-            API::FrameTagFormat* format = tag->FormatGet();
-            API::FrameTagMetrics* metrics = tag->MetricsGet();
+            tag->FormatGet();
+            tag->MetricsGet();
             rx.Take();
             rx.failing = failing;
             const std::string failure = Failure([&] { row.change(*tag); });
@@ -237,8 +237,13 @@ TEST_F(FrameTagRxTest, EachChangeDropsWhatItChangesOnlyOnceTheReceiverAccepted) 
             const std::string at = std::string(row.name) + (failing ? " refused" : "");
             EXPECT_EQ(failure, failing ? "API::ConfigError: Config error: refused" : "") << at;
             EXPECT_EQ(rx.Take(), std::vector<std::string>{row.sent}) << at;
-            EXPECT_EQ(tag->FormatGet() != format, row.formatDropped && !failing) << at;
-            EXPECT_EQ(tag->MetricsGet() != metrics, row.metricsDropped && !failing) << at;
+            // A dropped object is built anew from the receiver.
+            tag->FormatGet();
+            tag->MetricsGet();
+            std::vector<std::string> rebuilt;
+            if (row.formatDropped && !failing) rebuilt.push_back("GetTagFormat");
+            if (row.metricsDropped && !failing) rebuilt.push_back("GetTagMetrics");
+            EXPECT_EQ(rx.Take(), rebuilt) << at;
         }
     }
 }
