@@ -209,6 +209,11 @@ namespace PrivateExceptions {
 KESTRIX_API_PRIVATE_EXCEPTIONS(KESTRIX_API_PRIVATE_EXCEPTION)
 }  // namespace PrivateExceptions
 
+// Whether InvalidEnumException<E> prints its number as unsigned (for wire
+// codes read back as unsigned); specialised next to such enumerations.
+template <class E>
+struct InvalidEnumPrintsUnsigned : std::false_type {};
+
 // An enumeration value without meaning. Not an API::Exception: no public
 // name and no catalogue message; what() is
 // "localhost\tInvalidEnumException\t<qualified enum name>: <number>".
@@ -223,7 +228,13 @@ private:
     static std::string Info(E value) {
         std::ostringstream os;
         // Unary plus prints one-byte underlying types as numbers.
-        os << Demangle(typeid(E).name()) << ": " << +static_cast<std::underlying_type_t<E>>(value);
+        using Number = std::underlying_type_t<E>;
+        os << Demangle(typeid(E).name()) << ": ";
+        if constexpr (InvalidEnumPrintsUnsigned<E>::value) {
+            os << +static_cast<std::make_unsigned_t<Number>>(value);
+        } else {
+            os << +static_cast<Number>(value);
+        }
         return os.str();
     }
 };

@@ -8,6 +8,7 @@
 #include "api/core/Helpers.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
+#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "communication/StreamCommands.h"
 
@@ -24,6 +25,8 @@ public:
     std::vector<unsigned char> content = std::vector<unsigned char>(60, 0);
     ChildObject<FrameResultSnapshot> snapshot;
     ChildObject<FrameResultHistory> history;
+    ChildObject<FrameTagTx> timeTag;
+    ChildObject<FrameTagTx> sequenceTag;
 };
 
 namespace {
@@ -126,6 +129,16 @@ FrameResultHistory* Frame::ResultHistoryGet() {
     FrameImpl& state = impl();
     if (!state.history) SetChild(state.history, new FrameResultHistory(*this));
     return state.history.Get();
+}
+
+FrameTagTx* Frame::FrameTagTimeGet() {
+    ChildObject<FrameTagTx>& slot = impl().timeTag;
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::TimeStamp));
+}
+
+FrameTagTx* Frame::FrameTagSequenceGet() {
+    ChildObject<FrameTagTx>& slot = impl().sequenceTag;
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::SequenceNumber));
 }
 
 }  // namespace API

@@ -22,6 +22,7 @@ namespace API {
 class FrameImpl;
 class FrameResultHistory;
 class FrameResultSnapshot;
+class FrameTagTx;
 class Stream;
 
 class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
@@ -69,6 +70,10 @@ public:
     // a failure leaves none behind) and owned by the frame.
     FrameResultSnapshot* ResultGet();
     FrameResultHistory* ResultHistoryGet();
+    // The frame's time-stamp and sequence-number tags, made on first use
+    // (which switches the tag off on the server); the same object after.
+    FrameTagTx* FrameTagTimeGet();
+    FrameTagTx* FrameTagSequenceGet();
 
     // The owning stream, which outlives the frame.
     Stream* StreamGet() const { return &OwnerGet(); }

@@ -6,6 +6,7 @@
 #include "api/stream/Frame.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
+#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamResultHistory.h"
 #include "api/stream/StreamResultSnapshot.h"
@@ -80,6 +81,8 @@ KX_METHOD(Frame, IsL4AutoChecksumEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL4AutoLengthEnabled, kLocal, nullptr)
 KX_METHOD(Frame, StreamGet, kLocal, nullptr)
 KX_METHOD(Frame, ResultClear, kWait, nullptr)
+KX_METHOD(Frame, FrameTagTimeGet, kWait, KX_DOC("Returns the frame's time-stamp tag.", "FrameTagTx"))
+KX_METHOD(Frame, FrameTagSequenceGet, kWait, KX_DOC("Returns the frame's sequence-number tag.", "FrameTagTx"))
 
 // Results
 KX_METHOD(Stream, ResultGet, kWait, KX_DOC("Returns the stream's cumulative counters.", "StreamResultSnapshot"))

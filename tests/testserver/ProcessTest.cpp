@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 234u);
+            EXPECT_EQ(names.size(), 240u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -250,6 +250,12 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({stream});
                 } else if (name == "Frame.Destroy") {
                     args = List({createdFrame});
+                } else if (name == "Frame.EnableTag") {
+                    args = List({frame, one, one});
+                } else if (name == "Frame.SetTagPosition") {
+                    args = List({frame, zero, RPC::RecursiveAttribute(std::vector<int>{64})});
+                } else if (name.find("Tag") != std::string::npos && name.rfind("Frame.", 0) == 0) {
+                    args = List({frame, one});
                 } else if (name == "Frame.SetBytes") {
                     args = List({frame, RPC::RecursiveAttribute(std::vector<std::string>{std::string(60, '\0')})});
                 } else if (name.rfind("Frame.Set", 0) == 0) {

@@ -44,18 +44,20 @@ COUNTER_COMMANDS = [
 ]
 
 STREAM_COMMANDS = [
-    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.GetCumulativeSnapshot",
-    "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult", "Frame.GetFrameSizeModifierResult/Batch",
-    "Frame.GetHistoryCounters", "Frame.GetHistoryCounters/Batch", "Frame.GetIntervalBufferLength",
-    "Frame.GetIntervalDuration", "Frame.GetL3AutoChecksumEnabled", "Frame.GetL3AutoLengthEnabled",
-    "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled", "Frame.SetBytes",
-    "Frame.SetIntervalBufferLength", "Frame.SetIntervalDuration", "Frame.SetL3AutoChecksumEnabled",
-    "Frame.SetL3AutoLengthEnabled", "Frame.SetL4AutoChecksumEnabled", "Frame.SetL4AutoLengthEnabled",
-    "Stream.ClearCounters", "Stream.Create", "Stream.Destroy", "Stream.GetCounters", "Stream.GetCounters/Batch",
-    "Stream.GetHistoryCounters", "Stream.GetHistoryCounters/Batch", "Stream.GetIntervalBufferLength",
-    "Stream.GetIntervalDuration", "Stream.GetRuntimeStatus", "Stream.GetRuntimeStatus/Batch",
-    "Stream.SetInitialTimeToWait", "Stream.SetInterFrameGap", "Stream.SetIntervalBufferLength",
-    "Stream.SetIntervalDuration", "Stream.SetNumberOfFrames", "Stream.Start", "Stream.Stop",
+    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.EnableTag", "Frame.GetCumulativeSnapshot",
+    "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult",
+    "Frame.GetFrameSizeModifierResult/Batch", "Frame.GetHistoryCounters", "Frame.GetHistoryCounters/Batch",
+    "Frame.GetIntervalBufferLength", "Frame.GetIntervalDuration", "Frame.GetL3AutoChecksumEnabled",
+    "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
+    "Frame.GetTagFormat", "Frame.GetTagMetrics", "Frame.GetTagPosition", "Frame.SetAutomaticTagPosition",
+    "Frame.SetBytes", "Frame.SetIntervalBufferLength", "Frame.SetIntervalDuration",
+    "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled", "Frame.SetL4AutoChecksumEnabled",
+    "Frame.SetL4AutoLengthEnabled", "Frame.SetTagPosition", "Stream.ClearCounters", "Stream.Create",
+    "Stream.Destroy", "Stream.GetCounters", "Stream.GetCounters/Batch", "Stream.GetHistoryCounters",
+    "Stream.GetHistoryCounters/Batch", "Stream.GetIntervalBufferLength", "Stream.GetIntervalDuration",
+    "Stream.GetRuntimeStatus", "Stream.GetRuntimeStatus/Batch", "Stream.SetInitialTimeToWait",
+    "Stream.SetInterFrameGap", "Stream.SetIntervalBufferLength", "Stream.SetIntervalDuration",
+    "Stream.SetNumberOfFrames", "Stream.Start", "Stream.Stop",
 ]
 
 LAYER3_COMMANDS = [

@@ -18,6 +18,7 @@ void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
 void RegisterStreamResultCommands(TestServer& server);  // areas/stream/ResultCommands.cpp
+void RegisterFrameTagCommands(TestServer& server);   // areas/stream/FrameTagCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
@@ -33,6 +34,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterPPPoECommands(server);
     RegisterStreamCommands(server);
     RegisterStreamResultCommands(server);
+    RegisterFrameTagCommands(server);
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
@@ -69,6 +70,13 @@ public:
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
     AreaState areas;  // what other areas keep per frame
+    // The time-stamp (0) and sequence-number (1) tags, by tag type.
+    struct Tag {
+        bool enabled = false;
+        bool automatic = true;        // placed by the server
+        std::uint32_t position = 0;   // when not automatic
+    };
+    Tag tags[2];
 };
 
 }  // namespace testserver
