@@ -3,9 +3,8 @@
 // IGMP and MLD. Each is a child of its configuration, owned by it until the
 // configuration is finalised, and talks over the port's connection.
 //
-// What they hold today: their place in the object tree and, where the
-// server has an object for them, its remote id. The DHCP clients have
-// their own folder, api/dhcp/.
+// IGMP and MLD hold their place in the object tree and the server's id.
+// The DHCP clients and ICMP have their own folders, api/dhcp/ and api/icmp/.
 #pragma once
 
 #include "api/core/AbstractObject.h"
@@ -19,8 +18,6 @@ namespace API {
 
 class IPv4Configuration;
 class IPv6Configuration;
-
-};
 
 // Sends "IGMP.Create" with the configuration's id and waits; Finalize sends
 // "IGMP.Destroy" without waiting.

@@ -1,5 +1,6 @@
 #include "api/stream/FrameResultData.h"
 
+#include "api/stream/Frame.h"
 #include "api/stream/FrameResultHistory.h"
 
 namespace API {

@@ -1,5 +1,6 @@
 #include "api/stream/StreamResultData.h"
 
+#include "api/stream/Stream.h"
 #include "api/stream/StreamResultHistory.h"
 
 namespace API {
