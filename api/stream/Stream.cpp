@@ -6,7 +6,10 @@
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
 #include "api/schedule/ScheduleGroup.h"
+#include "api/stream/AbstractModifier.h"
 #include "api/stream/Frame.h"
+#include "api/stream/StreamSizeModifier.h"
+#include "api/stream/TimingModifier.h"
 #include "api/units/Duration.h"
 #include "communication/StreamCommands.h"
 
@@ -20,6 +23,9 @@ public:
     int64_t interFrameGap = 10000000;  // 10 ms
     int64_t initialTimeToWait = 0;
     ChildObjects<Frame> frames;
+    // Released before the frames: the timing modifier, then the size modifier.
+    ChildObject<AbstractModifier> frameModifier;
+    ChildObject<AbstractModifier> timingModifier;
 };
 
 Stream::Stream(KestrixPort& port)
@@ -74,6 +80,36 @@ Frame* Stream::FrameAdd() {
 std::vector<Frame*> Stream::FrameGet() const { return impl().frames.Objects(); }
 
 void Stream::FrameDestroy(Frame& frame) { impl().frames.Remove(&frame); }
+
+StreamRandomSizeModifier* Stream::RandomSizeModifierAdd() {
+    return SetChild(impl().frameModifier, new StreamRandomSizeModifier(*this));
+}
+
+StreamGrowingSizeModifier* Stream::GrowingSizeModifierAdd() {
+    return SetChild(impl().frameModifier, new StreamGrowingSizeModifier(*this));
+}
+
+MultipleBurstModifier* Stream::MultipleBurstModifierAdd() {
+    return SetChild(impl().timingModifier, new MultipleBurstModifier(*this));
+}
+
+NormalDistributionTimingModifier* Stream::NormalDistributionTimingModifierAdd() {
+    return SetChild(impl().timingModifier, new NormalDistributionTimingModifier(*this));
+}
+
+AbstractModifier* Stream::ModifierFrameGet() const { return impl().frameModifier.GetIfSet(); }
+
+void Stream::ModifierFrameDestroy() {
+    ChildObject<AbstractModifier> released = std::move(impl().frameModifier);
+    impl().frameModifier.reset();
+}
+
+AbstractModifier* Stream::ModifierTimingGet() const { return impl().timingModifier.Get(); }
+
+void Stream::ModifierTimingDestroy() {
+    ChildObject<AbstractModifier> released = std::move(impl().timingModifier);
+    impl().timingModifier.reset();
+}
 
 KestrixServer* Stream::ServerGet() { return PortGet()->ServerGet(); }
 

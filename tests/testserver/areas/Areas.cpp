@@ -17,6 +17,7 @@ void RegisterScheduleCommands(TestServer& server);   // areas/schedule/ScheduleC
 void RegisterHTTPCommands(TestServer& server);       // areas/http/HTTPCommands.cpp
 void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommands.cpp
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
+void RegisterStreamModifierCommands(TestServer& server);  // areas/stream/ModifierCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
@@ -29,6 +30,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterHTTPCommands(server);
     RegisterPPPoECommands(server);
     RegisterStreamCommands(server);
+    RegisterStreamModifierCommands(server);
     RegisterLayer3Commands(server);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
@@ -26,6 +27,10 @@ public:
     long long interFrameGap = 10000000;  // nanoseconds
     long long initialTimeToWait = 0;     // nanoseconds
     std::vector<Orvanta::RPC::RemoteId> frames;  // in the order of creation
+    // The last timing modifier setting (ModifierCommands.cpp): "" for none,
+    // "MultipleBurst" or "NormalDistribution", with its values.
+    std::string timing;
+    std::vector<long long> timingValues;
 
     void start() override;
     void stop() override;
@@ -59,6 +64,11 @@ public:
     bool l3AutoLength = false;
     bool l4AutoChecksum = false;
     bool l4AutoLength = false;
+    // The last size modifier setting (ModifierCommands.cpp): "" for none,
+    // "Growing" (minimum, maximum, step, iteration) or "Random" (minimum,
+    // maximum).
+    std::string sizeModifier;
+    std::vector<long long> sizeValues;
 };
 
 }  // namespace testserver
