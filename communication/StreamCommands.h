@@ -23,6 +23,9 @@ ORVANTA_COMMAND(SetNumberOfFrames, void(RPC::RemoteId, int64_t));
 // Nanoseconds.
 ORVANTA_COMMAND(SetInterFrameGap, void(RPC::RemoteId, int64_t));
 ORVANTA_COMMAND(SetInitialTimeToWait, void(RPC::RemoteId, int64_t));
+// Timing modifiers: inter-burst gap (nanoseconds) and burst size; variance.
+ORVANTA_COMMAND(SetMultipleBurstModifier, void(RPC::RemoteId, long long, long long));
+ORVANTA_COMMAND(SetNormalDistributionModifier, void(RPC::RemoteId, long long));
 }  // namespace Stream
 
 namespace Frame {
@@ -40,6 +43,10 @@ ORVANTA_COMMAND(SetL3AutoChecksumEnabled, void(RPC::RemoteId, bool));
 ORVANTA_COMMAND(SetL3AutoLengthEnabled, void(RPC::RemoteId, bool));
 ORVANTA_COMMAND(SetL4AutoChecksumEnabled, void(RPC::RemoteId, bool));
 ORVANTA_COMMAND(SetL4AutoLengthEnabled, void(RPC::RemoteId, bool));
+// Size modifiers, each with its whole setting: minimum, maximum, step and
+// iteration; minimum and maximum.
+ORVANTA_COMMAND(SetGrowingSizeModifier, void(RPC::RemoteId, long long, long long, long long, long long));
+ORVANTA_COMMAND(SetRandomSizeModifier, void(RPC::RemoteId, long long, long long));
 }  // namespace Frame
 
 }  // namespace Communication

@@ -9,7 +9,10 @@
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
 #include "api/stream/FrameTagTx.h"
+#include "api/stream/FrameFieldModifier.h"
+#include "api/stream/FrameSizeModifier.h"
 #include "api/stream/Stream.h"
+#include "communication/Exceptions.h"
 #include "communication/StreamCommands.h"
 
 namespace API {
@@ -139,6 +142,80 @@ FrameTagTx* Frame::FrameTagTimeGet() {
 FrameTagTx* Frame::FrameTagSequenceGet() {
     ChildObject<FrameTagTx>& slot = impl().sequenceTag;
     return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::SequenceNumber));
+}
+namespace {
+
+// One element when the frame's field modifier is a T.
+template <class T>
+std::vector<T*> FieldModifiersOfKind(FrameFieldModifier* held) {
+    std::vector<T*> found;
+    if (T* modifier = dynamic_cast<T*>(held)) found.push_back(modifier);
+    return found;
+}
+
+void RefuseSecondFieldModifier(const ChildObject<FrameFieldModifier>& slot) {
+    if (!slot) return;
+    Orvanta::Communication::UnsupportedConfig error;
+    error.setMessage("Multiple Frame Field Modifiers");
+    throw error;
+}
+
+}  // namespace
+
+FrameFieldModifierIncremental* Frame::ModifierFieldIncrementalAdd() {
+    RefuseSecondFieldModifier(fieldModifier_);
+    return SetChild(fieldModifier_, new FrameFieldModifierIncremental(*this));
+}
+
+std::vector<FrameFieldModifierIncremental*> Frame::ModifierFieldIncrementalGet() const {
+    return FieldModifiersOfKind<FrameFieldModifierIncremental>(fieldModifier_.GetIfSet());
+}
+
+void Frame::ModifierFieldIncrementalDestroy(FrameFieldModifierIncremental&) {
+    ChildObject<FrameFieldModifier> released = std::move(fieldModifier_);
+    fieldModifier_.reset();
+}
+
+FrameFieldModifierRandom* Frame::ModifierFieldRandomAdd() {
+    RefuseSecondFieldModifier(fieldModifier_);
+    return SetChild(fieldModifier_, new FrameFieldModifierRandom(*this));
+}
+
+std::vector<FrameFieldModifierRandom*> Frame::ModifierFieldRandomGet() const {
+    return FieldModifiersOfKind<FrameFieldModifierRandom>(fieldModifier_.GetIfSet());
+}
+
+void Frame::ModifierFieldRandomDestroy(FrameFieldModifierRandom&) {
+    ChildObject<FrameFieldModifier> released = std::move(fieldModifier_);
+    fieldModifier_.reset();
+}
+
+FrameSizeModifier* Frame::ModifierSizeGet() const { return sizeModifier_.GetIfSet(); }
+
+FrameSizeModifierGrowing* Frame::ModifierSizeGrowingGet() const {
+    return dynamic_cast<FrameSizeModifierGrowing*>(sizeModifier_.GetIfSet());
+}
+
+FrameSizeModifierRandom* Frame::ModifierSizeRandomGet() const {
+    return dynamic_cast<FrameSizeModifierRandom*>(sizeModifier_.GetIfSet());
+}
+
+FrameSizeModifierGrowing* Frame::ModifierSizeGrowingSet() {
+    return SetChild(sizeModifier_, new FrameSizeModifierGrowing(*this));
+}
+
+FrameSizeModifierRandom* Frame::ModifierSizeRandomSet() {
+    return SetChild(sizeModifier_, new FrameSizeModifierRandom(*this));
+}
+
+void Frame::ModifierSizeGrowingDestroy(FrameSizeModifierGrowing&) {
+    ChildObject<FrameSizeModifier> released = std::move(sizeModifier_);
+    sizeModifier_.reset();
+}
+
+void Frame::ModifierSizeRandomDestroy(FrameSizeModifierRandom&) {
+    ChildObject<FrameSizeModifier> released = std::move(sizeModifier_);
+    sizeModifier_.reset();
 }
 
 }  // namespace API

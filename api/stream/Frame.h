@@ -15,14 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "api/core/ChildObject.h"
 #include "api/core/RemoteObject.h"
 
 namespace API {
 
+class FrameFieldModifier;
+class FrameFieldModifierIncremental;
+class FrameFieldModifierRandom;
 class FrameImpl;
 class FrameResultHistory;
 class FrameResultSnapshot;
 class FrameTagTx;
+class FrameSizeModifier;
+class FrameSizeModifierGrowing;
+class FrameSizeModifierRandom;
 class Stream;
 
 class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
@@ -78,7 +85,41 @@ public:
     // The owning stream, which outlives the frame.
     Stream* StreamGet() const { return &OwnerGet(); }
 
+    // The field modifier, at most one. Add refuses a second one with
+    // Orvanta::Communication::UnsupportedConfig "Multiple Frame Field
+    // Modifiers"; the Get functions give one element when the held modifier
+    // is of that kind; either Destroy releases whatever field modifier the
+    // frame holds ("FrameModifier.DestroyFieldModifier", not awaited).
+    template <class T>
+    T* ModifierFieldGet() const {
+        return static_cast<T*>(fieldModifier_.GetIfSet());
+    }
+    FrameFieldModifierIncremental* ModifierFieldIncrementalAdd();
+    std::vector<FrameFieldModifierIncremental*> ModifierFieldIncrementalGet() const;
+    void ModifierFieldIncrementalDestroy(FrameFieldModifierIncremental& modifier);
+    FrameFieldModifierRandom* ModifierFieldRandomAdd();
+    std::vector<FrameFieldModifierRandom*> ModifierFieldRandomGet() const;
+    void ModifierFieldRandomDestroy(FrameFieldModifierRandom& modifier);
+
+    // The size modifier, at most one; null when none (of that kind) is
+    // held. Set makes a new one and then releases the one held before;
+    // either Destroy releases whatever size modifier the frame holds.
+    // Releasing sends nothing: the server keeps the last size setting.
+    FrameSizeModifier* ModifierSizeGet() const;
+    FrameSizeModifierGrowing* ModifierSizeGrowingGet() const;
+    FrameSizeModifierRandom* ModifierSizeRandomGet() const;
+    FrameSizeModifierGrowing* ModifierSizeGrowingSet();
+    FrameSizeModifierRandom* ModifierSizeRandomSet();
+    void ModifierSizeGrowingDestroy(FrameSizeModifierGrowing& modifier);
+    void ModifierSizeRandomDestroy(FrameSizeModifierRandom& modifier);
+
     using Impl = FrameImpl;
+
+private:
+    // Released by the destructor, after Finalize sent "Frame.Destroy": the
+    // field modifier first.
+    ChildObject<FrameSizeModifier> sizeModifier_;
+    ChildObject<FrameFieldModifier> fieldModifier_;
 };
 
 }  // namespace API

@@ -6,10 +6,13 @@
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
 #include "api/schedule/ScheduleGroup.h"
+#include "api/stream/AbstractModifier.h"
 #include "api/stream/Frame.h"
 #include "api/stream/StreamResultHistory.h"
 #include "api/stream/StreamResultSnapshot.h"
 #include "api/stream/StreamRuntimeStatus.h"
+#include "api/stream/StreamSizeModifier.h"
+#include "api/stream/TimingModifier.h"
 #include "api/units/Duration.h"
 #include "communication/StreamCommands.h"
 
@@ -26,6 +29,9 @@ public:
     ChildObject<StreamResultSnapshot> snapshot;
     ChildObject<StreamResultHistory> history;
     ChildObject<StreamRuntimeStatus> status;
+    // Released before the frames: the timing modifier, then the size modifier.
+    ChildObject<AbstractModifier> frameModifier;
+    ChildObject<AbstractModifier> timingModifier;
 };
 
 Stream::Stream(KestrixPort& port)
@@ -103,6 +109,36 @@ Frame* Stream::FrameAdd() {
 std::vector<Frame*> Stream::FrameGet() const { return impl().frames.Objects(); }
 
 void Stream::FrameDestroy(Frame& frame) { impl().frames.Remove(&frame); }
+
+StreamRandomSizeModifier* Stream::RandomSizeModifierAdd() {
+    return SetChild(impl().frameModifier, new StreamRandomSizeModifier(*this));
+}
+
+StreamGrowingSizeModifier* Stream::GrowingSizeModifierAdd() {
+    return SetChild(impl().frameModifier, new StreamGrowingSizeModifier(*this));
+}
+
+MultipleBurstModifier* Stream::MultipleBurstModifierAdd() {
+    return SetChild(impl().timingModifier, new MultipleBurstModifier(*this));
+}
+
+NormalDistributionTimingModifier* Stream::NormalDistributionTimingModifierAdd() {
+    return SetChild(impl().timingModifier, new NormalDistributionTimingModifier(*this));
+}
+
+AbstractModifier* Stream::ModifierFrameGet() const { return impl().frameModifier.GetIfSet(); }
+
+void Stream::ModifierFrameDestroy() {
+    ChildObject<AbstractModifier> released = std::move(impl().frameModifier);
+    impl().frameModifier.reset();
+}
+
+AbstractModifier* Stream::ModifierTimingGet() const { return impl().timingModifier.Get(); }
+
+void Stream::ModifierTimingDestroy() {
+    ChildObject<AbstractModifier> released = std::move(impl().timingModifier);
+    impl().timingModifier.reset();
+}
 
 KestrixServer* Stream::ServerGet() { return PortGet()->ServerGet(); }
 

@@ -20,13 +20,18 @@
 
 namespace API {
 
+class AbstractModifier;
 class Frame;
 class KestrixPort;
 class KestrixServer;
+class MultipleBurstModifier;
+class NormalDistributionTimingModifier;
+class StreamGrowingSizeModifier;
 class StreamImpl;
 class StreamResultHistory;
 class StreamResultSnapshot;
 class StreamRuntimeStatus;
+class StreamRandomSizeModifier;
 
 // The settings and result reset of a transmit stream.
 class AbstractStream {
@@ -89,6 +94,22 @@ public:
     // Releases that frame of this stream ("Frame.Destroy", not awaited);
     // a frame of another stream is ignored.
     void FrameDestroy(Frame& frame);
+
+    // One size modifier slot and one timing modifier slot. Each Add makes
+    // the new modifier (which does its own remote work), puts it in its
+    // slot and then releases the one held before; a failed Add leaves the
+    // slot as it was. Releasing a modifier sends nothing.
+    StreamRandomSizeModifier* RandomSizeModifierAdd();
+    StreamGrowingSizeModifier* GrowingSizeModifierAdd();
+    MultipleBurstModifier* MultipleBurstModifierAdd();
+    NormalDistributionTimingModifier* NormalDistributionTimingModifierAdd();
+    // The size modifier, or null.
+    AbstractModifier* ModifierFrameGet() const;
+    void ModifierFrameDestroy();
+    // The timing modifier; std::runtime_error
+    // "API::ChildObject<API::AbstractModifier>*: value not set." when none.
+    AbstractModifier* ModifierTimingGet() const;
+    void ModifierTimingDestroy();
 
     // The owning port, which outlives the stream.
     KestrixPort* PortGet() const { return &OwnerGet(); }

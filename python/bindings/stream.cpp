@@ -3,14 +3,19 @@
 // borrowed: the port owns its streams and a stream its frames.
 #include <vector>
 
+#include "api/stream/AbstractModifier.h"
 #include "api/stream/Frame.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
 #include "api/stream/FrameTagTx.h"
+#include "api/stream/FrameFieldModifier.h"
+#include "api/stream/FrameSizeModifier.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamResultHistory.h"
 #include "api/stream/StreamResultSnapshot.h"
 #include "api/stream/StreamRuntimeStatus.h"
+#include "api/stream/StreamSizeModifier.h"
+#include "api/stream/TimingModifier.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -90,6 +95,59 @@ KX_METHOD(Stream, ResultHistoryGet, kWait, KX_DOC("Returns the stream's counter 
 KX_METHOD(Stream, StatusGet, kWait, KX_DOC("Returns the stream's runtime status.", "StreamRuntimeStatus"))
 KX_METHOD(Frame, ResultGet, kWait, KX_DOC("Returns the frame's cumulative counters.", "FrameResultSnapshot"))
 KX_METHOD(Frame, ResultHistoryGet, kWait, KX_DOC("Returns the frame's counter history.", "FrameResultHistory"))
+
+// Frame modifiers
+KX_METHOD(Frame, ModifierFieldIncrementalAdd, kWait,
+          KX_DOC("Adds an incremental field modifier; a frame holds one field modifier.",
+                 "FrameFieldModifierIncremental"))
+KX_METHOD(Frame, ModifierFieldIncrementalGet, kLocal,
+          KX_DOC("Returns the incremental field modifier, in a list of none or one.",
+                 "FrameModifierFieldIncrementalList"))
+KX_METHOD(Frame, ModifierFieldIncrementalDestroy, kWait,
+          "\n\nRemoves the field modifier.\n\n:param modifier: the modifier\n"
+          ":type modifier: FrameFieldModifierIncremental\n")
+KX_METHOD(Frame, ModifierFieldRandomAdd, kWait,
+          KX_DOC("Adds a random field modifier; a frame holds one field modifier.", "FrameFieldModifierRandom"))
+KX_METHOD(Frame, ModifierFieldRandomGet, kLocal,
+          KX_DOC("Returns the random field modifier, in a list of none or one.", "FrameModifierFieldRandomList"))
+KX_METHOD(Frame, ModifierFieldRandomDestroy, kWait,
+          "\n\nRemoves the field modifier.\n\n:param modifier: the modifier\n:type modifier: FrameFieldModifierRandom\n")
+KX_METHOD(Frame, ModifierSizeGet, kLocal, KX_DOC("Returns the size modifier, or None.", "FrameSizeModifier"))
+KX_METHOD(Frame, ModifierSizeGrowingSet, kWait,
+          KX_DOC("Sets a new growing size modifier, replacing the size modifier before.", "FrameSizeModifierGrowing"))
+KX_METHOD(Frame, ModifierSizeRandomSet, kWait,
+          KX_DOC("Sets a new random size modifier, replacing the size modifier before.", "FrameSizeModifierRandom"))
+KX_METHOD(Frame, ModifierSizeGrowingGet, kLocal,
+          KX_DOC("Returns the growing size modifier, or None.", "FrameSizeModifierGrowing"))
+KX_METHOD(Frame, ModifierSizeRandomGet, kLocal,
+          KX_DOC("Returns the random size modifier, or None.", "FrameSizeModifierRandom"))
+KX_METHOD(Frame, ModifierSizeGrowingDestroy, kWait,
+          "\n\nRemoves the size modifier.\n\n:param modifier: the modifier\n:type modifier: FrameSizeModifierGrowing\n")
+KX_METHOD(Frame, ModifierSizeRandomDestroy, kWait,
+          "\n\nRemoves the size modifier.\n\n:param modifier: the modifier\n:type modifier: FrameSizeModifierRandom\n")
+
+// Stream modifiers
+KX_METHOD(Stream, RandomSizeModifierAdd, kWait,
+          KX_DOC("Adds a Random Size modifier to the stream\n\n"
+                 "Deprecated: use the size modifiers of the frame. A new modifier replaces the existing one.",
+                 "StreamRandomSizeModifier"))
+KX_METHOD(Stream, GrowingSizeModifierAdd, kWait,
+          KX_DOC("Adds a Growing Size modifier to the stream\n\n"
+                 "Deprecated: use the size modifiers of the frame. A new modifier replaces the existing one.",
+                 "StreamGrowingSizeModifier"))
+KX_METHOD(Stream, MultipleBurstModifierAdd, kWait,
+          KX_DOC("Sets a burst modifier on the stream.\n\nA new modifier replaces the existing one.",
+                 "MultipleBurstModifier"))
+KX_METHOD(Stream, NormalDistributionTimingModifierAdd, kWait,
+          KX_DOC("Sets a normal distribution modifier on the stream.\n\nA new modifier replaces the existing one.",
+                 "NormalDistributionTimingModifier"))
+KX_METHOD(Stream, ModifierFrameGet, kLocal,
+          KX_DOC("Gets the configured frame modifier\n\nDeprecated: use the size modifiers of the frame.",
+                 "AbstractModifier"))
+KX_METHOD(Stream, ModifierFrameDestroy, kWait,
+          "\n\nDestroys a frame modifier (e.g. size-modfier).\n\nDeprecated: use the size modifiers of the frame.\n")
+KX_METHOD(Stream, ModifierTimingGet, kLocal, KX_DOC("Gets the configured timing modifier", "AbstractModifier"))
+KX_METHOD(Stream, ModifierTimingDestroy, kWait, "\n\nRemoves a timing modifier\n")
 
 KX_ROW(ConvertRuntimeTransmitStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitStatus)
 KX_ROW(ConvertRuntimeTransmitErrorStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitErrorStatus)

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 240u);
+            EXPECT_EQ(names.size(), 259u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -170,6 +170,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             sent.push_back("Frame.Create");
             RPC::RecursiveAttribute createdClient, createdServer, createdSchedule;  // what the destroys take
             RPC::RecursiveAttribute createdStream, createdFrame;
+            RPC::RecursiveAttribute createdFieldModifier, createdRandomFieldModifier;
             const RPC::RecursiveAttribute zero(std::vector<int>{0});
             const RPC::RecursiveAttribute one(std::vector<int>{1});
             auto text = [](const char* value) { return RPC::RecursiveAttribute(std::vector<std::string>{value}); };
@@ -242,6 +243,9 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
                 } else if (name == "Stream.SetIntervalBufferLength" || name == "Frame.SetIntervalBufferLength") {
                     args = List({name[0] == 'S' ? stream : frame, RPC::RecursiveAttribute(std::vector<long long>{10})});
+                } else if (name == "Stream.SetMultipleBurstModifier") {
+                    args = List({stream, RPC::RecursiveAttribute(std::vector<long long>{1000}),
+                                 RPC::RecursiveAttribute(std::vector<long long>{10})});
                 } else if (name.rfind("Stream.Set", 0) == 0) {
                     args = List({stream, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                 } else if (name.rfind("Stream.", 0) == 0) {
@@ -258,6 +262,24 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({frame, one});
                 } else if (name == "Frame.SetBytes") {
                     args = List({frame, RPC::RecursiveAttribute(std::vector<std::string>{std::string(60, '\0')})});
+                } else if (name == "Frame.SetGrowingSizeModifier" || name == "Frame.SetRandomSizeModifier") {
+                    std::vector<RPC::RecursiveAttribute> values = {frame};
+                    for (long long v : {60LL, 1514LL, 1LL, 1LL}) values.emplace_back(std::vector<long long>{v});
+                    values.erase(values.begin() + (name == "Frame.SetRandomSizeModifier" ? 3 : 5), values.end());
+                    args = List(values);
+                } else if (name.rfind("FrameModifier.Add", 0) == 0) {
+                    args = List({frame});
+                } else if (name == "FrameModifier.DestroyFieldModifier") {
+                    args = List({createdRandomFieldModifier});
+                } else if (name == "FrameModifier.SetFieldModifierMinimumValue") {
+                    args = List({createdFieldModifier, RPC::RecursiveAttribute(std::vector<long long>{10})});
+                } else if (name.rfind("FrameModifier.Set", 0) == 0) {
+                    args = List({createdFieldModifier, name.find("Offset") != std::string::npos ||
+                                                               name.find("Length") != std::string::npos
+                                                           ? one
+                                                           : RPC::RecursiveAttribute(std::vector<long long>{1000})});
+                } else if (name.rfind("FrameModifier.", 0) == 0) {
+                    args = List({createdFieldModifier});
                 } else if (name.rfind("Frame.Set", 0) == 0) {
                     args = List({frame, one});
                 } else if (name.rfind("Frame.", 0) == 0) {
@@ -362,6 +384,8 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;
                 if (name == "Frame.Create") createdFrame = reply.second;
+                if (name == "FrameModifier.AddIncrementalFieldModifier") createdFieldModifier = reply.second;
+                if (name == "FrameModifier.AddRandomFieldModifier") createdRandomFieldModifier = reply.second;
                 if (name == "Server.GetVersion") {
                     EXPECT_EQ(RPC::Extract<std::string>(reply.second), "5.5");
                 }

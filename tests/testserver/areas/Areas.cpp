@@ -19,6 +19,7 @@ void RegisterPPPoECommands(TestServer& server);      // areas/pppoe/PPPoECommand
 void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamCommands.cpp
 void RegisterStreamResultCommands(TestServer& server);  // areas/stream/ResultCommands.cpp
 void RegisterFrameTagCommands(TestServer& server);   // areas/stream/FrameTagCommands.cpp
+void RegisterStreamModifierCommands(TestServer& server);  // areas/stream/ModifierCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
@@ -35,6 +36,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterStreamCommands(server);
     RegisterStreamResultCommands(server);
     RegisterFrameTagCommands(server);
+    RegisterStreamModifierCommands(server);
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
@@ -29,6 +30,10 @@ public:
     long long initialTimeToWait = 0;     // nanoseconds
     std::vector<Orvanta::RPC::RemoteId> frames;  // in the order of creation
     AreaState areas;                              // what other areas keep per stream
+    // The last timing modifier setting (ModifierCommands.cpp): "" for none,
+    // "MultipleBurst" or "NormalDistribution", with its values.
+    std::string timing;
+    std::vector<long long> timingValues;
 
     void start() override;
     void stop() override;
@@ -77,6 +82,11 @@ public:
         std::uint32_t position = 0;   // when not automatic
     };
     Tag tags[2];
+    // The last size modifier setting (ModifierCommands.cpp): "" for none,
+    // "Growing" (minimum, maximum, step, iteration) or "Random" (minimum,
+    // maximum).
+    std::string sizeModifier;
+    std::vector<long long> sizeValues;
 };
 
 }  // namespace testserver
