@@ -120,6 +120,7 @@ void Frame::ResultClear() {
     getClient().do_send<FrameCommands::ClearCounters>(std::make_tuple(getRemoteId()));
     if (state.history) state.history->Clear();
     if (state.snapshot) state.snapshot->Clear();
+    if (FrameSizeModifier* sizes = ModifierSizeGet()) sizes->ResultClear();
 }
 
 FrameResultSnapshot* Frame::ResultGet() {

@@ -70,7 +70,8 @@ public:
     bool L4AutoLengthGet() const { return IsL4AutoLengthEnabled(); }
 
     // Sends "Frame.ClearCounters" and waits; once the server cleared, the
-    // history and then the snapshot (those made) are cleared locally.
+    // history, the snapshot and the size modifier's counts (those made)
+    // are cleared locally.
     void ResultClear();
 
     // The frame's results, each made on first use (which fetches it once;

@@ -5,6 +5,7 @@
 #include "api/core/Exception.h"
 #include "api/port/KestrixPort.h"
 #include "api/stream/Frame.h"
+#include "api/stream/FrameSizeModifierResultSnapshot.h"
 #include "api/stream/Stream.h"
 #include "communication/StreamCommands.h"
 
@@ -16,6 +17,15 @@ FrameSizeModifier::FrameSizeModifier(Frame& frame, const std::string& name)
     : AbstractObject(frame, name), frame_(frame) {}
 
 FrameSizeModifier::~FrameSizeModifier() = default;
+
+FrameSizeModifierResultSnapshot* FrameSizeModifier::ResultGet() {
+    if (!result_) SetChild(result_, new FrameSizeModifierResultSnapshot(*this, frame_));
+    return result_.Get();
+}
+
+void FrameSizeModifier::ResultClear() {
+    if (result_) result_->Clear();
+}
 
 bool FrameSizeModifier::Initialize() { return true; }
 bool FrameSizeModifier::Finalize() { return true; }

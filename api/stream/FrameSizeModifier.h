@@ -21,11 +21,13 @@
 #include <memory>
 
 #include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
 #include "api/core/Proxy.h"
 
 namespace API {
 
 class Frame;
+class FrameSizeModifierResultSnapshot;
 class Stream;
 
 class FrameSizeModifier : public AbstractObject {
@@ -41,6 +43,14 @@ public:
     // The owning frame, which outlives the modifier.
     Frame* FrameGet() const { return &frame_; }
 
+    // The per-size counts, made on the first call (which fetches them once;
+    // a failure keeps none and the next call tries again) and kept until
+    // the modifier goes.
+    FrameSizeModifierResultSnapshot* ResultGet();
+    // Clears the snapshot's local counts, if there is one; sends nothing.
+    // The frame's ResultClear calls it after the server cleared.
+    void ResultClear();
+
 protected:
     FrameSizeModifier(Frame& frame, const std::string& name);
 
@@ -50,6 +60,7 @@ protected:
 
 private:
     Frame& frame_;
+    ChildObject<FrameSizeModifierResultSnapshot> result_;
 };
 
 class FrameSizeModifierGrowing : public FrameSizeModifier, public proxy::Proxiable<FrameSizeModifierGrowing> {

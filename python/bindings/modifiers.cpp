@@ -9,6 +9,7 @@
 #include "api/stream/Frame.h"
 #include "api/stream/FrameFieldModifier.h"
 #include "api/stream/FrameSizeModifier.h"
+#include "api/stream/FrameSizeModifierResultSnapshot.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamSizeModifier.h"
 #include "api/stream/TimingModifier.h"
@@ -110,6 +111,8 @@ KX_TYPED(FrameFieldModifierRandom, MaximumSet, kWait, KX_FIELD_MAXIMUM_DOC, void
 
 // Frame size modifiers
 KX_METHOD(FrameSizeModifier, FrameGet, kLocal, ":meta private:")
+KX_METHOD(FrameSizeModifier, ResultGet, kWait,
+          KX_DOC("Returns the packets the frame sent, per frame size.", "FrameSizeModifierResultSnapshot"))
 KX_METHOD(FrameSizeModifierGrowing, MinimumGet, kLocal, KX_DOC("Returns the smallest frame size in bytes.", "int"))
 KX_TYPED(FrameSizeModifierGrowing, MinimumSet, kWait,
          "\n\nSets the smallest frame size in bytes.\n\n:param size: at least 60\n:type size: int\n", void(Int32))

@@ -18,6 +18,7 @@
 #include "api/stream/FrameResultData.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
+#include "api/stream/FrameSizeModifier.h"
 #include "api/stream/FrameSizeModifierResultSnapshot.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamResultHistory.h"
@@ -558,6 +559,29 @@ TEST_F(StreamResultsTest, SizeModifierClearIsLocalAndTheNextRefreshRestores) {
     sizes.Refresh();
     EXPECT_EQ(sizes.PacketCountGet(60), 3);
     sizes.Finalize();
+}
+
+// The size modifier's counts: made once by its first ResultGet, cleared
+// locally by the frame's ResultClear after the server cleared.
+TEST_F(StreamResultsTest, SizeModifierKeepsItsCountsAndTheFrameClearsThem) {
+    InProcessServer& s = server();
+    Stream* stream = sentStream(s);
+    Frame* frame = stream->FrameGet()[0];
+    API::FrameSizeModifierRandom* modifier = frame->ModifierSizeRandomSet();
+    std::size_t mark = s.journal().size();
+    FrameSizeModifierResultSnapshot* sizes = modifier->ResultGet();
+    EXPECT_EQ(modifier->ResultGet(), sizes);
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
+    EXPECT_EQ(sizes->PacketCountGet(60), 3);
+    EXPECT_EQ(sizes->PacketCountGet(), 3);
+
+    mark = s.journal().size();
+    frame->ResultClear();
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.ClearCounters"});
+    EXPECT_EQ(sizes->RefreshTimestampGet(), 0);
+    EXPECT_EQ(sizes->PacketCountGet(60), 0);
+    EXPECT_EQ(Unavailable([&] { sizes->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
+    EXPECT_EQ(modifier->ResultGet(), sizes);  // cleared, not made anew
 }
 
 // A per-size map with sizes and counts of different lengths fails the

@@ -201,3 +201,23 @@ def test_batched_refresh_through_the_root(root, testserver_factory, offered):
         else:
             assert (len(batches), len(singles)) == (0, 6), command
             assert [first_ids(s) for s in singles[3:]] == [first_ids(s) for s in singles[:3]]
+
+
+def test_size_modifier_counts_per_frame_size(setup):
+    port, _, _, ts = setup
+    stream = sent_stream(port)
+    first = stream.FrameGet()[0]
+    modifier = first.ModifierSizeRandomSet()
+    sizes = modifier.ResultGet()
+    assert modifier.ResultGet().this == sizes.this
+    assert len(ts.journal("Frame.GetFrameSizeModifierResult")) == 1
+    assert (sizes.PacketCountGet(), sizes.PacketCountGet(60), sizes.PacketCountGet(100)) == (3, 3, 0)
+    first.ResultClear()
+    assert (sizes.RefreshTimestampGet(), sizes.PacketCountGet(60)) == (0, 0)
+    with pytest.raises(TypeError) as wrong:
+        kx.FrameSizeModifierResultSnapshot_PacketCountGet(sizes.this, "60")
+    assert str(wrong.value) == (
+        "Wrong number or type of arguments for overloaded function 'FrameSizeModifierResultSnapshot_PacketCountGet'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    API::FrameSizeModifierResultSnapshot::PacketCountGet() const\n"
+        "    API::FrameSizeModifierResultSnapshot::PacketCountGet(int32_t) const\n")
