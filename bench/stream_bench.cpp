@@ -23,67 +23,15 @@
 #include "api/server/KestrixServer.h"
 #include "api/stream/Frame.h"
 #include "api/stream/Stream.h"
-#include "tests/testserver/core/Json.h"
-#include "tests/testserver/core/TestServer.h"
+#include "bench/PortBench.h"
 
 namespace {
 
-namespace ts = kestrix::testserver;
+using portbench::Bench;
 
 constexpr int kFrames = 100;
-constexpr long long kConnectTimeout = 10000000000LL;
 // 64 bytes: broadcast destination, a local source, type 0x0800 and zeros.
 const std::string kFrame64 = "ffffffffffff020000000001" "0800" + std::string(2 * 50, '0');
-
-// A simulated traffic server on a thread of its own, a root connected to
-// it and one port.
-class Bench {
-public:
-    Bench() {
-        ts::Options options;
-        options.host = "127.0.0.1";
-        options.port = 0;
-        options.keepJournal = true;
-        server_ = std::make_unique<ts::TestServer>(std::move(options));
-        thread_ = std::thread([this] {
-            try {
-                server_->run();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "test server failed: %s\n", e.what());
-            }
-        });
-        root_ = API::ChildObject<API::Kestrix>(new BenchRoot);
-        root_->Initialize();
-        port_ = root_->ServerAdd(server_->host(), server_->port(), kConnectTimeout)->PortCreate("trunk-1-1");
-    }
-    ~Bench() {
-        root_.reset();  // the connection goes before the server
-        server_->stop();
-        thread_.join();
-    }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
-
-    API::KestrixPort& port() { return *port_; }
-    // Requests the server has received, destroy commands aside (those of a
-    // removed stream arrive without being awaited).
-    long long requests() const {
-        long long count = 0;
-        for (const ts::Json& entry : server_->journal()) {
-            const std::string command = entry["command"].asString();
-            if (command.size() < 8 || command.compare(command.size() - 8, 8, ".Destroy") != 0) ++count;
-        }
-        return count;
-    }
-
-private:
-    struct BenchRoot : API::Kestrix {};
-
-    std::unique_ptr<ts::TestServer> server_;
-    std::thread thread_;
-    API::ChildObject<API::Kestrix> root_;
-    API::KestrixPort* port_ = nullptr;
-};
 
 void BM_StreamBuild(benchmark::State& state) {
     Bench bench;
