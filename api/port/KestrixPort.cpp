@@ -63,6 +63,11 @@ bool KestrixPort::Finalize() {
     // The port reads as finalised while its children go, in this order.
     if (std::unique_ptr<KestrixPortImpl> state = ImplTake()) {
         state->capabilities.Clear();
+        state->sizeDistributionTriggers.Clear();
+        state->basicTriggers.Clear();
+        state->outOfSequences.Clear();
+        state->latencyDistributions.Clear();
+        state->latencyBasics.Clear();
         state->streams.Clear();
         state->httpClients.Clear();
         state->httpServers.Clear();

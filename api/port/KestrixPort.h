@@ -31,8 +31,13 @@ class KestrixPortImpl;
 class KestrixPortResultHistory;
 class KestrixPortResultSnapshot;
 class KestrixServer;
+class LatencyBasic;
+class LatencyDistribution;
+class OutOfSequence;
 class PPPoEClient;
 class Stream;
+class TriggerBasic;
+class TriggerSizeDistribution;
 class VLANTag;
 
 class KestrixPort : public RemoteObject<KestrixPort, KestrixInterface, AbstractObject, KestrixPortImpl> {
@@ -99,6 +104,24 @@ public:
     Stream* TxStreamAdd();
     std::vector<Stream*> TxStreamGet();
     void TxStreamRemove(Stream& stream);
+    // Receivers: latency (api/latency/), out-of-sequence
+    // (api/outofsequence/) and triggers (api/trigger/). Add sends the
+    // receiver's create command and its empty filter.
+    LatencyBasic* RxLatencyBasicAdd();
+    std::vector<LatencyBasic*> RxLatencyBasicGet();
+    void RxLatencyBasicRemove(LatencyBasic& receiver);
+    LatencyDistribution* RxLatencyDistributionAdd();
+    std::vector<LatencyDistribution*> RxLatencyDistributionGet();
+    void RxLatencyDistributionRemove(LatencyDistribution& receiver);
+    OutOfSequence* RxOutOfSequenceBasicAdd();
+    std::vector<OutOfSequence*> RxOutOfSequenceBasicGet();
+    void RxOutOfSequenceBasicRemove(OutOfSequence& receiver);
+    TriggerBasic* RxTriggerBasicAdd();
+    std::vector<TriggerBasic*> RxTriggerBasicGet();
+    void RxTriggerBasicRemove(TriggerBasic& trigger);
+    TriggerSizeDistribution* RxTriggerSizeDistributionAdd();
+    std::vector<TriggerSizeDistribution*> RxTriggerSizeDistributionGet();
+    void RxTriggerSizeDistributionRemove(TriggerSizeDistribution& trigger);
 
     void Start();
     void Stop();

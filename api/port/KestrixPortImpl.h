@@ -66,6 +66,11 @@ public:
     ChildObjects<HTTPServer> httpServers;
     ChildObjects<HTTPClient> httpClients;
     ChildObjects<Stream> streams;
+    ChildObjects<LatencyBasic> latencyBasics;
+    ChildObjects<LatencyDistribution> latencyDistributions;
+    ChildObjects<OutOfSequence> outOfSequences;
+    ChildObjects<TriggerBasic> basicTriggers;
+    ChildObjects<TriggerSizeDistribution> sizeDistributionTriggers;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };

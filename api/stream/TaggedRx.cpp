@@ -9,13 +9,15 @@
 namespace API {
 
 TaggedRx::TaggedRx(AbstractObject& parent, const std::string& name, FrameTagType type)
-    : AbstractObject(parent, name), type_(type) {}
+    : Rx(parent, name), type_(type) {}
 
 TaggedRx::~TaggedRx() { tag_.reset(); }
 
+bool TaggedRx::Initialize() { return Rx::Initialize(); }
+
 bool TaggedRx::Finalize() {
     tag_.reset();
-    return AbstractObject::Finalize();
+    return Rx::Finalize();
 }
 
 FrameTagRx* TaggedRx::FrameTagGet() { return tag_ ? tag_.Get() : SetChild(tag_, new FrameTagRx(*this, type_)); }

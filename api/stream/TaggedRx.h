@@ -1,4 +1,5 @@
-// Base of a receiver that reads frame tags (latency, out-of-sequence).
+// Base of a receiver (Rx) that reads a frame tag of one type: time stamps
+// for latency, sequence numbers for out-of-sequence detection.
 //
 // A concrete receiver implements the nine tag operations, each one blocking
 // command to its own remote object that caches nothing; a receiver that
@@ -10,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
+#include "api/rx/Rx.h"
 #include "api/stream/FrameTag.h"
 
 namespace API {
@@ -19,13 +20,15 @@ namespace API {
 class FrameTagRx;
 class FrameTagTx;
 
-class TaggedRx : public AbstractObject {
+class TaggedRx : public Rx {
 public:
     TaggedRx(AbstractObject& parent, const std::string& name, FrameTagType type);
     ~TaggedRx() override;
 
-    // Releases the receive tag, then the base's Finalize.
-    bool Finalize() override;
+    // Rx::Initialize.
+    bool Initialize() override = 0;
+    // Releases the receive tag, then Rx::Finalize.
+    bool Finalize() override = 0;
 
     // The receiver's tag type: TimeStamp for latency, SequenceNumber for
     // out-of-sequence receivers.

@@ -39,6 +39,15 @@ public:
         format.type = type == FrameTagType::TimeStamp ? packet::TimeStamp : packet::SequenceNumber;
     }
     bool Initialize() override { return TaggedRx::Initialize(); }
+    bool Finalize() override { return TaggedRx::Finalize(); }
+    void FilterSet(const std::string& f) override {
+        filters.push_back(f);
+        if (failing) throw API::ConfigError("refused");
+        filter = f;
+    }
+    std::string FilterGet() const override { return filter; }
+    std::string filter = "unset";
+    std::vector<std::string> filters;
 
     void SetTagFormat(const packet::TagFormat& f) override {
         Record("SetTagFormat " + Text(f));
@@ -125,6 +134,19 @@ TEST_F(FrameTagRxTest, TheTagIsMadeOnceWithTheReceiversTypeAndSendsNothing) {
     EXPECT_EQ(tag->TypeGet(), FrameTagType::SequenceNumber);
     EXPECT_EQ(tag->GetKestrixTaggedRx(), &rx);
     EXPECT_EQ(rx.Take(), std::vector<std::string>{});
+}
+
+TEST_F(FrameTagRxTest, InitializeAppliesTheEmptyFilterThroughTheReceiversOwnFilterSet) {
+    RecordingRx& rx = receiver();
+    EXPECT_EQ(rx.filters, std::vector<std::string>{""});
+    EXPECT_EQ(rx.FilterGet(), "");
+    EXPECT_EQ(rx.Take(), std::vector<std::string>{});
+
+    RecordingRx refused(root_, FrameTagType::SequenceNumber);
+    refused.failing = true;
+    EXPECT_EQ(Failure([&] { refused.Initialize(); }), "API::ConfigError: Config error: refused");
+    EXPECT_EQ(refused.filters, std::vector<std::string>{""});
+    EXPECT_EQ(refused.FilterGet(), "unset");
 }
 
 TEST_F(FrameTagRxTest, FormatSetSendsOnlyARealChangeOfTheSameType) {

@@ -168,6 +168,10 @@ class LocalRx : public API::TaggedRx {
 public:
     LocalRx(API::AbstractObject& parent, FrameTagType type) : TaggedRx(parent, "LocalRx", type) {}
     bool Initialize() override { return TaggedRx::Initialize(); }
+    bool Finalize() override { return TaggedRx::Finalize(); }
+    void FilterSet(const std::string& f) override { filter = f; }
+    std::string FilterGet() const override { return filter; }
+    std::string filter = "unset";
     void SetTagFormat(const packet::TagFormat& f) override { sent.push_back("format " + std::to_string(f.format)); }
     void SetTagMetrics(const packet::TagMetrics& m) override {
         sent.push_back("metrics " + std::to_string(m.length) + "/" + std::to_string(m.alignment));
