@@ -1,0 +1,35 @@
+#include "areas/stream/SentFrames.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "areas/stream/StreamObjects.h"
+#include "core/ServerState.h"
+
+namespace kestrix {
+namespace testserver {
+
+void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs,
+                      const std::function<void(const SentFrame&)>& visit) {
+    for (const std::shared_ptr<Stream>& stream : state.objects.all<Stream>()) {
+        if (stream->frames.empty()) continue;
+        std::vector<std::shared_ptr<Frame>> frames;
+        for (const Orvanta::RPC::RemoteId& id : stream->frames) {
+            frames.push_back(std::dynamic_pointer_cast<Frame>(state.objects.find(id)));
+        }
+        const long long gap = std::max(1LL, stream->interFrameGap);
+        const long long start = stream->frameTime(0);
+        long long k = fromNs <= start ? 0 : (fromNs - start + gap - 1) / gap;
+        const long long end = std::min(stream->sentInRun(toNs), k + kSentFramesLimit);
+        for (; k < end; ++k) {
+            const long long at = stream->frameTime(k);
+            if (at >= toNs) break;
+            const Frame* frame = frames[static_cast<std::size_t>(k % static_cast<long long>(frames.size()))].get();
+            if (frame) visit(SentFrame{stream.get(), stream->owner(), frame, k, at});
+        }
+    }
+}
+
+}  // namespace testserver
+}  // namespace kestrix
