@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
+#include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "api/mld/MLDMulticastListenerSessionInfo.h"
 #include "api/mld/MLDVersion.h"
 #include "api/mld/MLDProtocol.h"
 #include "api/schedule/Schedule.h"
@@ -21,6 +24,7 @@ public:
 
     MLDSessionCommands::Version version;
     Orvanta::IPv6Address group;
+    ChildObject<MLDMulticastListenerSessionInfo> statistics;
 };
 
 MLDMulticastListenerSession::MLDMulticastListenerSession(MLDProtocol& protocol, const Orvanta::RPC::RemoteId& id,
@@ -63,6 +67,19 @@ MLDVersion MLDMulticastListenerSession::VersionGet() const {
             return MLDVersion::MLDv2;
     }
     throw InvalidEnumException<MLDSessionCommands::Version>(version);
+}
+
+MLDMulticastListenerSessionInfo* MLDMulticastListenerSession::SessionInfoGet() {
+    ChildObject<MLDMulticastListenerSessionInfo>& slot = impl().statistics;
+    if (!slot) SetChild(slot, new MLDMulticastListenerSessionInfo(*this));
+    return slot.Get();
+}
+
+void MLDMulticastListenerSession::SessionInfoDestroy(MLDMulticastListenerSessionInfo& info) {
+    ChildObject<MLDMulticastListenerSessionInfo>& slot = impl().statistics;
+    if (slot.Get() != &info)
+        throw std::runtime_error("MLDMulticastListenerSession: MLDMulticastListenerSessionInfo not registered.");
+    slot.reset();
 }
 
 MLDProtocol* MLDMulticastListenerSession::GetMLDProtocol() {

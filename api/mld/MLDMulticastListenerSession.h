@@ -25,6 +25,7 @@
 
 namespace API {
 
+class MLDMulticastListenerSessionInfo;
 class MLDProtocol;
 
 class MLDMulticastListenerSession : public SchedulableObject,
@@ -36,7 +37,8 @@ public:
 
     // Registers "MulticastAddress" and "Version".
     bool Initialize() override;
-    // Drops the private state, then sends "MLD.DestroySession" and waits;
+    // Releases the statistics with the private state, then sends
+    // "MLD.DestroySession" and waits;
     // a failure leaves here, before the listed schedules are released
     // (the destructor releases them).
     bool Finalize() override;
@@ -46,6 +48,16 @@ public:
     // InvalidEnumException<Orvanta::Communication::MLD::Version> for a
     // stored code other than 1 or 2.
     MLDVersion VersionGet() const;
+
+    // The session's statistics, made (and read once) on the first call and
+    // owned by the session; a failed creation keeps nothing.
+    MLDMulticastListenerSessionInfo* SessionInfoGet();
+    // Finalises and deletes the statistics ("MLD.SessionInfo.Destroy"); a
+    // later SessionInfoGet makes new ones. std::runtime_error
+    // "API::ChildObject<API::MLDMulticastListenerSessionInfo>*: value not
+    // set." when there are none, "MLDMulticastListenerSession:
+    // MLDMulticastListenerSessionInfo not registered." for another object.
+    void SessionInfoDestroy(MLDMulticastListenerSessionInfo& info);
 
     // The parent as a protocol object; PrivateExceptions::NullPointerException
     // "MLDProtocol" when it is none.

@@ -1,10 +1,12 @@
 #include "api/mld/MLDProtocol.h"
 
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 
 #include "api/core/ChildObject.h"
 #include "api/l3/IPv6Configuration.h"
+#include "api/mld/MLDProtocolInfo.h"
 #include "api/mld/MLDv1MulticastListenerSession.h"
 #include "api/mld/MLDv2MulticastListenerSession.h"
 #include "communication/IPv6Address.h"
@@ -15,10 +17,14 @@ namespace MLDCommands = Orvanta::Communication::MLD;
 
 class MLDProtocolImpl {
 public:
-    // Releases the sessions first to last.
-    void Release() { sessions.Clear(); }
+    // Releases the sessions first to last, then the statistics.
+    void Release() {
+        sessions.Clear();
+        statistics.reset();
+    }
 
     ChildObjects<MLDMulticastListenerSession> sessions;  // creation order
+    ChildObject<MLDProtocolInfo> statistics;
 };
 
 MLDProtocol::MLDProtocol(IPv6Configuration& configuration)
@@ -63,5 +69,17 @@ std::vector<MLDMulticastListenerSession*> MLDProtocol::SessionGet() { return imp
 void MLDProtocol::SessionDestroy(MLDv1MulticastListenerSession& session) { impl().sessions.Remove(&session); }
 
 void MLDProtocol::SessionDestroy(MLDv2MulticastListenerSession& session) { impl().sessions.Remove(&session); }
+
+MLDProtocolInfo* MLDProtocol::ProtocolInfoGet() {
+    ChildObject<MLDProtocolInfo>& slot = impl().statistics;
+    if (!slot) SetChild(slot, new MLDProtocolInfo(*this));
+    return slot.Get();
+}
+
+void MLDProtocol::ProtocolInfoDestroy(MLDProtocolInfo& info) {
+    ChildObject<MLDProtocolInfo>& slot = impl().statistics;
+    if (slot.Get() != &info) throw std::runtime_error("MLDProtocol: MLDProtocolInfo not registered.");
+    slot.reset();
+}
 
 }  // namespace API

@@ -10,8 +10,8 @@
 //
 // Finalize sends "MLD.Destroy" first and waits: a refusal leaves Finalize
 // before any child is touched (the owner's handle logs it) and the
-// destructor then releases the sessions all the same. Sessions are released
-// first to last, each sending "MLD.DestroySession".
+// destructor then releases the children all the same: the sessions first
+// to last, each sending "MLD.DestroySession", then the statistics.
 //
 // One thread at a time; adding and finalising wait on the network.
 #pragma once
@@ -27,13 +27,14 @@ namespace API {
 class IPv6Configuration;
 class MLDMulticastListenerSession;
 class MLDProtocolImpl;
+class MLDProtocolInfo;
 class MLDv1MulticastListenerSession;
 class MLDv2MulticastListenerSession;
 
 class MLDProtocol : public RemoteObject<MLDProtocol, IPv6Configuration, AbstractObject, MLDProtocolImpl> {
 public:
     explicit MLDProtocol(IPv6Configuration& configuration);
-    // Releases the sessions when Finalize did not.
+    // Releases the children when Finalize did not.
     ~MLDProtocol() override;
 
     bool Initialize() override;
@@ -51,6 +52,16 @@ public:
     // ignored.
     void SessionDestroy(MLDv1MulticastListenerSession& session);
     void SessionDestroy(MLDv2MulticastListenerSession& session);
+
+    // The protocol's statistics, made (and read once) on the first call and
+    // owned by the protocol; a failed creation keeps nothing.
+    MLDProtocolInfo* ProtocolInfoGet();
+    // Finalises and deletes the statistics ("MLD.ProtocolInfo.Destroy"); a
+    // later ProtocolInfoGet makes new ones. std::runtime_error
+    // "API::ChildObject<API::MLDProtocolInfo>*: value not set." when there
+    // are none, "MLDProtocol: MLDProtocolInfo not registered." for another
+    // object.
+    void ProtocolInfoDestroy(MLDProtocolInfo& info);
 
     using Impl = MLDProtocolImpl;
 
