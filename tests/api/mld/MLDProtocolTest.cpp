@@ -27,8 +27,6 @@ using mldtest::MLDTest;
 using mldtest::Sent;
 namespace PE = API::PrivateExceptions;
 
-constexpr const char* kZeros = "0000:0000:0000:0000:0000:0000:0000:0000";
-
 // ---- Protocol object and sessions ----------------------------------------------
 
 TEST_F(MLDTest, SessionsOfBothVersionsCarryTheFullGroupTextAndKeepTheirOrder) {
@@ -49,7 +47,7 @@ TEST_F(MLDTest, SessionsOfBothVersionsCarryTheFullGroupTextAndKeepTheirOrder) {
     EXPECT_EQ(b->VersionGet(), API::MLDVersion::MLDv2);
     EXPECT_EQ(a->GetMLDProtocol(), p);
     EXPECT_EQ(b->GetMLDProtocol(), p);
-    EXPECT_EQ(id(*a) == id(*c), false);
+    EXPECT_NE(id(*a), id(*c));
     EXPECT_EQ(p->DescriptionGet(),
               "MLDProtocol: {\n"
               "  MLDMulticastListenerSession: {\n"

@@ -90,10 +90,10 @@ def test_schedules_made_by_a_script(site):
     stop = kestrix.MLDv1StopListening(v1)
     listen = kestrix.MLDv2IPMulticastListen(v2)
     sent = sent_since(ts, mark)
-    assert [command for command, _ in sent] == ["MLD.CreateStartSchedule", "MLD.CreateStopSchedule",
-                                                "MLD.CreateIPMulticastListenSchedule", "MLD.Schedule.SetFilterMode"]
-    assert sent[0][1] == sent[1][1] and sent[2][1] != sent[0][1]
-    assert sent[3][1][1] == 0
+    first, second, made = sent[0][1][0], sent[2][1][0], sent[3][1][0]
+    assert sent == [("MLD.CreateStartSchedule", [first]), ("MLD.CreateStopSchedule", [first]),
+                    ("MLD.CreateIPMulticastListenSchedule", [second]), ("MLD.Schedule.SetFilterMode", [made, 0])]
+    assert first != second
     assert listen.SourceFilterGet() == kx.MulticastSourceFilter_Exclude
     assert list(listen.MulticastSourcesGet()) == []
     listen.SourceFilterSet(kx.MulticastSourceFilter_Include)
@@ -113,11 +113,16 @@ def test_the_destroy_order_and_handles_that_outlive_their_objects(site):
     v1 = protocol.SessionV1Add("ff02::1")
     v2 = protocol.SessionV2Add("ff02::2")
     listen = kestrix.MLDv2IPMulticastListen(v2)
+    info, total = v1.SessionInfoGet(), protocol.ProtocolInfoGet()
     mark = len(ts.journal())
     server.PortDestroy(port)
     ts.wait_journal("Port.Destroy")
     assert [command for command, _ in sent_since(ts, mark)] == [
-        "MLD.Destroy", "MLD.DestroySession", "MLD.DestroySession", "Port.Destroy"]
+        "MLD.Destroy", "MLD.SessionInfo.Destroy", "MLD.DestroySession", "MLD.DestroySession",
+        "MLD.ProtocolInfo.Destroy", "Port.Destroy"]
+    for dead_call in (info.TxGet, total.RxGet, v2.SourceListGet):
+        with pytest.raises(ReferenceError):
+            dead_call()
     with pytest.raises(ReferenceError) as dead:
         v1.MulticastAddressGet()
     assert str(dead.value) == ("in method 'MLDMulticastListenerSession_MulticastAddressGet', argument 1: "
