@@ -10,8 +10,8 @@
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "api/mld/MLDMulticastListenerSessionInfo.h"
-#include "api/mld/MLDVersion.h"
 #include "api/mld/MLDProtocol.h"
+#include "api/mld/MLDVersion.h"
 #include "api/schedule/Schedule.h"
 
 namespace API {
@@ -35,6 +35,7 @@ MLDMulticastListenerSession::MLDMulticastListenerSession(MLDProtocol& protocol, 
       impl_(new Impl(version, group)) {}
 
 MLDMulticastListenerSession::~MLDMulticastListenerSession() {
+    // The schedules of the list go with SchedulableObject; the others here.
     const std::vector<Schedule*> listed = ScheduleGet();
     std::vector<Schedule*> unlisted;
     for (MetaData* child : GetMetaDataChildren()) {
