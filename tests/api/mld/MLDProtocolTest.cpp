@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/core/Proxy.h"
+#include "api/mld/MLDProtocolInfo.h"
 #include "tests/api/mld/MLDTestSupport.h"
 
 namespace {
@@ -102,8 +103,8 @@ TEST_F(MLDTest, DestroyingASessionKeepsTheOthersInOrderAndIgnoresForeignOnes) {
 }
 
 // The protocol's destroy goes first and is awaited; the sessions follow in
-// creation order, a refusal of one stopping nothing; a refused
-// "MLD.Destroy" is logged and the sessions still go.
+// creation order, a refusal of one stopping nothing, then the statistics; a
+// refused "MLD.Destroy" is logged and the children still go in that order.
 TEST_F(MLDTest, FinalisingSendsTheProtocolsDestroyFirstThenEachSessions) {
     for (const bool refused : {false, true}) {
         start(refused ? R"({"replies": {"MLD.Destroy": {"error": "SessionUnavailable", "message": "gone"}}})"
@@ -113,6 +114,7 @@ TEST_F(MLDTest, FinalisingSendsTheProtocolsDestroyFirstThenEachSessions) {
         MLDProtocol* p = protocol();
         const std::string a = id(*p->SessionV1Add("ff02::1"));
         const std::string b = id(*p->SessionV2Add("ff02::2"));
+        const std::string statistics = id(*p->ProtocolInfoGet());
         const std::string me = id(*p);
         API::KestrixPort* owner = &p->OwnerGet().PortGet();
         const std::string portText = owner->getRemoteId().toString();
@@ -127,6 +129,7 @@ TEST_F(MLDTest, FinalisingSendsTheProtocolsDestroyFirstThenEachSessions) {
         EXPECT_EQ(sent(), (std::vector<Sent>{{"MLD.Destroy", {me}},
                                              {"MLD.DestroySession", {a}},
                                              {"MLD.DestroySession", {b}},
+                                             {"MLD.ProtocolInfo.Destroy", {statistics}},
                                              {"Port.Destroy", {portText}}}))
             << refused;
         const std::string who = refused ? "API::ChildObject<API::MLDProtocol>*" : "API::ChildObject<API::MLDMulticastListenerSession>*";
