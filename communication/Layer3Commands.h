@@ -1,6 +1,7 @@
 // Commands of a port's layer 3: the IPv4 and IPv6 stacks and the creation
-// of their protocol objects. After the creation commands, the stack's own
-// remote id is the first argument of each. Address texts travel as given.
+// of their protocol objects (MLD's in communication/MLDCommands.h). After
+// the creation commands, the stack's own remote id is the first argument
+// of each. Address texts travel as given.
 #pragma once
 
 #include <string>
@@ -66,11 +67,6 @@ namespace IGMP {
 ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
 ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
 }  // namespace IGMP
-
-namespace MLD {
-// Argument: the IPv6 stack's id.
-ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
-}  // namespace MLD
 
 }  // namespace Communication
 }  // namespace Orvanta

@@ -8,7 +8,7 @@
 // destroys them on the server ("Schedule.Destroy", not awaited) when they
 // leave it. A schedule made outside an owner's list (constructed directly
 // by a script) sends that command from its destructor instead, while its
-// server lives.
+// server lives, unless its kind keeps the server's schedule on deletion.
 //
 // Commands wait for their reply without a time-out; one thread at a time.
 #pragma once
@@ -36,7 +36,8 @@ public:
     // nothing.
     Schedule(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, const std::string& name);
     // Leaves its group. A schedule that was never finalised sends
-    // "Schedule.Destroy" (not awaited) while its server lives.
+    // "Schedule.Destroy" (not awaited) while its server lives, unless its
+    // kind called KeepServerScheduleOnDelete.
     ~Schedule() override;
 
     // Registers "InitialTimeToWait".
@@ -62,12 +63,18 @@ public:
     void Start();
     void Stop();
 
+protected:
+    // For kinds whose deletion leaves the server's schedule alone (only
+    // Finalize destroys it there); called from the kind's constructor.
+    void KeepServerScheduleOnDelete() noexcept { destroyOnDelete_ = false; }
+
 private:
     proxy::Proxy<KestrixServer> server_;
     const Orvanta::RPC::Client* client_;
     int64_t initialTimeToWait_ = 0;
     Orvanta::RPC::RemoteId remoteId_;
     bool finalized_ = false;
+    bool destroyOnDelete_ = true;
 };
 
 // Base of a schedule kind T: the owner's client and the schedule's id.

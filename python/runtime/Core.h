@@ -3,9 +3,10 @@
 //
 // Every library object or value that crosses into Python travels in a
 // Handle: its address, the descriptor of the type under which it was handed
-// out, an owned flag and an optional chained handle. A borrowed handle of a
-// client object (a class derived from API::AbstractObject) also carries the
+// out, an owned flag and an optional chained handle. A handle of a client
+// object (a class derived from API::AbstractObject) also carries the
 // object's identity: its live-set entry and serial (api/core/CountedInstance.h).
+// An owned one too, as its owner in the library may delete it first.
 // A call through a handle whose object died raises ReferenceError instead of
 // reaching freed memory, also after another object took the same address.
 // Lists of client objects keep the same identity per element (ListStamps).
@@ -68,7 +69,7 @@ struct Handle {
     PyObject* next;
     PyObject* dict;
     PyObject* weakrefs;
-    Identity id;  // of a borrowed client object; empty for values and owned objects
+    Identity id;  // of a client object, borrowed or owned; empty for values
 };
 
 // Casts an address of a derived class to one of its base.

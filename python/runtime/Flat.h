@@ -325,10 +325,11 @@ struct IsClientVector<T, std::enable_if_t<IsObjectVector<T>::value>>
     : std::bool_constant<std::is_class<typename IsObjectVector<T>::Element>::value &&
                          std::is_base_of<API::AbstractObject, std::remove_const_t<typename IsObjectVector<T>::Element>>::value> {};
 
-// The destroy function: deletes only what the handle owned.
+// The destroy function: deletes only what the handle owned, and only while
+// it lives (a client object's owner in the library may have deleted it).
 template <class T>
 void Destroy(Owned<T> o) {
-    if (o.owned && o.ptr) {
+    if (o.owned && o.ptr && (!o.link || o.link->id.Alive())) {
         if constexpr (IsClientVector<T>::value) ListStamps::Forget(o.ptr);
         delete o.ptr;
         o.link->ptr = nullptr;
@@ -428,7 +429,8 @@ struct Result<Object, Flags> {
     PyObject* value = nullptr;
 };
 
-// A borrowed object (pointer or reference), or a new owned one (kNew).
+// A borrowed object (pointer or reference), or a new owned one (kNew); a
+// client object's handle carries its identity either way.
 template <class T, unsigned Flags>
 struct ObjectResult {
     template <class F>
@@ -437,7 +439,7 @@ struct ObjectResult {
             ptr = const_cast<T*>(f());
         else
             ptr = const_cast<T*>(&f());
-        if (!(Flags & kNew)) id = IdentityFor<T>(ptr);
+        id = IdentityFor<T>(ptr);
     }
     PyObject* Wrap() {
         if (!ptr) Py_RETURN_NONE;

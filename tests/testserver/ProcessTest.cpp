@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 259u);
+            EXPECT_EQ(names.size(), 278u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -211,6 +211,16 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             step("ICMPv4.SetDestinationIP", List({session4, text("10.0.0.2")}));
             step("ICMPv6.SetDestinationIP", List({session6, text("2001:db8:5::1")}));
             RPC::RecursiveAttribute createdSession;
+            // MLD: a protocol object on the IPv6 stack with a session of each
+            // version, a listen schedule and a statistics object of each kind.
+            const RPC::RecursiveAttribute mld = step("MLD.Create", List({stack6}));
+            const RPC::RecursiveAttribute mldV1 = step("MLD.CreateSession", List({mld, one, text("ff02::1:3")}));
+            const RPC::RecursiveAttribute mldV2 =
+                step("MLD.CreateSession", List({mld, RPC::RecursiveAttribute(std::vector<int>{2}), text("ff02::1:4")}));
+            const RPC::RecursiveAttribute mldListen = step("MLD.CreateIPMulticastListenSchedule", List({mldV2}));
+            const RPC::RecursiveAttribute mldProtocolInfo = step("MLD.ProtocolInfo.Create", List({mld}));
+            const RPC::RecursiveAttribute mldSessionInfo = step("MLD.SessionInfo.CreateSessionInfo", List({mldV1}));
+            RPC::RecursiveAttribute createdMld, createdMldSession, createdMldProtocolInfo, createdMldSessionInfo;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -309,8 +319,24 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({stack4});
                 } else if (name == "IGMP.Destroy") {
                     args = List({createdIgmp});
-                } else if (name == "MLD.Create") {
-                    args = List({stack6});
+                } else if (name.rfind("MLD.", 0) == 0) {
+                    const std::string command = name.substr(4);
+                    if (command == "Create") args = List({stack6});
+                    else if (command == "CreateSession") args = List({mld, one, text("ff02::1:5")});
+                    else if (command == "CreateStartSchedule" || command == "CreateStopSchedule") args = List({mldV1});
+                    else if (command == "CreateIPMulticastListenSchedule") args = List({mldV2});
+                    else if (command == "Destroy") args = List({createdMld});
+                    else if (command == "DestroySession") args = List({createdMldSession});
+                    else if (command == "IPv6MulticastListen") args = List({mldV2, zero, List()});
+                    else if (command == "Schedule.SetFilterMode") args = List({mldListen, one});
+                    else if (command == "Schedule.SetSourceList") args = List({mldListen, List({text("2001:db8::7")})});
+                    else if (command == "ProtocolInfo.Create") args = List({mld});
+                    else if (command == "ProtocolInfo.Destroy") args = List({createdMldProtocolInfo});
+                    else if (command.rfind("ProtocolInfo.", 0) == 0) args = List({mldProtocolInfo});
+                    else if (command == "SessionInfo.CreateSessionInfo") args = List({mldV1});
+                    else if (command == "SessionInfo.Destroy") args = List({createdMldSessionInfo});
+                    else if (command.rfind("SessionInfo.", 0) == 0) args = List({mldSessionInfo});
+                    else args = List({mldV1});  // StartListening, StopListening
                 } else if (name == "IPv4.AddIPv4Protocol") {
                     args = List({bare4});
                 } else if (name == "IPv6.AddIPv6Protocol") {
@@ -375,6 +401,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "Port.Create") created = reply.second;
                 if (name == "HTTP.Client.Create") createdClient = reply.second;
                 if (name == "IGMP.Create") createdIgmp = reply.second;
+                if (name == "MLD.Create") createdMld = reply.second;
+                if (name == "MLD.CreateSession") createdMldSession = reply.second;
+                if (name == "MLD.ProtocolInfo.Create") createdMldProtocolInfo = reply.second;
+                if (name == "MLD.SessionInfo.CreateSessionInfo") createdMldSessionInfo = reply.second;
                 if (name == "DHCPv4.Create") createdDhcp4 = reply.second;
                 if (name == "DHCPv6.Create") createdDhcp6 = reply.second;
                 if (name == "DHCPv4.SessionInfo.CreateSessionInfo") createdInfo4 = reply.second;

@@ -302,7 +302,12 @@ TEST_F(IPv6Test, ProtocolChildrenAreMadeOnceAndReleasedMldDhcpIcmp) {
     EXPECT_EQ(finalized, (std::vector<std::string>{"KestrixPort", "Layer3Configuration", "MLDProtocol",
                                                    "DHCPv6Protocol", "ICMPv6Protocol", "Layer2Configuration"}));
     ASSERT_TRUE(server().waitJournal("Port.Destroy"));
-    EXPECT_EQ(server().journal().size(), before + 1);
+    std::vector<std::string> after;
+    for (std::size_t i = before; i < server().journal().size(); ++i) {
+        after.push_back(server().journal()[i]["command"].asString());
+    }
+    // The MLD protocol's destroy is awaited; the port's goes last.
+    EXPECT_EQ(after, (std::vector<std::string>{"MLD.Destroy", "Port.Destroy"}));
 }
 
 TEST_F(IPv6Test, DhcpCreationNeedsTheIPv6StackOfThePort) {

@@ -76,7 +76,7 @@ LAYER3_COMMANDS = [
     "IPv6.AddManualIP", "IPv6.ClearManualIPs", "IPv6.GetDHCPIPs", "IPv6.GetGateway", "IPv6.GetLinkLocalIP",
     "IPv6.GetManualIPs", "IPv6.GetRouters", "IPv6.GetStatelessIPs", "IPv6.NeighborDiscovery",
     "IPv6.RemoveManualIP", "IPv6.Resolve", "IPv6.SelectSourceAddress", "IPv6.SetGateway",
-    "IPv6.StatelessAutoconfiguration", "MLD.Create",
+    "IPv6.StatelessAutoconfiguration",
 ]
 
 DHCP_COMMANDS = [
@@ -114,6 +114,16 @@ ICMP_COMMANDS = [
                  "SetEchoLoopInterval", "SetEchoLoopCount", "SendEchoRequest", "StartEchoLoop", "StopEchoLoop",
                  "ClearStats", "GetStats", "SessionInfo.GetCumulativeSnapshot",
                  "SessionInfo.GetCumulativeSnapshot/Batch")
+]
+
+MLD_COMMANDS = [
+    "MLD.Create", "MLD.CreateIPMulticastListenSchedule", "MLD.CreateSession", "MLD.CreateStartSchedule",
+    "MLD.CreateStopSchedule", "MLD.Destroy", "MLD.DestroySession", "MLD.IPv6MulticastListen",
+    "MLD.Schedule.SetFilterMode", "MLD.Schedule.SetSourceList", "MLD.StartListening", "MLD.StopListening",
+] + [
+    "MLD." + family + "." + name
+    for family, create in (("ProtocolInfo", "Create"), ("SessionInfo", "CreateSessionInfo"))
+    for name in (create, "Destroy", "GetCumulativeSnapshot", "GetCumulativeSnapshot/Batch")
 ]
 
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
@@ -232,7 +242,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + STREAM_COMMANDS
                                                     + LAYER3_COMMANDS
                                                     + DHCP_COMMANDS
-                                                    + ICMP_COMMANDS))
+                                                    + ICMP_COMMANDS
+                                                    + MLD_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -446,7 +446,6 @@ const CommandEntry kLayer3Commands[] = {
     {"DHCPv6.Create", CreateOnPortStack<DHCPv6Client, IPv6Stack>},
     {"IGMP.Create", CreateOn<IGMPObject, IPv4Stack>},
     {"IGMP.Destroy", Destroy<IGMPObject>},
-    {"MLD.Create", CreateOn<MLDObject, IPv6Stack>},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "areas/l3/L3Objects.h"
 #include "areas/port/PortClientFixture.h"
 #include "communication/Layer3Commands.h"
+#include "communication/MLDCommands.h"
 #include "core/Errors.h"
 #include "core/Wire.h"
 #include "rpc/Client.h"

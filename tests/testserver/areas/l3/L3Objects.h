@@ -1,7 +1,7 @@
 // The layer-3 area's object kinds: a port's IPv4 or IPv6 stack, which
 // belongs to the port and keeps its addresses, and the protocol objects
-// made on it (DHCP clients on the port, IGMP and MLD on the stack). All
-// leave the store with their port. Loop thread only.
+// made on it (DHCP clients on the port, IGMP on the stack; MLD in
+// areas/mld/). All leave the store with their port. Loop thread only.
 #pragma once
 
 #include <array>
@@ -47,16 +47,11 @@ public:
     std::map<Bytes, std::string> neighbourCache;  // address -> MAC text
 };
 
-// The protocol objects of the stack; they hold nothing yet. The DHCP
-// clients are in areas/dhcp/DHCPObjects.h.
+// The IGMP object of the stack; it holds nothing yet. The DHCP clients are
+// in areas/dhcp/DHCPObjects.h.
 class IGMPObject : public Object {
 public:
     static constexpr const char* kKind = "IGMP";
-    const char* kind() const override { return kKind; }
-};
-class MLDObject : public Object {
-public:
-    static constexpr const char* kKind = "MLD";
     const char* kind() const override { return kKind; }
 };
 
