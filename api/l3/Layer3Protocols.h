@@ -3,8 +3,9 @@
 // IGMP and MLD. Each is a child of its configuration, owned by it until the
 // configuration is finalised, and talks over the port's connection.
 //
-// IGMP and MLD hold their place in the object tree and the server's id.
-// The DHCP clients and ICMP have their own folders, api/dhcp/ and api/icmp/.
+// MLD holds its place in the object tree and the server's id. The DHCP
+// clients, ICMP and IGMP have their own folders, api/dhcp/, api/icmp/ and
+// api/igmp/.
 #pragma once
 
 #include "api/core/AbstractObject.h"
@@ -13,19 +14,11 @@
 #include "api/dhcp/DHCPv4Protocol.h"
 #include "api/dhcp/DHCPv6Protocol.h"
 #include "api/icmp/ICMPProtocol.h"
+#include "api/igmp/IGMPProtocol.h"
 
 namespace API {
 
-class IPv4Configuration;
 class IPv6Configuration;
-
-// Sends "IGMP.Create" with the configuration's id and waits; Finalize sends
-// "IGMP.Destroy" without waiting.
-class IGMPProtocol : public RemoteObject<IGMPProtocol, IPv4Configuration> {
-public:
-    explicit IGMPProtocol(IPv4Configuration& configuration);
-    ~IGMPProtocol() override;
-};
 
 // Sends "MLD.Create" with the configuration's id and waits.
 class MLDProtocol : public RemoteObject<MLDProtocol, IPv6Configuration> {

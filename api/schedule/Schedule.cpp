@@ -19,7 +19,7 @@ Schedule::Schedule(SchedulableObject& owner, const Orvanta::RPC::RemoteId& id, c
 
 Schedule::~Schedule() {
     UnsetScheduleGroup();
-    if (!finalized_ && server_.get()) client_->send_no_return<ScheduleCommands::Destroy>(remoteId_);
+    if (!finalized_ && !keepOnServer_ && server_.get()) client_->send_no_return<ScheduleCommands::Destroy>(remoteId_);
 }
 
 bool Schedule::Initialize() {

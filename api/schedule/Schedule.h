@@ -8,7 +8,7 @@
 // destroys them on the server ("Schedule.Destroy", not awaited) when they
 // leave it. A schedule made outside an owner's list (constructed directly
 // by a script) sends that command from its destructor instead, while its
-// server lives.
+// server lives, unless its kind keeps it on the server.
 //
 // Commands wait for their reply without a time-out; one thread at a time.
 #pragma once
@@ -62,12 +62,18 @@ public:
     void Start();
     void Stop();
 
+protected:
+    // For kinds whose deletion leaves the server-side schedule alone: the
+    // destructor then sends nothing.
+    void KeepOnServerWhenDeleted() { keepOnServer_ = true; }
+
 private:
     proxy::Proxy<KestrixServer> server_;
     const Orvanta::RPC::Client* client_;
     int64_t initialTimeToWait_ = 0;
     Orvanta::RPC::RemoteId remoteId_;
     bool finalized_ = false;
+    bool keepOnServer_ = false;
 };
 
 // Base of a schedule kind T: the owner's client and the schedule's id.
