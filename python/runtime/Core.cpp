@@ -387,7 +387,7 @@ void HandleDealloc(PyObject* self) {
         if (data.destroy) {
             PyObject *type, *value, *tb;
             PyErr_Fetch(&type, &value, &tb);
-            PyObject* temp = NewHandle(h->ptr, h->type, true);
+            PyObject* temp = NewHandle(h->ptr, h->type, true, h->id);
             if (temp) {
                 PyObject* r = PyObject_CallOneArg(data.destroy, temp);
                 if (!r) PyErr_WriteUnraisable(data.destroy);

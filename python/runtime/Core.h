@@ -3,7 +3,7 @@
 //
 // Every library object or value that crosses into Python travels in a
 // Handle: its address, the descriptor of the type under which it was handed
-// out, an owned flag and an optional chained handle. A borrowed handle of a
+// out, an owned flag and an optional chained handle. A handle of a
 // client object (a class derived from API::AbstractObject) also carries the
 // object's identity: its live-set entry and serial (api/core/CountedInstance.h).
 // A call through a handle whose object died raises ReferenceError instead of
@@ -68,7 +68,7 @@ struct Handle {
     PyObject* next;
     PyObject* dict;
     PyObject* weakrefs;
-    Identity id;  // of a borrowed client object; empty for values and owned objects
+    Identity id;  // of a client object; empty for values
 };
 
 // Casts an address of a derived class to one of its base.

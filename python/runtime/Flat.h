@@ -325,10 +325,12 @@ struct IsClientVector<T, std::enable_if_t<IsObjectVector<T>::value>>
     : std::bool_constant<std::is_class<typename IsObjectVector<T>::Element>::value &&
                          std::is_base_of<API::AbstractObject, std::remove_const_t<typename IsObjectVector<T>::Element>>::value> {};
 
-// The destroy function: deletes only what the handle owned.
+// The destroy function: deletes only what the handle owned and what still
+// lives (a client object that its owner in the library deleted is only
+// forgotten).
 template <class T>
 void Destroy(Owned<T> o) {
-    if (o.owned && o.ptr) {
+    if (o.owned && o.ptr && (!o.link || o.link->id.Alive())) {
         if constexpr (IsClientVector<T>::value) ListStamps::Forget(o.ptr);
         delete o.ptr;
         o.link->ptr = nullptr;
@@ -429,6 +431,8 @@ struct Result<Object, Flags> {
 };
 
 // A borrowed object (pointer or reference), or a new owned one (kNew).
+// Both carry the identity of a client object: a script-owned one may be
+// deleted by its parent in the library first.
 template <class T, unsigned Flags>
 struct ObjectResult {
     template <class F>
@@ -437,7 +441,7 @@ struct ObjectResult {
             ptr = const_cast<T*>(f());
         else
             ptr = const_cast<T*>(&f());
-        if (!(Flags & kNew)) id = IdentityFor<T>(ptr);
+        id = IdentityFor<T>(ptr);
     }
     PyObject* Wrap() {
         if (!ptr) Py_RETURN_NONE;
