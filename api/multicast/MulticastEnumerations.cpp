@@ -17,6 +17,8 @@ IGMPVersion ParseIGMPVersion(const std::string& text) {
     throw PrivateExceptions::ParseEnumException("Not a valid IGMP version: " + text);
 }
 
+std::ostream& operator<<(std::ostream& os, IGMPVersion version) { return os << IGMPVersionToString(version); }
+
 std::string MulticastFilterToString(MulticastSourceFilter filter) { return EnumText::Of(kMulticastFilter, filter); }
 MulticastSourceFilter ParseMulticastFilter(const std::string& text) {
     static const MulticastSourceFilter order[] = {MulticastSourceFilter::Include, MulticastSourceFilter::Exclude};
@@ -24,6 +26,10 @@ MulticastSourceFilter ParseMulticastFilter(const std::string& text) {
     if (!EnumText::FindAnyCase(kMulticastFilter, text, order, 0, out))
         throw PrivateExceptions::ParseEnumException("Not a valid Multicast filter: " + text);
     return out;
+}
+
+std::ostream& operator<<(std::ostream& os, MulticastSourceFilter filter) {
+    return os << MulticastFilterToString(filter);
 }
 
 std::string MLDVersionToString(MLDVersion version) { return EnumText::Of(kMLDVersion, version, 1); }

@@ -11,7 +11,6 @@ using namespace kestrix::py;
 
 KX_CLASS(IPv4Configuration, API::IPv4Configuration, API::Layer3Configuration)
 KX_CLASS(IPv6Configuration, API::IPv6Configuration, API::Layer3Configuration)
-KX_CLASS(IGMPProtocol, API::IGMPProtocol, API::AbstractObject)
 
 // IPv4 configuration
 KX_METHOD(IPv4Configuration, IpSet, kWait,

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 278u);
+            EXPECT_EQ(names.size(), 296u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -221,6 +221,31 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const RPC::RecursiveAttribute mldProtocolInfo = step("MLD.ProtocolInfo.Create", List({mld}));
             const RPC::RecursiveAttribute mldSessionInfo = step("MLD.SessionInfo.CreateSessionInfo", List({mldV1}));
             RPC::RecursiveAttribute createdMld, createdMldSession, createdMldProtocolInfo, createdMldSessionInfo;
+            // IGMP: a protocol with a version-1 and a version-3 session, a
+            // listen schedule and both statistics objects.
+            const RPC::RecursiveAttribute igmp4 = step("IGMP.Create", List({stack4}));
+            const RPC::RecursiveAttribute member1 =
+                step("IGMP.CreateSession", List({igmp4, one, text("239.0.0.1")}));
+            const RPC::RecursiveAttribute three(std::vector<int>{3});
+            const RPC::RecursiveAttribute member3 = step("IGMP.CreateSession", List({igmp4, three, text("239.0.0.3")}));
+            const RPC::RecursiveAttribute listen = step("IGMP.CreateIPMulticastListenSchedule", List({member3}));
+            const RPC::RecursiveAttribute protocolInfo = step("IGMP.ProtocolInfo.Create", List({igmp4}));
+            const RPC::RecursiveAttribute memberInfo = step("IGMP.SessionInfo.CreateMemberInfo", List({member1}));
+            RPC::RecursiveAttribute createdMember, createdProtocolInfo, createdMemberInfo;
+            auto igmpArgs = [&](const std::string& command) {
+                if (command == "CreateSession") return List({igmp4, one, text("239.0.0.9")});
+                if (command == "DestroySession") return List({createdMember});
+                if (command == "CreateIPMulticastListenSchedule") return List({member3});
+                if (command == "IPMulticastListen") return List({member3, zero, List()});
+                if (command == "Schedule.SetFilterMode") return List({listen, one});
+                if (command == "Schedule.SetSourceList") return List({listen, List({text("10.0.0.7")})});
+                if (command == "ProtocolInfo.Create") return List({igmp4});
+                if (command == "ProtocolInfo.Destroy") return List({createdProtocolInfo});
+                if (command.rfind("ProtocolInfo.", 0) == 0) return List({protocolInfo});  // one id, or a list of one
+                if (command == "SessionInfo.Destroy") return List({createdMemberInfo});
+                if (command.rfind("SessionInfo.Get", 0) == 0) return List({memberInfo});
+                return List({member1});
+            };
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -315,6 +340,8 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                         args = List({target, one});
                     else
                         args = List({target});
+                } else if (name.rfind("IGMP.", 0) == 0 && name != "IGMP.Create" && name != "IGMP.Destroy") {
+                    args = igmpArgs(name.substr(5));
                 } else if (name == "IGMP.Create") {
                     args = List({stack4});
                 } else if (name == "IGMP.Destroy") {
@@ -405,6 +432,9 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "MLD.CreateSession") createdMldSession = reply.second;
                 if (name == "MLD.ProtocolInfo.Create") createdMldProtocolInfo = reply.second;
                 if (name == "MLD.SessionInfo.CreateSessionInfo") createdMldSessionInfo = reply.second;
+                if (name == "IGMP.CreateSession") createdMember = reply.second;
+                if (name == "IGMP.ProtocolInfo.Create") createdProtocolInfo = reply.second;
+                if (name == "IGMP.SessionInfo.CreateMemberInfo") createdMemberInfo = reply.second;
                 if (name == "DHCPv4.Create") createdDhcp4 = reply.second;
                 if (name == "DHCPv6.Create") createdDhcp6 = reply.second;
                 if (name == "DHCPv4.SessionInfo.CreateSessionInfo") createdInfo4 = reply.second;

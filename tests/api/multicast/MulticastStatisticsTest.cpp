@@ -247,7 +247,8 @@ TEST_F(MulticastStatisticsTest, BatchedRefreshSendsOneRequestOrFallsBackOneByOne
         } else {
             replies += ", " + Once(Record(2, "100", "10")) + ", " + Once(Record(3, "200", "20")) + "]";
         }
-        API::KestrixPort* p = serve(replies);
+        API::KestrixPort* p =
+            serve(replies, batched ? "" : std::string(R"("remove_commands": [")") + kBatch + "\"]");
         StatsProtocol* a = make<StatsProtocol>(*p);
         StatsProtocol* b = make<StatsProtocol>(*p);
         mark();

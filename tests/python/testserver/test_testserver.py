@@ -124,6 +124,14 @@ MLD_COMMANDS = [
     "MLD." + family + "." + name
     for family, create in (("ProtocolInfo", "Create"), ("SessionInfo", "CreateSessionInfo"))
     for name in (create, "Destroy", "GetCumulativeSnapshot", "GetCumulativeSnapshot/Batch")
+IGMP_COMMANDS = [
+    "IGMP." + name
+    for name in ("CreateSession", "DestroySession", "Join", "Leave", "IPMulticastListen", "CreateJoinSchedule",
+                 "CreateLeaveSchedule", "CreateIPMulticastListenSchedule", "Schedule.SetFilterMode",
+                 "Schedule.SetSourceList", "ProtocolInfo.Create", "ProtocolInfo.Destroy",
+                 "ProtocolInfo.GetCumulativeSnapshot", "ProtocolInfo.GetCumulativeSnapshot/Batch",
+                 "SessionInfo.CreateMemberInfo", "SessionInfo.Destroy", "SessionInfo.GetCumulativeSnapshot",
+                 "SessionInfo.GetCumulativeSnapshot/Batch")
 ]
 
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
@@ -243,7 +251,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + LAYER3_COMMANDS
                                                     + DHCP_COMMANDS
                                                     + ICMP_COMMANDS
-                                                    + MLD_COMMANDS))
+                                                    + MLD_COMMANDS
+                                                    + IGMP_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

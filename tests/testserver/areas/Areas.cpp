@@ -24,6 +24,7 @@ void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
 void RegisterMLDCommands(TestServer& server);        // areas/mld/MLDCommands.cpp
+void RegisterIGMPCommands(TestServer& server);       // areas/igmp/IGMPCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -42,6 +43,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);
     RegisterMLDCommands(server);
+    RegisterIGMPCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
