@@ -124,6 +124,8 @@ MLD_COMMANDS = [
     "MLD." + family + "." + name
     for family, create in (("ProtocolInfo", "Create"), ("SessionInfo", "CreateSessionInfo"))
     for name in (create, "Destroy", "GetCumulativeSnapshot", "GetCumulativeSnapshot/Batch")
+]
+
 IGMP_COMMANDS = [
     "IGMP." + name
     for name in ("CreateSession", "DestroySession", "Join", "Leave", "IPMulticastListen", "CreateJoinSchedule",
