@@ -5,7 +5,7 @@
 namespace API {
 
 namespace {
-using SampleCounter = Orvanta::Communication::OutOfSequence::CounterId;
+using SequenceSampleCounter = Orvanta::Communication::OutOfSequence::CounterId;
 }  // namespace
 
 OutOfSequenceResultData::OutOfSequenceResultData(OutOfSequenceResultHistory& history,
@@ -25,22 +25,24 @@ bool OutOfSequenceResultData::Initialize() {
 }
 
 std::int64_t OutOfSequenceResultData::PacketCountOutOfSequenceGet() const {
-    return Counter(SampleCounter::OutOfSequenceCount);
+    return Counter(SequenceSampleCounter::OutOfSequenceCount);
 }
 
 std::int64_t OutOfSequenceResultData::PacketCountValidGet() const {
-    const std::int64_t received = Counter(SampleCounter::PacketCount);
+    const std::int64_t received = Counter(SequenceSampleCounter::PacketCount);
     return received - PacketCountInvalidGet();
 }
 
 std::int64_t OutOfSequenceResultData::PacketCountInvalidGet() const {
-    return Counter(SampleCounter::InvalidSequenceCount);
+    return Counter(SequenceSampleCounter::InvalidSequenceCount);
 }
 
-std::int64_t OutOfSequenceResultData::PacketCountMissingGet() const { return Counter(SampleCounter::MissingPacketCount); }
+std::int64_t OutOfSequenceResultData::PacketCountMissingGet() const {
+    return Counter(SequenceSampleCounter::MissingPacketCount);
+}
 
 std::int64_t OutOfSequenceResultData::BiggestSequenceNumberGapGet() const {
-    return Counter(SampleCounter::BiggestSequenceGap);
+    return Counter(SequenceSampleCounter::BiggestSequenceGap);
 }
 
 }  // namespace API

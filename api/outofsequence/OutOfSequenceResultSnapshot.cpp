@@ -6,7 +6,7 @@
 namespace API {
 
 namespace {
-using SnapshotCounter = Orvanta::Communication::OutOfSequence::CounterId;
+using SequenceSnapshotCounter = Orvanta::Communication::OutOfSequence::CounterId;
 }  // namespace
 
 OutOfSequenceResultSnapshot::OutOfSequenceResultSnapshot(OutOfSequence& owner)
@@ -27,7 +27,7 @@ bool OutOfSequenceResultSnapshot::Initialize() {
 }
 
 std::int64_t OutOfSequenceResultSnapshot::PacketCountOutOfSequenceGet() const {
-    return Counter(SnapshotCounter::OutOfSequenceCount);
+    return Counter(SequenceSnapshotCounter::OutOfSequenceCount);
 }
 
 std::int64_t OutOfSequenceResultSnapshot::PacketCountValidGet() const {
@@ -36,15 +36,15 @@ std::int64_t OutOfSequenceResultSnapshot::PacketCountValidGet() const {
 }
 
 std::int64_t OutOfSequenceResultSnapshot::PacketCountInvalidGet() const {
-    return Counter(SnapshotCounter::InvalidSequenceCount);
+    return Counter(SequenceSnapshotCounter::InvalidSequenceCount);
 }
 
 std::int64_t OutOfSequenceResultSnapshot::PacketCountMissingGet() const {
-    return Counter(SnapshotCounter::MissingPacketCount);
+    return Counter(SequenceSnapshotCounter::MissingPacketCount);
 }
 
 std::int64_t OutOfSequenceResultSnapshot::BiggestSequenceNumberGapGet() const {
-    return Counter(SnapshotCounter::BiggestSequenceGap);
+    return Counter(SequenceSnapshotCounter::BiggestSequenceGap);
 }
 
 OutOfSequenceResultHistory* OutOfSequenceResultSnapshot::IntervalHistoryGet() { return OwnerGet().ResultHistoryGet(); }

@@ -158,7 +158,8 @@ TEST_F(OutOfSequenceTest, FilterIsCachedOnlyOnceAcceptedAndThenClearsTheResults)
 
     std::size_t mark = s.journal().size();
     rx->FilterSet("ip && dst port 9000");
-    EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{"OutOfSequence.SetFilter", "OutOfSequence.ClearCounters"}));
+    EXPECT_EQ(CommandsSince(s, mark),
+              (std::vector<std::string>{"OutOfSequence.SetFilter", "OutOfSequence.ClearCounters"}));
     EXPECT_EQ(rx->FilterGet(), "ip && dst port 9000");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
     EXPECT_EQ(Failure([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
@@ -235,7 +236,8 @@ TEST_F(OutOfSequenceTest, FormatReplyOfAnUnknownTagTypeIsRefused) {
     InProcessServer& s =
         startWith({{"OutOfSequence.GetTagFormat", {Reply(wire::List({wire::Int32(5), wire::Int32(1)}))}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
-    EXPECT_EQ(Failure([&] { rx->GetTagFormat(); }), "TechnicalError: Technical error: Frame tag format of unknown tag type 5");
+    EXPECT_EQ(Failure([&] { rx->GetTagFormat(); }),
+              "TechnicalError: Technical error: Frame tag format of unknown tag type 5");
 }
 
 // ---- what the simulated server counts ---------------------------------------
@@ -360,7 +362,8 @@ TEST_F(OutOfSequenceTest, MissingIntervalDurationComesFromTheHistory) {
         values.push_back(i);
     }
     InProcessServer& s = startWith({{"OutOfSequence.GetCounters",
-                                     {Reply(Snapshot(1, Counters({100}, {4}))), Reply(Snapshot(2, Counters({100}, {5}))),
+                                     {Reply(Snapshot(1, Counters({100}, {4}))),
+                                      Reply(Snapshot(2, Counters({100}, {5}))),
                                       Reply(Snapshot(3, Counters(twenty, values)))}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     std::size_t mark = s.journal().size();

@@ -101,6 +101,8 @@ def test_filter_through_the_receiver_and_rx(start):
     (lambda rx: kx.OutOfSequenceResultSnapshot_TimestampGet(rx.ResultHistoryGet().this), TypeError,
      "in method 'OutOfSequenceResultSnapshot_TimestampGet', argument 1 of type "
      "'API::OutOfSequenceResultSnapshot const *'"),
+    (lambda rx: kx.OutOfSequence_ResultClear(None), TypeError,
+     "invalid null reference in method 'OutOfSequence_ResultClear', argument 1 of type 'API::OutOfSequence *'"),
     (lambda rx: kx.OutOfSequenceResultHistory_Clear(rx.ResultGet().this), TypeError,
      "in method 'OutOfSequenceResultHistory_Clear', argument 1 of type 'API::OutOfSequenceResultHistory *'"),
 ])
@@ -234,6 +236,8 @@ def test_history_merge_and_lookups(start):
 @pytest.mark.parametrize("function, value, error, text", [
     ("IntervalGetByIndex", -1, OverflowError,
      "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'std::size_t'"),
+    ("CumulativeGetByIndex", 2 ** 32, OverflowError,
+     "in method 'OutOfSequenceResultHistory_CumulativeGetByIndex', argument 2 of type 'std::size_t'"),
     ("IntervalGetByIndex", 1.5, TypeError,
      "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'std::size_t'"),
     ("CumulativeGetByTime", 2 ** 63, OverflowError,
@@ -252,16 +256,27 @@ def test_history_argument_errors(start, function, value, error, text):
 
 
 def test_sampling_settings(start):
-    port, ts = start()
+    port, ts = start({"replies": {"OutOfSequence.GetHistoryCounters": [
+        once(history_reply(1, [], [])), once(history_reply(2, [sample(10, 1)], [sample(10, 1)]))]}})
     history = port.RxOutOfSequenceBasicAdd().ResultHistoryGet()
+    mark = len(ts.journal())
+    assert kx.AbstractObject_DescriptionGet(history.this) == (
+        "OutOfSequenceBasicResultHistory: {\n"
+        "  Refresh.Timestamp: 2.00ns\n"
+        "  Sampling.BufferLength: 60\n"
+        "  Sampling.Duration: 1.00s\n"
+        "}\n")
+    assert commands(ts, mark) == ["OutOfSequence.GetHistoryCounters", "OutOfSequence.GetIntervalBufferLength",
+                                  "OutOfSequence.GetIntervalDuration"]
     history.SamplingBufferLengthSet(True)
     assert args(ts.journal("OutOfSequence.SetIntervalBufferLength")[-1])[1] == [1]
     assert history.SamplingBufferLengthGet() == 1
     assert history.SamplingIntervalDurationGet() == 1000000000
+    assert (history.IntervalLengthGet(), history.CumulativeLengthGet()) == (1, 1)
     history.SamplingIntervalDurationSet(20000000)
     assert history.SamplingIntervalDurationGet() == 20000000
     assert len(ts.journal("OutOfSequence.GetIntervalDuration")) == 1
-    assert len(ts.journal("OutOfSequence.GetIntervalBufferLength")) == 0
+    assert len(ts.journal("OutOfSequence.GetIntervalBufferLength")) == 1
     assert (history.IntervalLengthGet(), history.CumulativeLengthGet()) == (0, 0)
     with pytest.raises(kestrix.ConfigError) as error:
         history.SamplingIntervalDurationSet(5)

@@ -83,7 +83,7 @@ public:
 };
 
 // One received frame and what it did to the counters.
-struct Arrival {
+struct SequenceArrival {
     long long at = 0;
     long long bytes = 0;
     bool invalid = false;
@@ -93,7 +93,7 @@ struct Arrival {
 
 // Applies the loss and reordering rule to one stream's sent frames, in the
 // order they left, and checks the sequence numbers.
-void CheckStream(const std::vector<SentFrame>& sent, std::vector<Arrival>& out) {
+void SequenceCheckStream(const std::vector<SentFrame>& sent, std::vector<SequenceArrival>& out) {
     std::vector<const SentFrame*> order;
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const long long slot = sent[i].index % 10;
@@ -110,7 +110,7 @@ void CheckStream(const std::vector<SentFrame>& sent, std::vector<Arrival>& out) 
     long long expected = 0;
     long long lastAt = 0;
     for (const SentFrame* frame : order) {
-        Arrival arrival;
+        SequenceArrival arrival;
         arrival.at = std::max(frame->sentAt, lastAt);
         lastAt = arrival.at;
         arrival.bytes = static_cast<long long>(frame->frame->bytes.size());
@@ -131,7 +131,8 @@ void CheckStream(const std::vector<SentFrame>& sent, std::vector<Arrival>& out) 
 }
 
 // Every frame the checker received up to `now`.
-std::vector<Arrival> ArrivalsOf(const SequenceChecker& checker, const ServerState& state, long long now) {
+std::vector<SequenceArrival> SequenceArrivalsOf(const SequenceChecker& checker, const ServerState& state,
+                                                long long now) {
     std::map<const Stream*, std::vector<SentFrame>> byStream;
     std::vector<const Stream*> streams;
     ForEachSentFrame(state, checker.clearedAt, now, [&](const SentFrame& frame) {
@@ -139,20 +140,20 @@ std::vector<Arrival> ArrivalsOf(const SequenceChecker& checker, const ServerStat
         if (list.empty()) streams.push_back(frame.stream);
         list.push_back(frame);
     });
-    std::vector<Arrival> arrivals;
-    for (const Stream* stream : streams) CheckStream(byStream[stream], arrivals);
+    std::vector<SequenceArrival> arrivals;
+    for (const Stream* stream : streams) SequenceCheckStream(byStream[stream], arrivals);
     return arrivals;
 }
 
 constexpr int SequenceCode(SequenceCounter id) { return static_cast<int>(id); }
 
 // The counter map of the frames that arrived in [from, to), stamped `stamp`.
-RecursiveAttribute SequenceMap(const std::vector<Arrival>& arrivals, long long stamp, long long from, long long to,
-                               long long interval) {
+RecursiveAttribute SequenceMap(const std::vector<SequenceArrival>& arrivals, long long stamp, long long from,
+                               long long to, long long interval) {
     long long packets = 0, bytes = 0, invalid = 0, late = 0, missing = 0, gap = 0;
     long long first = std::numeric_limits<long long>::max(), last = 0;
     long long smallest = std::numeric_limits<long long>::max(), largest = 0;
-    for (const Arrival& a : arrivals) {
+    for (const SequenceArrival& a : arrivals) {
         if (a.at < from || a.at >= to) continue;
         ++packets;
         bytes += a.bytes;
@@ -175,7 +176,8 @@ RecursiveAttribute SequenceMap(const std::vector<Arrival>& arrivals, long long s
                          SequenceCode(SequenceCounter::BiggestSequenceGap)};
     std::vector<long long> values{stamp, packets, bytes, late, invalid, interval, missing, gap};
     if (packets > 0) {
-        ids.insert(ids.end(), {SequenceCode(SequenceCounter::TimestampFirst), SequenceCode(SequenceCounter::TimestampLast),
+        ids.insert(ids.end(), {SequenceCode(SequenceCounter::TimestampFirst),
+                               SequenceCode(SequenceCounter::TimestampLast),
                                SequenceCode(SequenceCounter::FramesizeMinimum),
                                SequenceCode(SequenceCounter::FramesizeMaximum)});
         values.insert(values.end(), {first, last, smallest, largest});
@@ -184,13 +186,13 @@ RecursiveAttribute SequenceMap(const std::vector<Arrival>& arrivals, long long s
 }
 
 RecursiveAttribute SequenceSnapshot(SequenceChecker& checker, const ServerState& state, long long now) {
-    const std::vector<Arrival> arrivals = ArrivalsOf(checker, state, now);
+    const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     return wire::List(
         {wire::Int64(now), SequenceMap(arrivals, now, checker.clearedAt, now, checker.intervalDuration)});
 }
 
 RecursiveAttribute SequenceHistory(SequenceChecker& checker, const ServerState& state, long long now) {
-    const std::vector<Arrival> arrivals = ArrivalsOf(checker, state, now);
+    const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     const long long d = checker.intervalDuration;
     const long long newest = now / d;
     const long long oldest = std::max(checker.since / d, newest - checker.bufferLength + 1);
@@ -221,7 +223,7 @@ RecursiveAttribute SequenceDestroy(Request& request) {
     return wire::List();
 }
 
-bool BalancedParentheses(const std::string& text) {
+bool SequenceFilterBalanced(const std::string& text) {
     int depth = 0;
     for (char c : text) {
         if (c == '(') ++depth;
@@ -233,7 +235,7 @@ bool BalancedParentheses(const std::string& text) {
 RecursiveAttribute SequenceSetFilter(Request& request) {
     auto checker = Target<SequenceChecker>(request, 2);
     const std::string filter = request.args.text(1);
-    if (!BalancedParentheses(filter)) Raise<Orvanta::Communication::BadFilter>(filter);
+    if (!SequenceFilterBalanced(filter)) Raise<Orvanta::Communication::BadFilter>(filter);
     checker->filter = filter;
     return wire::List();
 }
@@ -244,7 +246,7 @@ RecursiveAttribute SequenceClear(Request& request) {
 }
 
 // A LIST[INT32, INT32] argument at position 1.
-std::pair<int, int> IntPair(Request& request) {
+std::pair<int, int> SequenceIntPair(Request& request) {
     const Arguments pair(request.command, request.args.at(1));
     pair.expectCount(2);
     return {pair.int32(0), pair.int32(1)};
@@ -252,7 +254,7 @@ std::pair<int, int> IntPair(Request& request) {
 
 RecursiveAttribute SequenceSetTagFormat(Request& request) {
     auto checker = Target<SequenceChecker>(request, 2);
-    const std::pair<int, int> format = IntPair(request);
+    const std::pair<int, int> format = SequenceIntPair(request);
     CheckRange(format.first, 1, 1);
     CheckRange(format.second, 0, 1);
     checker->format = format.second;
@@ -261,7 +263,7 @@ RecursiveAttribute SequenceSetTagFormat(Request& request) {
 
 RecursiveAttribute SequenceSetTagMetrics(Request& request) {
     auto checker = Target<SequenceChecker>(request, 2);
-    const std::pair<int, int> metrics = IntPair(request);
+    const std::pair<int, int> metrics = SequenceIntPair(request);
     CheckRange(metrics.first, 1, std::numeric_limits<int>::max());
     CheckRange(metrics.second, 1, std::numeric_limits<int>::max());
     checker->length = metrics.first;
