@@ -144,8 +144,8 @@ private:
 // it and its kind. IntervalDuration falls back on the history's sampling
 // interval on every read; without a history as parent it raises
 // PrivateExceptions::NullPointerException naming the history class.
-template <class Self, class History, class Map>
-class TransmitSample : public AbstractObject, public TransmitCounterValues<Map> {
+template <class Self, class History, class Map, class Interface = ResultCounters>
+class TransmitSample : public AbstractObject, public TransmitCounterValues<Map, Interface> {
 public:
     using Id = typename Map::key_type;
 

@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 296u);
+            EXPECT_EQ(names.size(), 317u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -246,6 +246,9 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (command.rfind("SessionInfo.Get", 0) == 0) return List({memberInfo});
                 return List({member1});
             };
+            // A sequence checker on the port, for the OutOfSequence commands.
+            const RPC::RecursiveAttribute checker = step("OutOfSequence.Create", List({port}));
+            RPC::RecursiveAttribute createdChecker;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -402,6 +405,24 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                         args = List({session, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                     else if (command.rfind("Set", 0) == 0) args = List({session, one});
                     else args = List({session});  // one id, or a list of one
+                } else if (name == "OutOfSequence.Create") {
+                    args = List({port});
+                } else if (name == "OutOfSequence.Destroy") {
+                    args = List({createdChecker});
+                } else if (name == "OutOfSequence.SetFilter") {
+                    args = List({checker, text("ip && udp")});
+                } else if (name == "OutOfSequence.SetTagFormat") {
+                    args = List({checker, List({one, one})});
+                } else if (name == "OutOfSequence.SetTagMetrics") {
+                    args = List({checker, List({RPC::RecursiveAttribute(std::vector<int>{6}), one})});
+                } else if (name == "OutOfSequence.SetTagPosition") {
+                    args = List({checker, RPC::RecursiveAttribute(std::vector<int>{16})});
+                } else if (name == "OutOfSequence.SetIntervalDuration") {
+                    args = List({checker, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
+                } else if (name == "OutOfSequence.SetIntervalBufferLength") {
+                    args = List({checker, RPC::RecursiveAttribute(std::vector<long long>{10})});
+                } else if (name.rfind("OutOfSequence.", 0) == 0) {
+                    args = List({checker});  // one id, or a list of one
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -444,6 +465,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;
                 if (name == "Frame.Create") createdFrame = reply.second;
+                if (name == "OutOfSequence.Create") createdChecker = reply.second;
                 if (name == "FrameModifier.AddIncrementalFieldModifier") createdFieldModifier = reply.second;
                 if (name == "FrameModifier.AddRandomFieldModifier") createdRandomFieldModifier = reply.second;
                 if (name == "Server.GetVersion") {

@@ -43,6 +43,15 @@ COUNTER_COMMANDS = [
     "Port.SetIntervalDuration",
 ]
 
+OUT_OF_SEQUENCE_COMMANDS = [
+    "OutOfSequence.ClearCounters", "OutOfSequence.Create", "OutOfSequence.Destroy", "OutOfSequence.GetCounters",
+    "OutOfSequence.GetCounters/Batch", "OutOfSequence.GetHistoryCounters", "OutOfSequence.GetHistoryCounters/Batch",
+    "OutOfSequence.GetIntervalBufferLength", "OutOfSequence.GetIntervalDuration", "OutOfSequence.GetTagFormat",
+    "OutOfSequence.GetTagMetrics", "OutOfSequence.GetTagPosition", "OutOfSequence.SetDefaultTagFormat",
+    "OutOfSequence.SetDefaultTagMetrics", "OutOfSequence.SetDefaultTagPosition", "OutOfSequence.SetFilter",
+    "OutOfSequence.SetIntervalBufferLength", "OutOfSequence.SetIntervalDuration", "OutOfSequence.SetTagFormat",
+    "OutOfSequence.SetTagMetrics", "OutOfSequence.SetTagPosition",
+]
 STREAM_COMMANDS = [
     "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.EnableTag", "Frame.GetCumulativeSnapshot",
     "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult",
@@ -254,7 +263,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + DHCP_COMMANDS
                                                     + ICMP_COMMANDS
                                                     + MLD_COMMANDS
-                                                    + IGMP_COMMANDS))
+                                                    + IGMP_COMMANDS
+                                                    + OUT_OF_SEQUENCE_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -25,6 +25,7 @@ void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
 void RegisterMLDCommands(TestServer& server);        // areas/mld/MLDCommands.cpp
 void RegisterIGMPCommands(TestServer& server);       // areas/igmp/IGMPCommands.cpp
+void RegisterOutOfSequenceCommands(TestServer& server);  // areas/outofsequence/OutOfSequenceCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -44,6 +45,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterICMPCommands(server);
     RegisterMLDCommands(server);
     RegisterIGMPCommands(server);
+    RegisterOutOfSequenceCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
