@@ -116,6 +116,15 @@ ICMP_COMMANDS = [
                  "SessionInfo.GetCumulativeSnapshot/Batch")
 ]
 
+TRIGGER_COMMANDS = [
+    "Trigger.CreateBasic", "Trigger.Destroy", "Trigger.SetFilter", "Trigger.ClearCounters", "Trigger.GetCounters",
+    "Trigger.GetCounters/Batch", "Trigger.GetHistoryCounters", "Trigger.GetHistoryCounters/Batch",
+    "Trigger.GetIntervalDuration", "Trigger.SetIntervalDuration", "Trigger.GetIntervalBufferLength",
+    "Trigger.SetIntervalBufferLength", "SizeDistribution.Create", "SizeDistribution.Destroy",
+    "SizeDistribution.SetFilter", "SizeDistribution.ClearCounters", "SizeDistribution.GetCounters",
+    "SizeDistribution.GetCounters/Batch",
+]
+
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
 
@@ -232,7 +241,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + STREAM_COMMANDS
                                                     + LAYER3_COMMANDS
                                                     + DHCP_COMMANDS
-                                                    + ICMP_COMMANDS))
+                                                    + ICMP_COMMANDS
+                                                    + TRIGGER_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)
