@@ -68,6 +68,8 @@ TriggerBasicResultHistory* TriggerBasic::ResultHistoryGet() {
     return state.history.Get();
 }
 
+TriggerBasicResultHistory* TriggerBasic::ResultHistoryHeld() const { return impl().history.GetIfSet(); }
+
 TriggerBasic* KestrixPort::RxTriggerBasicAdd() { return impl().add(impl().basicTriggers); }
 std::vector<TriggerBasic*> KestrixPort::RxTriggerBasicGet() { return impl().basicTriggers.Objects(); }
 void KestrixPort::RxTriggerBasicRemove(TriggerBasic& trigger) { impl().basicTriggers.Remove(&trigger); }

@@ -49,6 +49,8 @@ public:
     // owned by the trigger.
     TriggerBasicResultSnapshot* ResultGet();
     TriggerBasicResultHistory* ResultHistoryGet();
+    // The history when made, else null; sends nothing.
+    TriggerBasicResultHistory* ResultHistoryHeld() const;
 
     using Impl = TriggerBasicImpl;
 };

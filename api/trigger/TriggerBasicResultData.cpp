@@ -12,24 +12,33 @@ namespace API {
 namespace TriggerDataWire = Orvanta::Communication::Trigger;
 
 TriggerBasicResultData::TriggerBasicResultData(TriggerBasicResultSnapshot& snapshot, CounterMap counters,
-                                               ResultDataType type)
+                                               ResultDataType type, bool askServer)
     : AbstractObject(snapshot, "TriggerBasicResult"), state_(new State{type, std::move(counters)}) {
-    FillIntervalDuration();
+    FillIntervalDuration(askServer);
     snapshot.UnregisterChild(this);
 }
 
 TriggerBasicResultData::TriggerBasicResultData(TriggerBasicResultHistory& history, CounterMap counters,
                                                ResultDataType type)
     : AbstractObject(history, "TriggerBasicResult"), state_(new State{type, std::move(counters)}) {
-    FillIntervalDuration();
+    FillIntervalDuration(true);
     history.UnregisterChild(this);
 }
 
 TriggerBasicResultData::~TriggerBasicResultData() = default;
 
-void TriggerBasicResultData::FillIntervalDuration() {
+void TriggerBasicResultData::FillIntervalDuration(bool askServer) {
     CounterMap& counters = state_->counters;
     if (counters.contains(TriggerDataWire::CounterId::IntervalDuration)) return;
+    if (!askServer) {
+        const auto* snapshot = dynamic_cast<const TriggerBasicResultSnapshot*>(ParentGet());
+        const auto* trigger = snapshot ? dynamic_cast<const TriggerBasic*>(snapshot->ParentGet()) : nullptr;
+        const TriggerBasicResultHistory* history = trigger ? trigger->ResultHistoryHeld() : nullptr;
+        if (history && history->SamplingIntervalDurationHeld()) {
+            counters[TriggerDataWire::CounterId::IntervalDuration] = *history->SamplingIntervalDurationHeld();
+        }
+        return;
+    }
     // The history first (it may be created here), then the slot, then the
     // value: a full map fails after the history was found.
     TriggerBasicResultHistory* history = ResultHistoryGet();

@@ -5,7 +5,8 @@
 // an IntervalDuration counter is completed at construction with the
 // sampling interval of the trigger's history (the snapshot's object finds
 // the history through the trigger, creating it when there is none; this can
-// ask the server); a later update is taken as it comes. Sends nothing of
+// ask the server), save for a snapshot's local clear, which asks nothing; a
+// later update is taken as it comes. Sends nothing of
 // its own. Not among the parent's listed children. One thread at a time.
 #pragma once
 
@@ -33,7 +34,11 @@ public:
     // std::runtime_error "StaticVector Capacity exceeded." for a full map,
     // and PrivateExceptions::NullPointerException "TriggerBasicResultHistory"
     // when no history is found, leave the constructor.
-    TriggerBasicResultData(TriggerBasicResultSnapshot& snapshot, CounterMap counters, ResultDataType type);
+    // With `askServer` false nothing is sent: a missing IntervalDuration
+    // takes the trigger's history's interval only when the history exists
+    // and holds it, and stays missing otherwise (a snapshot's local clear).
+    TriggerBasicResultData(TriggerBasicResultSnapshot& snapshot, CounterMap counters, ResultDataType type,
+                           bool askServer = true);
     TriggerBasicResultData(TriggerBasicResultHistory& history, CounterMap counters, ResultDataType type);
     ~TriggerBasicResultData() override;
 
@@ -57,7 +62,7 @@ protected:
     const CounterMap& CountersRef() const override;
 
 private:
-    void FillIntervalDuration();
+    void FillIntervalDuration(bool askServer);
 
     struct State {
         ResultDataType type;

@@ -53,6 +53,8 @@ public:
     // lists. A refusal changes nothing.
     void SamplingIntervalDurationSet(std::int64_t duration) override;
     void SamplingBufferLengthSet(std::int64_t length) override;
+    // The interval duration when held; sends nothing.
+    std::optional<std::int64_t> SamplingIntervalDurationHeld() const { return intervalDuration_; }
 
     // Merges one reply: its time stamp, the cumulative samples, then the
     // interval samples. A sample that cannot be built (its interval

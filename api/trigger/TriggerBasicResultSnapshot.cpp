@@ -54,24 +54,24 @@ std::int64_t TriggerBasicResultSnapshot::RefreshTimestampGet() const {
     return impl ? impl->refreshTimestamp : 0;
 }
 
-void TriggerBasicResultSnapshot::Install(const Orvanta::Communication::Trigger::CounterMap& counters) {
+void TriggerBasicResultSnapshot::Install(const Orvanta::Communication::Trigger::CounterMap& counters, bool askServer) {
     // The new sample is built and initialised before the old one goes, so
     // a failure keeps the old one. It unlists itself from its parent; the
     // snapshot lists it again so that its description shows nested here.
     ChildObject<TriggerBasicResultData> fresh =
-        ChildObject<TriggerBasicResultData>::Create(new TriggerBasicResultData(*this, counters, Cumulative));
+        ChildObject<TriggerBasicResultData>::Create(new TriggerBasicResultData(*this, counters, Cumulative, askServer));
     RegisterChild(fresh.Get());
     std::swap(impl_->sample, fresh);
 }
 
 void TriggerBasicResultSnapshot::Clear() {
     impl_->refreshTimestamp = 0;
-    Install(Orvanta::Communication::Trigger::CounterMap());
+    Install(Orvanta::Communication::Trigger::CounterMap(), false);
 }
 
 void TriggerBasicResultSnapshot::AcceptResult(const Orvanta::Communication::Trigger::Result& result) {
     impl_->refreshTimestamp = result.refreshTimestamp;
-    Install(result.counters);
+    Install(result.counters, true);
 }
 
 }  // namespace API

@@ -54,14 +54,15 @@ public:
     // Clear. Never throws.
     std::int64_t RefreshTimestampGet() const;
 
-    // Local reset: refresh time stamp 0 and a sample without counters
-    // (save the interval duration it is completed with); sends nothing.
+    // Local reset: refresh time stamp 0 and a sample without counters, save
+    // the interval duration when the trigger's history holds it; sends
+    // nothing.
     void Clear();
     // Stores one reply: its time stamp, then a new sample from its counters.
     void AcceptResult(const Orvanta::Communication::Trigger::Result& result);
 
 private:
-    void Install(const Orvanta::Communication::Trigger::CounterMap& counters);
+    void Install(const Orvanta::Communication::Trigger::CounterMap& counters, bool askServer);
     TriggerBasicResultData& Sample() const;
 
     struct Impl;

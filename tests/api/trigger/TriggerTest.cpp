@@ -375,7 +375,8 @@ TEST_F(TriggerTest, SnapshotFillsIntervalDurationOnlyWhenMissing) {
 }
 
 // ResultClear empties the history and the snapshot, then clears the server;
-// a refused clear leaves them emptied. Samples held before die.
+// a refused clear leaves them emptied. Samples held before die. The local
+// clears send nothing.
 TEST_F(TriggerTest, ResultClearClearsLocallyFirstThenTheServer) {
     InProcessServer& s = startWith(
         {{"Trigger.GetCounters", {Reply(SnapshotReply(5, Counters({100, 120, 170}, {4, 9, 7})), false)}},
@@ -389,7 +390,9 @@ TEST_F(TriggerTest, ResultClearClearsLocallyFirstThenTheServer) {
     TriggerBasicResultHistory* history = trigger->ResultHistoryGet();
     proxy::Proxy<TriggerBasicResultData> held(history->IntervalGetByIndex(0));
     proxy::Proxy<TriggerBasicResultData> current(snapshot->GetChildrenByType<TriggerBasicResultData>().at(0));
+    std::size_t mark = s.journal().size();
     EXPECT_EQ(Raised([&] { trigger->ResultClear(); }), "ConfigError: Invalid config: refused");
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Trigger.ClearCounters [" + Id(*trigger) + "]"});
     EXPECT_FALSE(held);
     EXPECT_FALSE(current);
     EXPECT_EQ(history->CumulativeLengthGet(), 0u);
@@ -397,7 +400,14 @@ TEST_F(TriggerTest, ResultClearClearsLocallyFirstThenTheServer) {
     EXPECT_EQ(history->RefreshTimestampGet(), 8);
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
     EXPECT_EQ(Raised([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
-    EXPECT_EQ(snapshot->IntervalDurationGet(), 33);  // the cleared sample's, from the history
+    // The local clear asks nothing: the history does not hold its interval.
+    EXPECT_EQ(Raised([&] { snapshot->IntervalDurationGet(); }),
+              "DomainError: The counter IntervalDuration is unavailable");
+    EXPECT_EQ(history->SamplingIntervalDurationGet(), 33);
+    mark = s.journal().size();
+    snapshot->Clear();
+    EXPECT_EQ(s.journal().size(), mark);
+    EXPECT_EQ(snapshot->IntervalDurationGet(), 33);  // now held by the history
     EXPECT_EQ(trigger->ResultGet(), snapshot);
     snapshot->Refresh();
     EXPECT_EQ(snapshot->PacketCountGet(), 4);
