@@ -21,6 +21,8 @@
 #include "api/server/Capability.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Stream.h"
+#include "api/trigger/TriggerBasic.h"
+#include "api/trigger/TriggerSizeDistribution.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -92,6 +94,12 @@ KX_TYPED(KestrixPort, ProtocolHttpClientRemove, kWait, nullptr, void(Removed<API
 KX_METHOD(KestrixPort, TxStreamAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, TxStreamGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, TxStreamRemove, kWait, nullptr, void(Removed<API::Stream>))
+KX_METHOD(KestrixPort, RxTriggerBasicAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxTriggerBasicGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxTriggerBasicRemove, kWait, nullptr, void(Removed<API::TriggerBasic>))
+KX_METHOD(KestrixPort, RxTriggerSizeDistributionAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxTriggerSizeDistributionGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxTriggerSizeDistributionRemove, kWait, nullptr, void(Removed<API::TriggerSizeDistribution>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)
