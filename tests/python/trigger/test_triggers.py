@@ -178,6 +178,9 @@ def test_history_samples_and_their_types(site):
     assert history.CumulativeGetByIndex(0).IntervalDurationGet() == 5
     history.Refresh()  # the simulated answer, merged after the fixed ones
     assert history.RefreshTimestampGet() > 10
+    singles = ts.journal("Trigger.GetHistoryCounters")
+    assert len(singles) == 3 and ts.journal("Trigger.GetHistoryCounters/Batch") == []
+    assert [e["args"] for e in singles[1:]] == [singles[0]["args"]] * 2
 
 
 def test_sampling_settings(site):
