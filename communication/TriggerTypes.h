@@ -1,8 +1,27 @@
-// Wire types shared by the receive counters of ports and triggers.
+// Wire types of receive counters, shared by the counters of ports and of
+// basic triggers: the counter ids, the trigger counter map, and the
+// snapshot and history records of a basic trigger.
+//
+//   CounterMap  LIST[INT32 ids, INT64 values], at most 16 of each
+//   Result      LIST[INT64 refresh time stamp, CounterMap]
+//   History     LIST[INT64 refresh time stamp, LIST interval maps,
+//                    LIST cumulative maps]
+//
+// Records decode leniently as the stream records (StreamTypes.h): a missing
+// element, or a map whose id or value node is missing or longer than 16,
+// leaves that field empty (0) and, in a history's list, ends the list
+// before that map; an empty node or a node of the wrong kind fails the
+// whole record.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "communication/Records.h"
+#include "communication/StreamTypes.h"
+#include "rpc/WireForms.h"
 
 namespace Orvanta {
 namespace Communication {
@@ -22,20 +41,75 @@ enum class CounterId : int32_t {
 };
 
 // The counter's name; "Trigger::CounterId(<n>)" for a value without one.
-inline std::ostream& operator<<(std::ostream& os, CounterId id) {
+inline std::string ConvertTriggerCounterId(CounterId id) {
     switch (id) {
-        case CounterId::PacketCount: return os << "PacketCount";
-        case CounterId::ByteCount: return os << "ByteCount";
-        case CounterId::Timestamp: return os << "Timestamp";
-        case CounterId::TimestampFirst: return os << "TimestampFirst";
-        case CounterId::TimestampLast: return os << "TimestampLast";
-        case CounterId::FramesizeMinimum: return os << "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return os << "FramesizeMaximum";
-        case CounterId::IntervalDuration: return os << "IntervalDuration";
+        case CounterId::PacketCount: return "PacketCount";
+        case CounterId::ByteCount: return "ByteCount";
+        case CounterId::Timestamp: return "Timestamp";
+        case CounterId::TimestampFirst: return "TimestampFirst";
+        case CounterId::TimestampLast: return "TimestampLast";
+        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
+        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
+        case CounterId::IntervalDuration: return "IntervalDuration";
     }
-    return os << "Trigger::CounterId(" << static_cast<int32_t>(id) << ")";
+    return "Trigger::CounterId(" + std::to_string(static_cast<int32_t>(id)) + ")";
 }
+
+inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertTriggerCounterId(id); }
+
+// The counters of a trigger at one time: frames and bytes matched, the
+// sample's time stamp, first and last arrival (ns since the epoch), the
+// frame-size extremes (bytes) and the sampling interval (ns).
+using CounterMap = StaticMap<CounterId, long long, 16>;
+
+// One reply of "Trigger.GetCounters".
+struct Result {
+    Result() = default;
+    Result(long long timestamp, const CounterMap& map) : refreshTimestamp(timestamp), counters(map) {}
+
+    long long refreshTimestamp = 0;  // server time of the counters, ns since the epoch
+    CounterMap counters;
+};
+
+// One reply of "Trigger.GetHistoryCounters", samples in the server's order.
+struct History {
+    History() = default;
+    History(long long timestamp, std::vector<CounterMap>&& intervalMaps, std::vector<CounterMap>&& cumulativeMaps)
+        : refreshTimestamp(timestamp), interval(std::move(intervalMaps)), cumulative(std::move(cumulativeMaps)) {}
+
+    long long refreshTimestamp = 0;
+    std::vector<CounterMap> interval;
+    std::vector<CounterMap> cumulative;
+};
 
 }  // namespace Trigger
 }  // namespace Communication
+}  // namespace Orvanta
+
+namespace Orvanta {
+namespace RPC {
+
+template <>
+struct Codec<Communication::Trigger::Result> {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Communication::Trigger::Result& r) {
+        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
+    }
+    static void unpack(const RecursiveAttribute& a, Communication::Trigger::Result& r) {
+        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
+    }
+};
+
+template <>
+struct Codec<Communication::Trigger::History> {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Communication::Trigger::History& h) {
+        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
+    }
+    static void unpack(const RecursiveAttribute& a, Communication::Trigger::History& h) {
+        Detail::UnpackTransmitHistory(a, h);
+    }
+};
+
+}  // namespace RPC
 }  // namespace Orvanta

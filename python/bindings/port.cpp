@@ -22,6 +22,8 @@
 #include "api/server/Capability.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Stream.h"
+#include "api/trigger/TriggerBasic.h"
+#include "api/trigger/TriggerSizeDistribution.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -96,6 +98,12 @@ KX_TYPED(KestrixPort, TxStreamRemove, kWait, nullptr, void(Removed<API::Stream>)
 KX_METHOD(KestrixPort, RxOutOfSequenceBasicAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, RxOutOfSequenceBasicGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, RxOutOfSequenceBasicRemove, kWait, nullptr, void(Removed<API::OutOfSequence>))
+KX_METHOD(KestrixPort, RxTriggerBasicAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxTriggerBasicGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxTriggerBasicRemove, kWait, nullptr, void(Removed<API::TriggerBasic>))
+KX_METHOD(KestrixPort, RxTriggerSizeDistributionAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxTriggerSizeDistributionGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxTriggerSizeDistributionRemove, kWait, nullptr, void(Removed<API::TriggerSizeDistribution>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)

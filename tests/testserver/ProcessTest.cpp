@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 317u);
+            EXPECT_EQ(names.size(), 335u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -249,6 +249,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             // A sequence checker on the port, for the OutOfSequence commands.
             const RPC::RecursiveAttribute checker = step("OutOfSequence.Create", List({port}));
             RPC::RecursiveAttribute createdChecker;
+            // A basic trigger and a size distribution, for the Trigger and SizeDistribution commands.
+            const RPC::RecursiveAttribute trigger = step("Trigger.CreateBasic", List({port}));
+            const RPC::RecursiveAttribute sizes = step("SizeDistribution.Create", List({port}));
+            RPC::RecursiveAttribute createdTrigger, createdSizes;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -273,6 +277,18 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({schedule, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                 } else if (name.rfind("Schedule", 0) == 0) {
                     args = List({schedule});  // one id, or a list of one
+                } else if (name == "Trigger.CreateBasic" || name == "SizeDistribution.Create") {
+                    args = List({port});
+                } else if (name == "Trigger.Destroy" || name == "SizeDistribution.Destroy") {
+                    args = List({name[0] == 'T' ? createdTrigger : createdSizes});
+                } else if (name == "Trigger.SetFilter" || name == "SizeDistribution.SetFilter") {
+                    args = List({name[0] == 'T' ? trigger : sizes, text("len >= 60 and ether[0] == 0x00")});
+                } else if (name == "Trigger.SetIntervalDuration") {
+                    args = List({trigger, RPC::RecursiveAttribute(std::vector<long long>{100000000})});
+                } else if (name == "Trigger.SetIntervalBufferLength") {
+                    args = List({trigger, RPC::RecursiveAttribute(std::vector<long long>{10})});
+                } else if (name.rfind("Trigger.", 0) == 0 || name.rfind("SizeDistribution.", 0) == 0) {
+                    args = List({name[0] == 'T' ? trigger : sizes});  // one id, or a list of one
                 } else if (name == "Stream.Create") {
                     args = List({port});
                 } else if (name == "Stream.Destroy") {
@@ -464,6 +480,8 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;
+                if (name == "Trigger.CreateBasic") createdTrigger = reply.second;
+                if (name == "SizeDistribution.Create") createdSizes = reply.second;
                 if (name == "Frame.Create") createdFrame = reply.second;
                 if (name == "OutOfSequence.Create") createdChecker = reply.second;
                 if (name == "FrameModifier.AddIncrementalFieldModifier") createdFieldModifier = reply.second;

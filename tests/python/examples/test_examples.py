@@ -41,6 +41,7 @@ def test_against_a_given_server(testserver_factory):
 FIRST_REQUEST = {
     "quickstart.py": lambda server: server.ServiceInfoGet().TypeGet(),
     "port_counters.py": lambda server: server.PortCreate("trunk-1-1"),
+    "triggers.py": lambda server: server.PortCreate("trunk-1-1"),
 }
 
 
@@ -80,3 +81,19 @@ def test_port_counters_and_schedule_group():
     assert counts["unicast"][0] > 0 and counts["broadcast"][0] > 0
     assert counts["all"] == tuple(u + b for u, b in zip(counts["unicast"], counts["broadcast"]))
     assert lines[-3:] == ["  group prepared", "  group started", "  group stopped"]
+
+
+def test_triggers_count_what_the_stream_sent():
+    done = run(example="triggers.py")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "Stream on trunk-1-1, triggers on trunk-1-2:"
+    sent, counted = (line.split() for line in lines[1:3])
+    assert (sent[0], counted[0]) == ("sent", "counted")
+    assert sent[1:] == counted[1:] and int(sent[1]) > 0
+    buckets = [line.split() for line in lines[3:7]]
+    assert [int(b[0]) for b in buckets] == [64, 128, 512, 1518]
+    frames = [int(b[2]) for b in buckets]
+    assert sum(frames) == int(counted[1]) and max(frames) - min(frames) <= 1  # the frames take turns
+    assert sum(int(b[0]) * int(b[2]) for b in buckets) == int(counted[3])
+    assert lines[7:] == ["  below the size range 0, above it 0"]

@@ -52,6 +52,7 @@ OUT_OF_SEQUENCE_COMMANDS = [
     "OutOfSequence.SetIntervalBufferLength", "OutOfSequence.SetIntervalDuration", "OutOfSequence.SetTagFormat",
     "OutOfSequence.SetTagMetrics", "OutOfSequence.SetTagPosition",
 ]
+
 STREAM_COMMANDS = [
     "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.EnableTag", "Frame.GetCumulativeSnapshot",
     "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult",
@@ -143,6 +144,15 @@ IGMP_COMMANDS = [
                  "ProtocolInfo.GetCumulativeSnapshot", "ProtocolInfo.GetCumulativeSnapshot/Batch",
                  "SessionInfo.CreateMemberInfo", "SessionInfo.Destroy", "SessionInfo.GetCumulativeSnapshot",
                  "SessionInfo.GetCumulativeSnapshot/Batch")
+]
+
+TRIGGER_COMMANDS = [
+    "Trigger.CreateBasic", "Trigger.Destroy", "Trigger.SetFilter", "Trigger.ClearCounters", "Trigger.GetCounters",
+    "Trigger.GetCounters/Batch", "Trigger.GetHistoryCounters", "Trigger.GetHistoryCounters/Batch",
+    "Trigger.GetIntervalDuration", "Trigger.SetIntervalDuration", "Trigger.GetIntervalBufferLength",
+    "Trigger.SetIntervalBufferLength", "SizeDistribution.Create", "SizeDistribution.Destroy",
+    "SizeDistribution.SetFilter", "SizeDistribution.ClearCounters", "SizeDistribution.GetCounters",
+    "SizeDistribution.GetCounters/Batch",
 ]
 
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
@@ -264,7 +274,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + ICMP_COMMANDS
                                                     + MLD_COMMANDS
                                                     + IGMP_COMMANDS
-                                                    + OUT_OF_SEQUENCE_COMMANDS))
+                                                    + OUT_OF_SEQUENCE_COMMANDS
+                                                    + TRIGGER_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -20,6 +20,7 @@ void RegisterStreamCommands(TestServer& server);     // areas/stream/StreamComma
 void RegisterStreamResultCommands(TestServer& server);  // areas/stream/ResultCommands.cpp
 void RegisterFrameTagCommands(TestServer& server);   // areas/stream/FrameTagCommands.cpp
 void RegisterStreamModifierCommands(TestServer& server);  // areas/stream/ModifierCommands.cpp
+void RegisterTriggerCommands(TestServer& server);    // areas/trigger/TriggerCommands.cpp
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
@@ -40,6 +41,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterStreamResultCommands(server);
     RegisterFrameTagCommands(server);
     RegisterStreamModifierCommands(server);
+    RegisterTriggerCommands(server);
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);

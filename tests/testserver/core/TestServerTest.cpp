@@ -121,16 +121,16 @@ TEST_F(TestServerScenario, FixedReplyWithANullPayloadHasTheCodeAlone) {
 }
 
 TEST_F(TestServerScenario, FixedRepliesOfAnUnsimulatedCommandListIt) {
-    start(R"({"replies": {"Trigger.GetCounters": {"payload": {"INT64": [500]}, "once": true}}})");
+    start(R"({"replies": {"Capture.GetCounters": {"payload": {"INT64": [500]}, "once": true}}})");
     auto client = Connect(server());
-    EXPECT_TRUE(client->hasCommandImpl("Trigger.GetCounters"));
-    const Answer first = Call(*client, "Trigger.GetCounters", L({I64({2})}));
+    EXPECT_TRUE(client->hasCommandImpl("Capture.GetCounters"));
+    const Answer first = Call(*client, "Capture.GetCounters", L({I64({2})}));
     EXPECT_EQ(first.code, 100);
     EXPECT_EQ(first.payload, I64({500}));
-    const Answer second = Call(*client, "Trigger.GetCounters", L({I64({2})}));
+    const Answer second = Call(*client, "Capture.GetCounters", L({I64({2})}));
     EXPECT_EQ(second.code, 101);
     EXPECT_EQ(second.errorNames(), Names("TechnicalError"));
-    EXPECT_EQ(second.errorMessage(), "Trigger.GetCounters is not simulated");
+    EXPECT_EQ(second.errorMessage(), "Capture.GetCounters is not simulated");
 }
 
 TEST_F(TestServerScenario, DelayedReplyLetsLaterRequestsPass) {
