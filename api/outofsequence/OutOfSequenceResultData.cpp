@@ -1,5 +1,6 @@
 #include "api/outofsequence/OutOfSequenceResultData.h"
 
+#include "api/outofsequence/OutOfSequence.h"
 #include "api/outofsequence/OutOfSequenceResultHistory.h"
 
 namespace API {
