@@ -72,6 +72,7 @@ TEST_F(DHCPv6Test, APolicyWithoutACodeSendsNothingAndLeavesThePendingStart) {
     start(R"({"replies": {"DHCPv6.Perform": {"error": "DHCPFailed", "message": "late", "once": true}}})");
     DHCPv6Protocol* d = dhcpv6();
     d->PerformAsync();
+    ASSERT_TRUE(server().waitJournal("DHCPv6.Perform"));  // the start is not awaited
     mark();
     d->RetransmissionPolicySet(RetransmissionPolicy::Unknown);
     d->RetransmissionPolicySet(static_cast<RetransmissionPolicy>(7));
