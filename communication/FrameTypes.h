@@ -99,26 +99,10 @@ namespace Orvanta {
 namespace RPC {
 
 template <>
-struct Codec<Communication::Frame::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Frame::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Frame::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::Frame::Result> : Detail::CounterResultCodec<Communication::Frame::Result> {};
 
 template <>
-struct Codec<Communication::Frame::History> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Frame::History& h) {
-        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Frame::History& h) {
-        Detail::UnpackTransmitHistory(a, h);
-    }
-};
+struct Codec<Communication::Frame::History> : Detail::TransmitHistoryCodec<Communication::Frame::History> {};
 
 template <>
 struct Codec<Communication::Frame::FrameSizeModifierResult> {

@@ -96,15 +96,7 @@ struct Codec<Communication::ICMPEcho::Snapshot> {
 };
 
 template <>
-struct Codec<Communication::ICMPEcho::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::ICMPEcho::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::ICMPEcho::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::ICMPEcho::Result> : Detail::CounterResultCodec<Communication::ICMPEcho::Result> {};
 
 }  // namespace RPC
 }  // namespace Orvanta

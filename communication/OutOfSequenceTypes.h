@@ -118,26 +118,12 @@ namespace Orvanta {
 namespace RPC {
 
 template <>
-struct Codec<Communication::OutOfSequence::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::OutOfSequence::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::OutOfSequence::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::OutOfSequence::Result>
+    : Detail::CounterResultCodec<Communication::OutOfSequence::Result> {};
 
 template <>
-struct Codec<Communication::OutOfSequence::History> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::OutOfSequence::History& h) {
-        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::OutOfSequence::History& h) {
-        Detail::UnpackTransmitHistory(a, h);
-    }
-};
+struct Codec<Communication::OutOfSequence::History>
+    : Detail::TransmitHistoryCodec<Communication::OutOfSequence::History> {};
 
 }  // namespace RPC
 }  // namespace Orvanta

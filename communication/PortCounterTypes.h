@@ -74,15 +74,7 @@ struct Codec<Communication::Port::Snapshot> {
 };
 
 template <>
-struct Codec<Communication::Port::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Port::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Port::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::Port::Result> : Detail::CounterResultCodec<Communication::Port::Result> {};
 
 template <>
 struct Codec<Communication::Port::History> {

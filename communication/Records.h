@@ -384,6 +384,19 @@ private:
 namespace Orvanta {
 namespace RPC {
 
+namespace Detail {
+
+// The codec of a counter record (a refreshTimestamp and a counters map):
+// LIST[INT64 time stamp, counter map].
+template <class Result>
+struct CounterResultCodec {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const Result& r) { return PackStructImpl(r.refreshTimestamp, r.counters); }
+    static void unpack(const RecursiveAttribute& a, Result& r) { UnpackStructImpl(a, r.refreshTimestamp, r.counters); }
+};
+
+}  // namespace Detail
+
 // As a vector of T; decoding replaces the content, std::out_of_range
 // "StaticVector::assign: given range exceeds capacity." beyond N elements.
 template <class T, std::size_t N>

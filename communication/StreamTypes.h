@@ -121,15 +121,7 @@ namespace Orvanta {
 namespace RPC {
 
 template <>
-struct Codec<Communication::Stream::StreamResult> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Stream::StreamResult& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Stream::StreamResult& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::Stream::StreamResult> : Detail::CounterResultCodec<Communication::Stream::StreamResult> {};
 
 namespace Detail {
 
@@ -160,18 +152,21 @@ void UnpackTransmitHistory(const RecursiveAttribute& a, History& h) {
     if (!children.empty()) UnpackStructImpl(a, h.refreshTimestamp);
 }
 
+// The codec of a history record: LIST[INT64 time stamp, LIST of interval
+// maps, LIST of cumulative maps], read by UnpackTransmitHistory.
+template <class History>
+struct TransmitHistoryCodec {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const History& h) {
+        return PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
+    }
+    static void unpack(const RecursiveAttribute& a, History& h) { UnpackTransmitHistory(a, h); }
+};
+
 }  // namespace Detail
 
 template <>
-struct Codec<Communication::Stream::History> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Stream::History& h) {
-        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Stream::History& h) {
-        Detail::UnpackTransmitHistory(a, h);
-    }
-};
+struct Codec<Communication::Stream::History> : Detail::TransmitHistoryCodec<Communication::Stream::History> {};
 
 // The status map is merged into the record's defaults: ids the reply
 // leaves out keep them. Ids and values of different lengths raise

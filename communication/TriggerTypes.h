@@ -90,26 +90,10 @@ namespace Orvanta {
 namespace RPC {
 
 template <>
-struct Codec<Communication::Trigger::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Trigger::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Trigger::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
+struct Codec<Communication::Trigger::Result> : Detail::CounterResultCodec<Communication::Trigger::Result> {};
 
 template <>
-struct Codec<Communication::Trigger::History> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Trigger::History& h) {
-        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Trigger::History& h) {
-        Detail::UnpackTransmitHistory(a, h);
-    }
-};
+struct Codec<Communication::Trigger::History> : Detail::TransmitHistoryCodec<Communication::Trigger::History> {};
 
 }  // namespace RPC
 }  // namespace Orvanta
