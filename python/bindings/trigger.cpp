@@ -43,7 +43,7 @@ KX_VECTOR_EMPTY(TriggerSizeDistributionList, TriggerSizeDistributionVector)
 
 #define KX_RX_FILTER_DOC                                                                                   \
     "\n\nSets the receiver's BPF filter: only the frames that match it are counted.\n\n"                 \
-    ":param filter: a BPF filter text (tcpdump syntax); the empty text matches every frame\n"             \
+    ":param filter: a BPF filter text; the empty text matches every frame\n"             \
     ":type filter: str\n:raises ConfigError: when the server refuses the filter\n"
 
 // Triggers
