@@ -109,4 +109,12 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The texts of the WARNING lines `log` caught, in order.
+inline std::vector<std::string> Warnings(const LogCapture& log) {
+    std::vector<std::string> out;
+    for (const auto& line : log.lines())
+        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
+    return out;
+}
+
 }  // namespace omtest

@@ -18,6 +18,7 @@
 #include "api/core/ChildObject.h"
 #include "api/server/Kestrix.h"
 #include "tests/testserver/core/TestServerFixture.h"
+#include "tests/testserver/core/Wire.h"
 
 namespace srvtest {
 
@@ -29,6 +30,23 @@ using kestrix::testserver::Json;
 struct TestRoot : API::Kestrix {};
 
 constexpr long long kTimeout = 5000000000LL;
+
+// A scripted reply with this payload, used once or for every request.
+inline kestrix::testserver::FixedReply Reply(const Orvanta::RPC::RecursiveAttribute& payload, bool once = true) {
+    kestrix::testserver::FixedReply reply;
+    reply.payload = payload;
+    reply.once = once;
+    return reply;
+}
+
+// A scripted InvalidConfig error (code 101) with this text, used once.
+inline kestrix::testserver::FixedReply ErrorReply(const std::string& info) {
+    kestrix::testserver::FixedReply error;
+    error.code = 101;
+    error.payload = kestrix::testserver::wire::ErrorPayload({"DomainError", "ConfigError", "InvalidConfig"}, info);
+    error.once = true;
+    return error;
+}
 
 // The argument values of a journal entry, one text per argument, values of
 // one node joined by ",": INT64[7], INT32[0] gives {"7", "0"}; a STRING

@@ -42,6 +42,7 @@ using API::OutOfSequenceResultSnapshot;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
 namespace wire = kestrix::testserver::wire;
@@ -62,21 +63,6 @@ RecursiveAttribute HistoryReply(long long stamp, std::vector<RecursiveAttribute>
     return wire::List({wire::Int64(stamp), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
 
-FixedReply Reply(const RecursiveAttribute& payload, bool once = true) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = once;
-    return reply;
-}
-
-FixedReply ErrorReply(const std::vector<std::string>& types, const std::string& info) {
-    FixedReply error;
-    error.code = 101;
-    error.payload = wire::ErrorPayload(types, info);
-    error.once = true;
-    return error;
-}
-
 // The text of the exception `call` raises as "<public name>: <message>",
 // or "no exception".
 std::string Failure(const std::function<void()>& call) {
@@ -94,13 +80,6 @@ std::vector<long long> Times(const std::vector<OutOfSequenceResultData*>& sample
     std::vector<long long> times;
     for (const OutOfSequenceResultData* sample : samples) times.push_back(sample->TimestampGet());
     return times;
-}
-
-std::vector<std::string> Warnings(const LogCapture& log) {
-    std::vector<std::string> out;
-    for (const auto& line : log.lines())
-        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
-    return out;
 }
 
 class OutOfSequenceTest : public ConnectionTest {
@@ -173,7 +152,7 @@ TEST_F(OutOfSequenceTest, FilterIsCachedOnlyOnceAcceptedAndThenClearsTheResults)
 TEST_F(OutOfSequenceTest, RefusedClearKeepsTheLocalResults) {
     InProcessServer& s = startWith(
         {{"OutOfSequence.ClearCounters",
-          {Reply(wire::List()), ErrorReply({"DomainError", "ConfigError", "InvalidConfig"}, "busy")}}});
+          {Reply(wire::List()), ErrorReply("busy")}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     OutOfSequenceResultSnapshot* snapshot = rx->ResultGet();
     const long long stamp = snapshot->RefreshTimestampGet();
@@ -388,9 +367,9 @@ TEST_F(OutOfSequenceTest, MissingIntervalDurationComesFromTheHistory) {
 
 TEST_F(OutOfSequenceTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain) {
     InProcessServer& s =
-        startWith({{"OutOfSequence.GetCounters", {ErrorReply({"DomainError", "ConfigError", "InvalidConfig"}, "x")}},
+        startWith({{"OutOfSequence.GetCounters", {ErrorReply("x")}},
                    {"OutOfSequence.GetHistoryCounters",
-                    {ErrorReply({"DomainError", "ConfigError", "InvalidConfig"}, "y")}}});
+                    {ErrorReply("y")}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     EXPECT_EQ(Failure([&] { rx->ResultGet(); }), "ConfigError: Invalid config: x");
     EXPECT_EQ(Failure([&] { rx->ResultHistoryGet(); }), "ConfigError: Invalid config: y");
@@ -462,7 +441,7 @@ TEST_F(OutOfSequenceTest, SamplingSettingsAreCachedAndANewIntervalDropsTheSample
     InProcessServer& s = startWith(
         {{"OutOfSequence.GetHistoryCounters", {Reply(HistoryReply(1, {Sample(10, 1)}, {Sample(10, 1)}), false)}},
          {"OutOfSequence.SetIntervalDuration",
-          {ErrorReply({"DomainError", "ConfigError", "InvalidConfig"}, "5")}}});
+          {ErrorReply("5")}}});
     OutOfSequenceResultHistory* history = port(s)->RxOutOfSequenceBasicAdd()->ResultHistoryGet();
     std::size_t mark = s.journal().size();
     EXPECT_EQ(history->DescriptionGet(),

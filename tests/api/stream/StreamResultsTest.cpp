@@ -46,6 +46,7 @@ using API::StreamRuntimeStatus;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
 namespace StreamWire = Orvanta::Communication::Stream;
@@ -53,28 +54,6 @@ namespace wire = kestrix::testserver::wire;
 
 RecursiveAttribute Counters(std::vector<int> ids, std::vector<long long> values) {
     return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
-}
-
-FixedReply Reply(const RecursiveAttribute& payload, bool once = true) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = once;
-    return reply;
-}
-
-FixedReply ErrorReply(const std::string& info) {
-    FixedReply error;
-    error.code = 101;
-    error.payload = wire::ErrorPayload({"DomainError", "ConfigError", "InvalidConfig"}, info);
-    error.once = true;
-    return error;
-}
-
-std::vector<std::string> Warnings(const LogCapture& log) {
-    std::vector<std::string> out;
-    for (const auto& line : log.lines())
-        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
-    return out;
 }
 
 // The text of the CounterUnavailable `call` raises; "no exception" otherwise.

@@ -44,6 +44,7 @@ using API::TriggerSizeDistributionResultSnapshot;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
 namespace TriggerWire = Orvanta::Communication::Trigger;
@@ -61,28 +62,6 @@ RecursiveAttribute SnapshotReply(long long refresh, const RecursiveAttribute& co
 RecursiveAttribute HistoryReply(long long refresh, std::vector<RecursiveAttribute> interval,
                                 std::vector<RecursiveAttribute> cumulative) {
     return wire::List({wire::Int64(refresh), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
-}
-
-FixedReply Reply(const RecursiveAttribute& payload, bool once = true) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = once;
-    return reply;
-}
-
-FixedReply ErrorReply(const std::string& info) {
-    FixedReply error;
-    error.code = 101;
-    error.payload = wire::ErrorPayload({"DomainError", "ConfigError", "InvalidConfig"}, info);
-    error.once = true;
-    return error;
-}
-
-std::vector<std::string> Warnings(const LogCapture& log) {
-    std::vector<std::string> out;
-    for (const auto& line : log.lines())
-        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
-    return out;
 }
 
 // "<public name>: <message>" of the API exception `call` raises.

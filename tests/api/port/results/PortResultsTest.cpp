@@ -38,6 +38,7 @@ using API::KestrixPortResultSnapshot;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::Communication::Port::CounterMap;
 using Orvanta::Communication::Port::History;
 using Orvanta::Communication::Port::Result;
@@ -74,13 +75,6 @@ std::vector<std::pair<int, long long>> Entries(const CounterMap& map) {
     return out;
 }
 
-std::vector<std::string> Warnings(const LogCapture& log) {
-    std::vector<std::string> out;
-    for (const auto& line : log.lines())
-        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
-    return out;
-}
-
 // A unicast map with a time stamp, counts and interval duration (and a
 // broadcast map with the same time stamp), so only the tested field matters.
 Snapshot Sample(long long timestamp, long long packets) {
@@ -88,15 +82,9 @@ Snapshot Sample(long long timestamp, long long packets) {
                     Map({{120, timestamp}, {100, 1}, {110, 64}, {170, 1000}})};
 }
 
-FixedReply Reply(const RecursiveAttribute& payload) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = true;
-    return reply;
-}
 template <class T>
 FixedReply Reply(const T& record) {
-    return Reply(Orvanta::RPC::PackValue(record));
+    return srvtest::Reply(Orvanta::RPC::PackValue(record));
 }
 
 std::vector<long long> Ids(const Json& entry) { return FirstArgumentInts(entry); }
