@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 259u);
+            EXPECT_EQ(names.size(), 305u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -211,6 +211,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             step("ICMPv4.SetDestinationIP", List({session4, text("10.0.0.2")}));
             step("ICMPv6.SetDestinationIP", List({session6, text("2001:db8:5::1")}));
             RPC::RecursiveAttribute createdSession;
+            // A basic latency receiver and a latency distribution on the port.
+            const RPC::RecursiveAttribute latencyBasic = step("Latency.Basic.Create", List({port}));
+            const RPC::RecursiveAttribute latencyTracker = step("Latency.Tracker.Create", List({port}));
+            RPC::RecursiveAttribute createdLatency;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -349,6 +353,22 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                         args = List({session, RPC::RecursiveAttribute(std::vector<long long>{1000})});
                     else if (command.rfind("Set", 0) == 0) args = List({session, one});
                     else args = List({session});  // one id, or a list of one
+                } else if (name.rfind("Latency.", 0) == 0) {
+                    const bool basic = name.rfind("Latency.Basic.", 0) == 0;
+                    const std::string command = name.substr(basic ? 14 : 16);
+                    const RPC::RecursiveAttribute& rx = basic ? latencyBasic : latencyTracker;
+                    auto int32 = [](int v) { return RPC::RecursiveAttribute(std::vector<int>{v}); };
+                    auto int64 = [](long long v) { return RPC::RecursiveAttribute(std::vector<long long>{v}); };
+                    if (command == "Create") args = List({port});
+                    else if (command == "Destroy") args = List({createdLatency});
+                    else if (command == "SetFilter") args = List({rx, text("udp")});
+                    else if (command == "SetTagFormat") args = List({rx, List({zero, int32(2)})});
+                    else if (command == "SetTagMetrics") args = List({rx, List({int32(10), int32(2)})});
+                    else if (command == "SetTagPosition") args = List({rx, int32(64)});
+                    else if (command == "SetIntervalDuration") args = List({rx, int64(100000000)});
+                    else if (command == "SetIntervalBufferLength") args = List({rx, int64(10)});
+                    else if (command == "SetRange") args = List({rx, int64(0), int64(1000000)});
+                    else args = List({rx});  // one id, or a list of one
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -383,6 +403,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "HTTP.Server.Create") createdServer = reply.second;
                 if (name == "HTTP.Client.CreatePageRequestSchedule") createdSchedule = reply.second;
                 if (name == "Stream.Create") createdStream = reply.second;
+                if (name == "Latency.Basic.Create" || name == "Latency.Tracker.Create") createdLatency = reply.second;
                 if (name == "Frame.Create") createdFrame = reply.second;
                 if (name == "FrameModifier.AddIncrementalFieldModifier") createdFieldModifier = reply.second;
                 if (name == "FrameModifier.AddRandomFieldModifier") createdRandomFieldModifier = reply.second;

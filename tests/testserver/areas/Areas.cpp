@@ -23,6 +23,7 @@ void RegisterStreamModifierCommands(TestServer& server);  // areas/stream/Modifi
 void RegisterLayer3Commands(TestServer& server);     // areas/l3/L3Commands.cpp
 void RegisterDHCPCommands(TestServer& server);       // areas/dhcp/DHCPCommands.cpp
 void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.cpp
+void RegisterLatencyCommands(TestServer& server);    // areas/latency/LatencyCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -40,6 +41,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterLayer3Commands(server);
     RegisterDHCPCommands(server);
     RegisterICMPCommands(server);
+    RegisterLatencyCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }
