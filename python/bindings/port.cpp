@@ -9,6 +9,7 @@
 #include "api/http/HTTPServer.h"
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
+#include "api/latency/LatencyBasic.h"
 #include "api/port/EthernetConfiguration.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/Layer25Configuration.h"
@@ -92,6 +93,9 @@ KX_TYPED(KestrixPort, ProtocolHttpClientRemove, kWait, nullptr, void(Removed<API
 KX_METHOD(KestrixPort, TxStreamAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, TxStreamGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, TxStreamRemove, kWait, nullptr, void(Removed<API::Stream>))
+KX_METHOD(KestrixPort, RxLatencyBasicAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxLatencyBasicGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxLatencyBasicRemove, kWait, nullptr, void(Removed<API::LatencyBasic>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)
