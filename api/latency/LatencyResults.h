@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "api/results/ResultCounters.h"
 #include "api/results/ResultRecord.h"
@@ -31,6 +32,21 @@ public:
     virtual std::int64_t JitterGet() const = 0;
 };
 
+// Latencies counted per bucket of a range [minimum, maximum[.
+class ResultLatencyDistribution : public ResultLatency {
+public:
+    // Nanoseconds.
+    virtual std::int64_t RangeMinimumGet() const = 0;
+    virtual std::int64_t RangeMaximumGet() const = 0;
+    virtual std::int64_t BucketWidthGet() const = 0;
+    // The low 32 bits of the counter.
+    virtual std::int32_t BucketCountGet() const = 0;
+    virtual std::int64_t PacketCountBelowMinimumGet() const = 0;
+    virtual std::int64_t PacketCountAboveMaximumGet() const = 0;
+    // Packets per bucket in bucket order, a copy.
+    virtual std::vector<std::int64_t> PacketCountBucketsGet() const = 0;
+};
+
 namespace Detail {
 
 // The latency and validity getters of a result answered from the counter
@@ -56,6 +72,23 @@ public:
     std::int64_t LatencyMaximumGet() const { return this->Counter(Id::MaximumLatency); }
     std::int64_t LatencyAverageGet() const { return this->Counter(Id::AverageLatency); }
     std::int64_t JitterGet() const { return this->Counter(Id::Jitter); }
+};
+
+// The range and bucket getters of a distribution result answered from the
+// counter map of Base (a LatencyCounterValues descendant). A missing
+// counter raises PrivateExceptions::CounterUnavailable naming it.
+template <class Base>
+class DistributionCounterValues : public Base {
+public:
+    using Base::Base;
+    using Id = typename Base::CounterId;
+
+    std::int64_t RangeMinimumGet() const { return this->Counter(Id::RangeMinimum); }
+    std::int64_t RangeMaximumGet() const { return this->Counter(Id::RangeMaximum); }
+    std::int64_t BucketWidthGet() const { return this->Counter(Id::BucketWidth); }
+    std::int32_t BucketCountGet() const { return this->Low32(this->Counter(Id::BucketCount)); }
+    std::int64_t PacketCountBelowMinimumGet() const { return this->Counter(Id::PacketCountBelowMinimum); }
+    std::int64_t PacketCountAboveMaximumGet() const { return this->Counter(Id::PacketCountAboveMaximum); }
 };
 
 }  // namespace Detail
