@@ -10,6 +10,7 @@
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
 #include "api/latency/LatencyBasic.h"
+#include "api/latency/LatencyDistribution.h"
 #include "api/port/EthernetConfiguration.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/Layer25Configuration.h"
@@ -96,6 +97,9 @@ KX_TYPED(KestrixPort, TxStreamRemove, kWait, nullptr, void(Removed<API::Stream>)
 KX_METHOD(KestrixPort, RxLatencyBasicAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, RxLatencyBasicGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, RxLatencyBasicRemove, kWait, nullptr, void(Removed<API::LatencyBasic>))
+KX_METHOD(KestrixPort, RxLatencyDistributionAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxLatencyDistributionGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxLatencyDistributionRemove, kWait, nullptr, void(Removed<API::LatencyDistribution>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)
