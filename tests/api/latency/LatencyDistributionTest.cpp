@@ -153,7 +153,8 @@ TEST_F(LatencyDistributionTest, FailedRangeQueryDestroysTheNewReceiver) {
     ASSERT_TRUE(s.waitJournal("Latency.Tracker.Destroy"));
     EXPECT_EQ(JournalArgs(s.journal("Latency.Tracker.Destroy")[0]),
               JournalArgs(s.journal("Latency.Tracker.GetRange")[0]));
-    EXPECT_EQ(Raised([&] { p->RxLatencyDistributionAdd(); }).substr(0, 5), "std: ");
+    EXPECT_EQ(Raised([&] { p->RxLatencyDistributionAdd(); }),
+              "std: vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)");
     ASSERT_TRUE(s.waitJournal("Latency.Tracker.Destroy", 2));
     EXPECT_TRUE(p->RxLatencyDistributionGet().empty());
     EXPECT_TRUE(s.journal("Latency.Tracker.SetFilter").empty());
@@ -212,8 +213,10 @@ TEST_F(LatencyDistributionTest, EveryResultGetReplacesTheSnapshot) {
     EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(s.journal("Latency.Tracker.GetCounters").size(), 2u);
     proxy::Proxy<LatencyDistributionResultSnapshot> current(second);
+    const std::string address = s.host() + ":" + std::to_string(s.port());
     s.stop();
-    EXPECT_NE(Raised([&] { rx->ResultGet(); }), "no exception");
+    EXPECT_EQ(Raised([&] { rx->ResultGet(); }),
+              "KestrixServerUnreachable: Failed to connect with the Kestrix server: " + address);
     EXPECT_EQ(current.get(), second);
 }
 
@@ -267,7 +270,10 @@ TEST_F(LatencyDistributionTest, FrameTagSetSendsTheSettingsStraight) {
     // A sequence-number tag goes out as it is; this server takes type 0 only.
     mark = s.journal().size();
     EXPECT_EQ(Raised([&] { rx->FrameTagSet(*frame->FrameTagSequenceGet()); }), "ConfigError: Invalid config: 1");
-    EXPECT_EQ(RequestsSince(s, mark).back().first, "Latency.Tracker.SetTagFormat");
+    // (Made on first use, the sequence tag is switched off first.)
+    EXPECT_EQ(RequestsSince(s, mark), (Requests{{"Frame.EnableTag", {f, "1", "0"}},
+                                                {"Frame.GetTagFormat", {f, "1"}},
+                                                {"Latency.Tracker.SetTagFormat", {id, ""}}}));
     mark = s.journal().size();
     rx->SetTagPosition(4294967295u);
     EXPECT_EQ(RequestsSince(s, mark), (Requests{{"Latency.Tracker.SetTagPosition", {id, "-1"}}}));
@@ -450,7 +456,8 @@ TEST_F(LatencyDistributionTest, HistoryMergesSamplesWithTheirBuckets) {
     EXPECT_EQ(history->CumulativeLatestGet()->PacketCountBucketsGet(), (std::vector<std::int64_t>{5, 6}));
     EXPECT_EQ(log.lines().size(), 1u);
 
-    EXPECT_EQ(Raised([&] { history->Refresh(); }).substr(0, 5), "std: ");
+    EXPECT_EQ(Raised([&] { history->Refresh(); }),
+              "std: vector::_M_range_check: __n (which is 0) >= this->size() (which is 0)");
     EXPECT_EQ(history->RefreshTimestampGet(), 3000);
     EXPECT_EQ(history->CumulativeLengthGet(), 1u);
 }
