@@ -14,14 +14,6 @@
 
 namespace API {
 
-// Counts of received frames split into valid and invalid ones.
-class ResultValidated : public ResultCounters {
-public:
-    // PacketCountGet minus PacketCountInvalidGet, unchecked.
-    virtual std::int64_t PacketCountValidGet() const = 0;
-    virtual std::int64_t PacketCountInvalidGet() const = 0;
-};
-
 // Latencies of received frames, nanoseconds.
 class ResultLatency : public ResultValidated {
 public:

@@ -204,20 +204,23 @@ TEST_F(LatencyDistributionTest, RangeAndBucketSettings) {
 // Every ResultGet is a new snapshot of that moment; the one before is
 // released (its handles empty). A failed one keeps the previous.
 TEST_F(LatencyDistributionTest, EveryResultGetReplacesTheSnapshot) {
-    InProcessServer& s = startWith({});
+    auto record = [](long long packets) {
+        return Fixed(wire::List({wire::Int64(packets), Map({100}, {packets}), Buckets({packets})}));
+    };
+    InProcessServer& s =
+        startWith({{"Latency.Tracker.GetCounters", {record(1), record(2), Refusal("busy")}}});
     LatencyDistribution* rx = port(s)->RxLatencyDistributionAdd();
     LatencyDistributionResultSnapshot* first = rx->ResultGet();
+    EXPECT_EQ(first->PacketCountGet(), 1);
     proxy::Proxy<LatencyDistributionResultSnapshot> held(first);
     EXPECT_EQ(first->ParentGet(), rx);
     LatencyDistributionResultSnapshot* second = rx->ResultGet();
     EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(s.journal("Latency.Tracker.GetCounters").size(), 2u);
     proxy::Proxy<LatencyDistributionResultSnapshot> current(second);
-    const std::string address = s.host() + ":" + std::to_string(s.port());
-    s.stop();
-    EXPECT_EQ(Raised([&] { rx->ResultGet(); }),
-              "KestrixServerUnreachable: Failed to connect with the Kestrix server: " + address);
+    EXPECT_EQ(Raised([&] { rx->ResultGet(); }), "ConfigError: Invalid config: busy");
     EXPECT_EQ(current.get(), second);
+    EXPECT_EQ(second->PacketCountGet(), 2);
 }
 
 // The filter and the counter reset leave the local results alone.
