@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "api/results/ResultValidated.h"
+#include "api/results/ResultCounters.h"
 
 namespace API {
 

@@ -24,6 +24,14 @@ public:
     virtual std::int32_t FramesizeMinimumGet() const = 0;
 };
 
+// Counts of received frames split into valid and invalid ones.
+class ResultValidated : public ResultCounters {
+public:
+    // PacketCountGet minus PacketCountInvalidGet, unchecked.
+    virtual std::int64_t PacketCountValidGet() const = 0;
+    virtual std::int64_t PacketCountInvalidGet() const = 0;
+};
+
 // ResultCounters with the packets counted per frame size.
 class ResultCountersSizeDistribution : public ResultCounters {
 public:

@@ -10,6 +10,8 @@
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
 #include "api/outofsequence/OutOfSequence.h"
+#include "api/latency/LatencyBasic.h"
+#include "api/latency/LatencyDistribution.h"
 #include "api/port/EthernetConfiguration.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/Layer25Configuration.h"
@@ -104,6 +106,12 @@ KX_TYPED(KestrixPort, RxTriggerBasicRemove, kWait, nullptr, void(Removed<API::Tr
 KX_METHOD(KestrixPort, RxTriggerSizeDistributionAdd, kWait, nullptr)
 KX_METHOD(KestrixPort, RxTriggerSizeDistributionGet, kLocal, nullptr)
 KX_TYPED(KestrixPort, RxTriggerSizeDistributionRemove, kWait, nullptr, void(Removed<API::TriggerSizeDistribution>))
+KX_METHOD(KestrixPort, RxLatencyBasicAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxLatencyBasicGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxLatencyBasicRemove, kWait, nullptr, void(Removed<API::LatencyBasic>))
+KX_METHOD(KestrixPort, RxLatencyDistributionAdd, kWait, nullptr)
+KX_METHOD(KestrixPort, RxLatencyDistributionGet, kLocal, nullptr)
+KX_TYPED(KestrixPort, RxLatencyDistributionRemove, kWait, nullptr, void(Removed<API::LatencyDistribution>))
 
 // Counters (port/results)
 KX_METHOD(KestrixPort, ResultGet, kWait, nullptr)

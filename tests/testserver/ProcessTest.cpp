@@ -140,7 +140,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             RPC::Client client("127.0.0.1", static_cast<unsigned short>(port), 10);
             const std::vector<std::string> names = client.do_send<RPC::Detail::GetCommands>({});
             sent.push_back("RPC.Server.GetCommands");
-            EXPECT_EQ(names.size(), 335u);
+            EXPECT_EQ(names.size(), 381u);
 
             // A logical interface's id, for the Interface commands.
             const auto inventory = Send(client, "Server.GetInterfaces", List());
@@ -253,6 +253,10 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
             const RPC::RecursiveAttribute trigger = step("Trigger.CreateBasic", List({port}));
             const RPC::RecursiveAttribute sizes = step("SizeDistribution.Create", List({port}));
             RPC::RecursiveAttribute createdTrigger, createdSizes;
+            // A basic latency receiver and a latency distribution on the port.
+            const RPC::RecursiveAttribute latencyBasic = step("Latency.Basic.Create", List({port}));
+            const RPC::RecursiveAttribute latencyTracker = step("Latency.Tracker.Create", List({port}));
+            RPC::RecursiveAttribute createdLatency;
 
             // Every offered command answers 100 to a well-formed request.
             for (const std::string& name : names) {
@@ -439,6 +443,22 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                     args = List({checker, RPC::RecursiveAttribute(std::vector<long long>{10})});
                 } else if (name.rfind("OutOfSequence.", 0) == 0) {
                     args = List({checker});  // one id, or a list of one
+                } else if (name.rfind("Latency.", 0) == 0) {
+                    const bool basic = name.rfind("Latency.Basic.", 0) == 0;
+                    const std::string command = name.substr(basic ? 14 : 16);
+                    const RPC::RecursiveAttribute& rx = basic ? latencyBasic : latencyTracker;
+                    auto int32 = [](int v) { return RPC::RecursiveAttribute(std::vector<int>{v}); };
+                    auto int64 = [](long long v) { return RPC::RecursiveAttribute(std::vector<long long>{v}); };
+                    if (command == "Create") args = List({port});
+                    else if (command == "Destroy") args = List({createdLatency});
+                    else if (command == "SetFilter") args = List({rx, text("udp")});
+                    else if (command == "SetTagFormat") args = List({rx, List({zero, int32(2)})});
+                    else if (command == "SetTagMetrics") args = List({rx, List({int32(10), int32(2)})});
+                    else if (command == "SetTagPosition") args = List({rx, int32(64)});
+                    else if (command == "SetIntervalDuration") args = List({rx, int64(100000000)});
+                    else if (command == "SetIntervalBufferLength") args = List({rx, int64(10)});
+                    else if (command == "SetRange") args = List({rx, int64(0), int64(1000000)});
+                    else args = List({rx});  // one id, or a list of one
                 } else if (name == "Port.Create") {
                     args = List({interfaceId, owner});
                 } else if (name == "Port.Destroy") {
@@ -482,6 +502,7 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
                 if (name == "Stream.Create") createdStream = reply.second;
                 if (name == "Trigger.CreateBasic") createdTrigger = reply.second;
                 if (name == "SizeDistribution.Create") createdSizes = reply.second;
+                if (name == "Latency.Basic.Create" || name == "Latency.Tracker.Create") createdLatency = reply.second;
                 if (name == "Frame.Create") createdFrame = reply.second;
                 if (name == "OutOfSequence.Create") createdChecker = reply.second;
                 if (name == "FrameModifier.AddIncrementalFieldModifier") createdFieldModifier = reply.second;

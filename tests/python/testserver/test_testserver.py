@@ -79,6 +79,26 @@ STREAM_COMMANDS = [
     "Stream.Start", "Stream.Stop",
 ]
 
+LATENCY_COMMANDS = [
+    "Latency.Basic.ClearCounters", "Latency.Basic.Create", "Latency.Basic.Destroy", "Latency.Basic.GetCounters",
+    "Latency.Basic.GetCounters/Batch", "Latency.Basic.GetHistoryCounters",
+    "Latency.Basic.GetHistoryCounters/Batch", "Latency.Basic.GetIntervalBufferLength",
+    "Latency.Basic.GetIntervalDuration", "Latency.Basic.GetTagFormat", "Latency.Basic.GetTagMetrics",
+    "Latency.Basic.GetTagPosition", "Latency.Basic.SetDefaultTagFormat", "Latency.Basic.SetDefaultTagMetrics",
+    "Latency.Basic.SetDefaultTagPosition", "Latency.Basic.SetFilter", "Latency.Basic.SetIntervalBufferLength",
+    "Latency.Basic.SetIntervalDuration", "Latency.Basic.SetTagFormat", "Latency.Basic.SetTagMetrics",
+    "Latency.Basic.SetTagPosition", "Latency.Tracker.Create", "Latency.Tracker.Destroy",
+    "Latency.Tracker.GetBucketCount", "Latency.Tracker.GetBucketWidth", "Latency.Tracker.GetCounters",
+    "Latency.Tracker.GetCounters/Batch", "Latency.Tracker.GetHistoryCounters",
+    "Latency.Tracker.GetHistoryCounters/Batch", "Latency.Tracker.GetIntervalBufferLength",
+    "Latency.Tracker.GetIntervalDuration", "Latency.Tracker.GetRange", "Latency.Tracker.GetTagFormat",
+    "Latency.Tracker.GetTagMetrics", "Latency.Tracker.GetTagPosition", "Latency.Tracker.Reset",
+    "Latency.Tracker.SetDefaultTagFormat", "Latency.Tracker.SetDefaultTagMetrics",
+    "Latency.Tracker.SetDefaultTagPosition", "Latency.Tracker.SetFilter",
+    "Latency.Tracker.SetIntervalBufferLength", "Latency.Tracker.SetIntervalDuration", "Latency.Tracker.SetRange",
+    "Latency.Tracker.SetTagFormat", "Latency.Tracker.SetTagMetrics", "Latency.Tracker.SetTagPosition",
+]
+
 LAYER3_COMMANDS = [
     "DHCPv4.Create", "DHCPv6.Create", "IGMP.Create", "IGMP.Destroy", "IPv4.AddIPv4Protocol", "IPv4.GetGateway",
     "IPv4.GetIP", "IPv4.GetNetmask", "IPv4.ResolveIP", "IPv4.SendGratuitousARPReply",
@@ -275,7 +295,8 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
                                                     + MLD_COMMANDS
                                                     + IGMP_COMMANDS
                                                     + OUT_OF_SEQUENCE_COMMANDS
-                                                    + TRIGGER_COMMANDS))
+                                                    + TRIGGER_COMMANDS
+                                                    + LATENCY_COMMANDS))
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)

@@ -27,6 +27,7 @@ void RegisterICMPCommands(TestServer& server);       // areas/icmp/ICMPCommands.
 void RegisterMLDCommands(TestServer& server);        // areas/mld/MLDCommands.cpp
 void RegisterIGMPCommands(TestServer& server);       // areas/igmp/IGMPCommands.cpp
 void RegisterOutOfSequenceCommands(TestServer& server);  // areas/outofsequence/OutOfSequenceCommands.cpp
+void RegisterLatencyCommands(TestServer& server);    // areas/latency/LatencyCommands.cpp
 
 void RegisterTrafficCommands(TestServer& server) {
     RegisterRpcCommands(server);
@@ -48,6 +49,7 @@ void RegisterTrafficCommands(TestServer& server) {
     RegisterMLDCommands(server);
     RegisterIGMPCommands(server);
     RegisterOutOfSequenceCommands(server);
+    RegisterLatencyCommands(server);
 }
 
 void RegisterRendezvousCommands(TestServer& server) { RegisterRpcCommands(server); }

@@ -1,0 +1,14 @@
+#include "api/latency/LatencyBasicResultHistory.h"
+
+#include "api/latency/LatencyBasic.h"
+
+namespace API {
+
+LatencyBasicResultHistory::LatencyBasicResultHistory(LatencyBasic& owner)
+    : TransmitHistory(owner, "LatencyBasicResultHistory") {
+    FetchOnce();
+}
+
+LatencyBasicResultHistory::~LatencyBasicResultHistory() = default;
+
+}  // namespace API

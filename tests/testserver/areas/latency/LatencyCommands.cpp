@@ -1,0 +1,529 @@
+// The latency receivers of a port: the basic receiver ("Latency.Basic.*")
+// and the latency distribution, or tracker ("Latency.Tracker.*"), with
+// their filter, receive-side tag, counters, histories and sampling
+// settings, and the batched forms of the counter commands.
+//
+// Counting rule. A receiver counts the frames that the server's started
+// streams sent (SentFrames.h) at or after its last clear (its creation,
+// ClearCounters, Reset, a new filter for the basic receiver) and before
+// the end of the window asked for. A frame whose time-stamp tag is
+// enabled is valid: it arrives after a simulated delay of
+//     10000 ns + 1000 ns * (its index in the run modulo 5)
+// and that is its latency. A frame without the tag is counted as invalid
+// and has no latency. The filter text is kept but selects nothing: every
+// frame passes it. Jitter is the standard deviation of the latencies,
+// rounded down. TimestampFirst and TimestampLast are arrival times; a
+// window without valid frames carries no latencies, and one without any
+// frame no first or last time stamp and no frame sizes.
+//
+// A tracker divides its range [minimum, maximum[ (at first [0, 1 s[) into
+// buckets of width max(1, ceil(span / 1000)) ns, so at most 1000 of them;
+// a latency below the minimum or at or above the maximum is counted
+// apart. A range needs 0 <= minimum < maximum (else InvalidConfig).
+//
+// Histories hold up to "buffer length" samples of "interval duration"
+// each, aligned to multiples of the duration since the epoch, as the
+// stream histories do: a sample's time stamp is the start of its interval
+// and the newest one is still running. A filter with unbalanced
+// parentheses is refused with BadFilter; the receive-side tag takes
+// type 0 only, and a position below the tag's length is out of range.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areas/port/PortObjects.h"
+#include "areas/stream/SentFrames.h"
+#include "areas/stream/StreamObjects.h"
+#include "communication/LatencyTrackerTypes.h"
+#include "core/Commands.h"
+#include "core/Errors.h"
+#include "core/ObjectCommands.h"
+#include "core/ServerState.h"
+#include "core/Wire.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+using Orvanta::RPC::RecursiveAttribute;
+using BasicId = Orvanta::Communication::Latency::Basic::CounterId;
+using TrackerId = Orvanta::Communication::Latency::Tracker::CounterId;
+
+constexpr long long kLatSecond = 1000000000LL;
+constexpr long long kLatBaseDelay = 10000;  // ns
+constexpr long long kLatDelayStep = 1000;   // ns
+constexpr long long kLatDelaySteps = 5;
+constexpr long long kLatMaxBuckets = 1000;
+constexpr long long kLatMinIntervalDuration = 10000000LL;  // 10 ms
+constexpr long long kLatMaxIntervalDuration = 3600 * kLatSecond;
+constexpr long long kLatMinBufferLength = 1;
+constexpr long long kLatMaxBufferLength = 3600;
+// The time-stamp tag the receivers read: format 2, length 10, alignment 2,
+// placed 10 bytes from the end.
+constexpr int kLatTagFormat = 2;
+constexpr int kLatTagLength = 10;
+constexpr int kLatTagAlignment = 2;
+constexpr std::uint32_t kLatTagPosition = 10;
+
+// What both receivers keep.
+class LatencyReceiver : public Object {
+public:
+    std::string filter;
+    int tagFormat = kLatTagFormat;
+    int tagLength = kLatTagLength;
+    int tagAlignment = kLatTagAlignment;
+    std::uint32_t tagPosition = kLatTagPosition;
+    long long clearedAt = ServerState::Now();
+    long long intervalDuration = kLatSecond;
+    long long bufferLength = 60;
+    long long since = 0;  // time of the first sample; 0 until first asked
+
+    long long sampledSince(long long now) {
+        if (since == 0) since = now;
+        return since;
+    }
+};
+
+class LatencyBasicRx : public LatencyReceiver {
+public:
+    static constexpr const char* kKind = "LatencyBasic";
+    const char* kind() const override { return kKind; }
+};
+
+class LatencyTrackerRx : public LatencyReceiver {
+public:
+    static constexpr const char* kKind = "LatencyTracker";
+    const char* kind() const override { return kKind; }
+
+    long long rangeMinimum = 0;
+    long long rangeMaximum = kLatSecond;
+
+    long long bucketWidth() const {
+        const long long span = rangeMaximum - rangeMinimum;
+        return std::max(1LL, (span + kLatMaxBuckets - 1) / kLatMaxBuckets);
+    }
+    long long bucketCount() const {
+        const long long width = bucketWidth();
+        return (rangeMaximum - rangeMinimum + width - 1) / width;
+    }
+};
+
+long long LatencyOf(long long index) { return kLatBaseDelay + kLatDelayStep * (index % kLatDelaySteps); }
+
+// What a receiver counted over one window.
+struct LatencyTally {
+    long long packets = 0;
+    long long invalid = 0;
+    long long bytes = 0;
+    long long first = 0;
+    long long last = 0;
+    long long smallest = std::numeric_limits<long long>::max();
+    long long largest = 0;
+    long long minimum = std::numeric_limits<long long>::max();
+    long long maximum = 0;
+    long long sum = 0;
+    double squares = 0;
+    long long below = 0;
+    long long above = 0;
+    std::vector<long long> buckets;
+
+    long long valid() const { return packets - invalid; }
+    long long average() const { return valid() > 0 ? sum / valid() : 0; }
+    long long jitter() const {
+        if (valid() == 0) return 0;
+        const double mean = static_cast<double>(sum) / static_cast<double>(valid());
+        const double variance = squares / static_cast<double>(valid()) - mean * mean;
+        return static_cast<long long>(std::sqrt(std::max(0.0, variance)));
+    }
+};
+
+// Counts the frames sent in [from, to); `tracker` adds the buckets.
+LatencyTally Count(const ServerState& state, long long from, long long to, const LatencyTrackerRx* tracker) {
+    LatencyTally tally;
+    if (tracker) tally.buckets.assign(static_cast<std::size_t>(tracker->bucketCount()), 0);
+    if (to <= from) return tally;
+    ForEachSentFrame(state, from, to, [&](const SentFrame& sent) {
+        const long long size = static_cast<long long>(sent.frame->bytes.size());
+        ++tally.packets;
+        tally.bytes += size;
+        tally.smallest = std::min(tally.smallest, size);
+        tally.largest = std::max(tally.largest, size);
+        if (!sent.frame->tags[0].enabled) {
+            ++tally.invalid;
+            const long long arrival = sent.sentAt;
+            if (tally.packets == 1) tally.first = arrival;
+            tally.last = std::max(tally.last, arrival);
+            return;
+        }
+        const long long latency = LatencyOf(sent.index);
+        const long long arrival = sent.sentAt + latency;
+        if (tally.packets == 1) tally.first = arrival;
+        tally.first = std::min(tally.first, arrival);
+        tally.last = std::max(tally.last, arrival);
+        tally.minimum = std::min(tally.minimum, latency);
+        tally.maximum = std::max(tally.maximum, latency);
+        tally.sum += latency;
+        tally.squares += static_cast<double>(latency) * static_cast<double>(latency);
+        if (!tracker) return;
+        if (latency < tracker->rangeMinimum) {
+            ++tally.below;
+        } else if (latency >= tracker->rangeMaximum) {
+            ++tally.above;
+        } else {
+            ++tally.buckets[static_cast<std::size_t>((latency - tracker->rangeMinimum) / tracker->bucketWidth())];
+        }
+    });
+    return tally;
+}
+
+// The counters of a tally stamped `stamp`; `interval` 0 leaves the
+// interval duration out.
+template <class Id>
+void LatencyEntries(const LatencyTally& tally, long long stamp, long long interval, std::vector<int>& ids,
+                    std::vector<long long>& values) {
+    auto put = [&](Id id, long long value) {
+        ids.push_back(static_cast<int>(id));
+        values.push_back(value);
+    };
+    put(Id::Timestamp, stamp);
+    put(Id::PacketCount, tally.packets);
+    put(Id::ByteCount, tally.bytes);
+    put(Id::PacketCountInvalid, tally.invalid);
+    if (tally.packets > 0) {
+        put(Id::TimestampFirst, tally.first);
+        put(Id::TimestampLast, tally.last);
+        put(Id::FramesizeMinimum, tally.smallest);
+        put(Id::FramesizeMaximum, tally.largest);
+    }
+    if (tally.valid() > 0) {
+        put(Id::MinimumLatency, tally.minimum);
+        put(Id::AverageLatency, tally.average());
+        put(Id::MaximumLatency, tally.maximum);
+        put(Id::Jitter, tally.jitter());
+    }
+    if (interval > 0) put(Id::IntervalDuration, interval);
+}
+
+RecursiveAttribute BasicMap(const LatencyTally& tally, long long stamp, long long interval) {
+    std::vector<int> ids;
+    std::vector<long long> values;
+    LatencyEntries<BasicId>(tally, stamp, interval, ids, values);
+    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+}
+
+// The shared counters, then the range, bucket and out-of-range counts.
+RecursiveAttribute TrackerMap(const LatencyTally& tally, long long stamp, long long interval,
+                              const LatencyTrackerRx& tracker) {
+    std::vector<int> ids;
+    std::vector<long long> values;
+    LatencyEntries<TrackerId>(tally, stamp, interval, ids, values);
+    const std::pair<TrackerId, long long> extra[] = {
+        {TrackerId::Resolution, 1},
+        {TrackerId::RangeMinimum, tracker.rangeMinimum},
+        {TrackerId::RangeMaximum, tracker.rangeMaximum},
+        {TrackerId::BucketWidth, tracker.bucketWidth()},
+        {TrackerId::BucketCount, tracker.bucketCount()},
+        {TrackerId::PacketCountBelowMinimum, tally.below},
+        {TrackerId::PacketCountAboveMaximum, tally.above},
+    };
+    for (const auto& entry : extra) {
+        ids.push_back(static_cast<int>(entry.first));
+        values.push_back(entry.second);
+    }
+    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+}
+
+RecursiveAttribute BasicSnapshot(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state, long long now) {
+    const LatencyTally tally = Count(state, rx->clearedAt, now, nullptr);
+    rx->sampledSince(now);
+    return wire::List({wire::Int64(now), BasicMap(tally, now, rx->intervalDuration)});
+}
+
+RecursiveAttribute TrackerSnapshot(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state, long long now) {
+    const LatencyTally tally = Count(state, rx->clearedAt, now, rx.get());
+    rx->sampledSince(now);
+    return wire::List(
+        {wire::Int64(now), TrackerMap(tally, now, rx->intervalDuration, *rx), RecursiveAttribute(tally.buckets)});
+}
+
+// The samples of a history: calls `sample(start, end)` for each interval,
+// oldest first.
+template <class Sample>
+void ForEachInterval(LatencyReceiver& rx, long long now, Sample sample) {
+    const long long d = rx.intervalDuration;
+    const long long newest = now / d;
+    const long long oldest = std::max(rx.sampledSince(now) / d, newest - rx.bufferLength + 1);
+    for (long long k = oldest; k <= newest; ++k) sample(k * d, std::min(k * d + d, now));
+}
+
+RecursiveAttribute BasicHistory(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state, long long now) {
+    std::vector<RecursiveAttribute> interval;
+    std::vector<RecursiveAttribute> cumulative;
+    const long long d = rx->intervalDuration;
+    ForEachInterval(*rx, now, [&](long long start, long long end) {
+        interval.push_back(BasicMap(Count(state, std::max(start, rx->clearedAt), end, nullptr), start, d));
+        cumulative.push_back(BasicMap(Count(state, rx->clearedAt, end, nullptr), start, d));
+    });
+    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
+}
+
+RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state, long long now) {
+    std::vector<RecursiveAttribute> interval;
+    std::vector<RecursiveAttribute> cumulative;
+    std::vector<RecursiveAttribute> intervalBuckets;
+    std::vector<RecursiveAttribute> cumulativeBuckets;
+    const long long d = rx->intervalDuration;
+    ForEachInterval(*rx, now, [&](long long start, long long end) {
+        const LatencyTally inInterval = Count(state, std::max(start, rx->clearedAt), end, rx.get());
+        const LatencyTally upToEnd = Count(state, rx->clearedAt, end, rx.get());
+        interval.push_back(TrackerMap(inInterval, start, d, *rx));
+        cumulative.push_back(TrackerMap(upToEnd, start, d, *rx));
+        intervalBuckets.push_back(RecursiveAttribute(inInterval.buckets));
+        cumulativeBuckets.push_back(RecursiveAttribute(upToEnd.buckets));
+    });
+    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative)),
+                       wire::List(std::move(intervalBuckets)), wire::List(std::move(cumulativeBuckets))});
+}
+
+template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
+RecursiveAttribute LatSingle(Request& request) {
+    auto rx = Target<T>(request, 1);
+    return Entry(rx, request.state, ServerState::Now());
+}
+
+// Every id must name a receiver of the kind; one entry per id, in order.
+template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
+RecursiveAttribute LatBatch(Request& request) {
+    request.args.expectCount(1);
+    const auto receivers = request.state.objects.getEach<T>(request.args.remoteIdList(0));
+    const long long now = ServerState::Now();
+    std::vector<RecursiveAttribute> entries;
+    entries.reserve(receivers.size());
+    for (const auto& rx : receivers) entries.push_back(Entry(rx, request.state, now));
+    return wire::List(std::move(entries));
+}
+
+template <class T>
+RecursiveAttribute LatClear(Request& request) {
+    Target<T>(request, 1)->clearedAt = ServerState::Now();
+    return wire::List();
+}
+
+// Balanced parentheses, or BadFilter naming the text.
+void CheckFilter(const std::string& filter) {
+    long long depth = 0;
+    for (char c : filter) {
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) break;
+    }
+    if (depth != 0) Raise<Orvanta::Communication::BadFilter>("Invalid filter: " + filter);
+}
+
+RecursiveAttribute BasicSetFilter(Request& request) {
+    auto rx = Target<LatencyBasicRx>(request, 2);
+    const std::string filter = request.args.text(1);
+    CheckFilter(filter);
+    rx->filter = filter;
+    rx->clearedAt = ServerState::Now();
+    return wire::List();
+}
+
+RecursiveAttribute TrackerSetFilter(Request& request) {
+    auto rx = Target<LatencyTrackerRx>(request, 2);
+    const std::string filter = request.args.text(1);
+    CheckFilter(filter);
+    rx->filter = filter;
+    return wire::List();
+}
+
+// [id, LIST[type, format]]: type 0 with a format code 0 to 2.
+template <class T>
+RecursiveAttribute LatSetTagFormat(Request& request) {
+    auto rx = Target<T>(request, 2);
+    const std::vector<RecursiveAttribute>& format = request.args.at(1).checkedElements<RecursiveAttribute>();
+    if (format.size() != 2) OutOfRange(static_cast<long long>(format.size()));
+    const int type = format[0].checkedElements<int>().at(0);
+    const int code = format[1].checkedElements<int>().at(0);
+    CheckRange(type, 0, 0);
+    CheckRange(code, 0, 2);
+    rx->tagFormat = code;
+    return wire::List();
+}
+
+// [id, LIST[length, alignment]]: a length of 1 to 64 bytes.
+template <class T>
+RecursiveAttribute LatSetTagMetrics(Request& request) {
+    auto rx = Target<T>(request, 2);
+    const std::vector<RecursiveAttribute>& metrics = request.args.at(1).checkedElements<RecursiveAttribute>();
+    if (metrics.size() != 2) OutOfRange(static_cast<long long>(metrics.size()));
+    const int length = metrics[0].checkedElements<int>().at(0);
+    const int alignment = metrics[1].checkedElements<int>().at(0);
+    CheckRange(length, 1, 64);
+    rx->tagLength = length;
+    rx->tagAlignment = alignment;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatSetTagPosition(Request& request) {
+    auto rx = Target<T>(request, 2);
+    const std::uint32_t position = static_cast<std::uint32_t>(request.args.int32(1));
+    if (position < static_cast<std::uint32_t>(rx->tagLength)) OutOfRange(position);
+    rx->tagPosition = position;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatDefaultTagFormat(Request& request) {
+    Target<T>(request, 1)->tagFormat = kLatTagFormat;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatDefaultTagMetrics(Request& request) {
+    auto rx = Target<T>(request, 1);
+    rx->tagLength = kLatTagLength;
+    rx->tagAlignment = kLatTagAlignment;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatDefaultTagPosition(Request& request) {
+    Target<T>(request, 1)->tagPosition = kLatTagPosition;
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatGetTagFormat(Request& request) {
+    auto rx = Target<T>(request, 1);
+    return wire::List({wire::Int32(0), wire::Int32(rx->tagFormat)});
+}
+
+template <class T>
+RecursiveAttribute LatGetTagMetrics(Request& request) {
+    auto rx = Target<T>(request, 1);
+    return wire::List({wire::Int32(rx->tagLength), wire::Int32(rx->tagAlignment)});
+}
+
+template <class T>
+RecursiveAttribute LatGetTagPosition(Request& request) {
+    return wire::Int32(static_cast<int>(Target<T>(request, 1)->tagPosition));
+}
+
+template <class T>
+RecursiveAttribute LatIntervalDurationGet(Request& request) {
+    auto rx = Target<T>(request, 1);
+    rx->sampledSince(ServerState::Now());
+    return wire::Int64(rx->intervalDuration);
+}
+
+template <class T>
+RecursiveAttribute LatIntervalDurationSet(Request& request) {
+    auto rx = Target<T>(request, 2);
+    const long long duration = request.args.int64(1);
+    CheckRange(duration, kLatMinIntervalDuration, kLatMaxIntervalDuration);
+    rx->intervalDuration = duration;
+    rx->since = ServerState::Now();
+    return wire::List();
+}
+
+template <class T>
+RecursiveAttribute LatBufferLengthGet(Request& request) {
+    auto rx = Target<T>(request, 1);
+    rx->sampledSince(ServerState::Now());
+    return wire::Int64(rx->bufferLength);
+}
+
+template <class T>
+RecursiveAttribute LatBufferLengthSet(Request& request) {
+    auto rx = Target<T>(request, 2);
+    const long long length = request.args.int64(1);
+    CheckRange(length, kLatMinBufferLength, kLatMaxBufferLength);
+    rx->bufferLength = length;
+    return wire::List();
+}
+
+RecursiveAttribute TrackerGetRange(Request& request) {
+    auto rx = Target<LatencyTrackerRx>(request, 1);
+    return wire::List({wire::Int64(rx->rangeMinimum), wire::Int64(rx->rangeMaximum)});
+}
+
+RecursiveAttribute TrackerSetRange(Request& request) {
+    auto rx = Target<LatencyTrackerRx>(request, 3);
+    const long long minimum = request.args.int64(1);
+    const long long maximum = request.args.int64(2);
+    if (minimum < 0) OutOfRange(minimum);
+    if (maximum <= minimum) OutOfRange(maximum);
+    rx->rangeMinimum = minimum;
+    rx->rangeMaximum = maximum;
+    return wire::List();
+}
+
+RecursiveAttribute TrackerGetBucketWidth(Request& request) {
+    return wire::Int64(Target<LatencyTrackerRx>(request, 1)->bucketWidth());
+}
+
+RecursiveAttribute TrackerGetBucketCount(Request& request) {
+    return wire::Int32(static_cast<int>(Target<LatencyTrackerRx>(request, 1)->bucketCount()));
+}
+
+const CommandEntry kLatencyCommands[] = {
+    {"Latency.Basic.Create", CreateOn<LatencyBasicRx, Port>},
+    {"Latency.Basic.Destroy", Destroy<LatencyBasicRx>},
+    {"Latency.Basic.SetFilter", BasicSetFilter},
+    {"Latency.Basic.ClearCounters", LatClear<LatencyBasicRx>},
+    {"Latency.Basic.SetTagFormat", LatSetTagFormat<LatencyBasicRx>},
+    {"Latency.Basic.SetTagMetrics", LatSetTagMetrics<LatencyBasicRx>},
+    {"Latency.Basic.SetTagPosition", LatSetTagPosition<LatencyBasicRx>},
+    {"Latency.Basic.SetDefaultTagFormat", LatDefaultTagFormat<LatencyBasicRx>},
+    {"Latency.Basic.SetDefaultTagMetrics", LatDefaultTagMetrics<LatencyBasicRx>},
+    {"Latency.Basic.SetDefaultTagPosition", LatDefaultTagPosition<LatencyBasicRx>},
+    {"Latency.Basic.GetTagFormat", LatGetTagFormat<LatencyBasicRx>},
+    {"Latency.Basic.GetTagMetrics", LatGetTagMetrics<LatencyBasicRx>},
+    {"Latency.Basic.GetTagPosition", LatGetTagPosition<LatencyBasicRx>},
+    {"Latency.Basic.GetCounters", LatSingle<LatencyBasicRx, BasicSnapshot>},
+    {"Latency.Basic.GetCounters/Batch", LatBatch<LatencyBasicRx, BasicSnapshot>},
+    {"Latency.Basic.GetHistoryCounters", LatSingle<LatencyBasicRx, BasicHistory>},
+    {"Latency.Basic.GetHistoryCounters/Batch", LatBatch<LatencyBasicRx, BasicHistory>},
+    {"Latency.Basic.GetIntervalDuration", LatIntervalDurationGet<LatencyBasicRx>},
+    {"Latency.Basic.SetIntervalDuration", LatIntervalDurationSet<LatencyBasicRx>},
+    {"Latency.Basic.GetIntervalBufferLength", LatBufferLengthGet<LatencyBasicRx>},
+    {"Latency.Basic.SetIntervalBufferLength", LatBufferLengthSet<LatencyBasicRx>},
+    {"Latency.Tracker.Create", CreateOn<LatencyTrackerRx, Port>},
+    {"Latency.Tracker.Destroy", Destroy<LatencyTrackerRx>},
+    {"Latency.Tracker.GetRange", TrackerGetRange},
+    {"Latency.Tracker.SetRange", TrackerSetRange},
+    {"Latency.Tracker.GetBucketWidth", TrackerGetBucketWidth},
+    {"Latency.Tracker.GetBucketCount", TrackerGetBucketCount},
+    {"Latency.Tracker.SetFilter", TrackerSetFilter},
+    {"Latency.Tracker.Reset", LatClear<LatencyTrackerRx>},
+    {"Latency.Tracker.SetTagFormat", LatSetTagFormat<LatencyTrackerRx>},
+    {"Latency.Tracker.SetTagMetrics", LatSetTagMetrics<LatencyTrackerRx>},
+    {"Latency.Tracker.SetTagPosition", LatSetTagPosition<LatencyTrackerRx>},
+    {"Latency.Tracker.SetDefaultTagFormat", LatDefaultTagFormat<LatencyTrackerRx>},
+    {"Latency.Tracker.SetDefaultTagMetrics", LatDefaultTagMetrics<LatencyTrackerRx>},
+    {"Latency.Tracker.SetDefaultTagPosition", LatDefaultTagPosition<LatencyTrackerRx>},
+    {"Latency.Tracker.GetTagFormat", LatGetTagFormat<LatencyTrackerRx>},
+    {"Latency.Tracker.GetTagMetrics", LatGetTagMetrics<LatencyTrackerRx>},
+    {"Latency.Tracker.GetTagPosition", LatGetTagPosition<LatencyTrackerRx>},
+    {"Latency.Tracker.GetCounters", LatSingle<LatencyTrackerRx, TrackerSnapshot>},
+    {"Latency.Tracker.GetCounters/Batch", LatBatch<LatencyTrackerRx, TrackerSnapshot>},
+    {"Latency.Tracker.GetHistoryCounters", LatSingle<LatencyTrackerRx, TrackerHistory>},
+    {"Latency.Tracker.GetHistoryCounters/Batch", LatBatch<LatencyTrackerRx, TrackerHistory>},
+    {"Latency.Tracker.GetIntervalDuration", LatIntervalDurationGet<LatencyTrackerRx>},
+    {"Latency.Tracker.SetIntervalDuration", LatIntervalDurationSet<LatencyTrackerRx>},
+    {"Latency.Tracker.GetIntervalBufferLength", LatBufferLengthGet<LatencyTrackerRx>},
+    {"Latency.Tracker.SetIntervalBufferLength", LatBufferLengthSet<LatencyTrackerRx>},
+};
+
+}  // namespace
+
+void RegisterLatencyCommands(TestServer& server) { server.registerCommands(kLatencyCommands); }
+
+}  // namespace testserver
+}  // namespace kestrix
