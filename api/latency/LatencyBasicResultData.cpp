@@ -1,5 +1,6 @@
 #include "api/latency/LatencyBasicResultData.h"
 
+#include "api/latency/LatencyBasic.h"
 #include "api/latency/LatencyBasicResultHistory.h"
 
 namespace API {

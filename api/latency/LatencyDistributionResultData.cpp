@@ -1,5 +1,6 @@
 #include "api/latency/LatencyDistributionResultData.h"
 
+#include "api/latency/LatencyDistribution.h"
 #include "api/latency/LatencyDistributionResultHistory.h"
 
 namespace API {

@@ -41,6 +41,7 @@ using API::Stream;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
 namespace BasicWire = Orvanta::Communication::Latency::Basic;
@@ -48,21 +49,6 @@ namespace wire = kestrix::testserver::wire;
 
 RecursiveAttribute Counters(std::vector<int> ids, std::vector<long long> values) {
     return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
-}
-
-FixedReply Reply(const RecursiveAttribute& payload, bool once = true) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = once;
-    return reply;
-}
-
-FixedReply ErrorReply(const std::string& info) {
-    FixedReply error;
-    error.code = 101;
-    error.payload = wire::ErrorPayload({"DomainError", "ConfigError", "InvalidConfig"}, info);
-    error.once = true;
-    return error;
 }
 
 // The text of the CounterUnavailable `call` raises; "no exception" otherwise.
@@ -85,13 +71,6 @@ std::string Failure(const std::function<void()>& call) {
         return std::string("std: ") + e.what();
     }
     return "no exception";
-}
-
-std::vector<std::string> Warnings(const LogCapture& log) {
-    std::vector<std::string> out;
-    for (const auto& line : log.lines())
-        if (line.first == Orvanta::Logging::WARNING) out.push_back(line.second);
-    return out;
 }
 
 std::string Id(const Orvanta::RPC::AbstractClientObject& object) {

@@ -44,6 +44,7 @@ using API::Stream;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
 using omtest::LogCapture;
+using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
 namespace TrackerWire = Orvanta::Communication::Latency::Tracker;
@@ -54,21 +55,6 @@ RecursiveAttribute Map(std::vector<int> ids, std::vector<long long> values) {
 }
 
 RecursiveAttribute Buckets(std::vector<long long> counts) { return RecursiveAttribute(std::move(counts)); }
-
-FixedReply Fixed(const RecursiveAttribute& payload, bool once = true) {
-    FixedReply reply;
-    reply.payload = payload;
-    reply.once = once;
-    return reply;
-}
-
-FixedReply Refusal(const std::string& info) {
-    FixedReply error;
-    error.code = 101;
-    error.payload = wire::ErrorPayload({"DomainError", "ConfigError", "InvalidConfig"}, info);
-    error.once = true;
-    return error;
-}
 
 std::string Raised(const std::function<void()>& call) {
     try {
@@ -147,7 +133,7 @@ TEST_F(LatencyDistributionTest, AddCreatesReadsTheRangeAndSetsTheEmptyFilter) {
 // reaches the caller; nothing stays in the port's list.
 TEST_F(LatencyDistributionTest, FailedRangeQueryDestroysTheNewReceiver) {
     InProcessServer& s = startWith(
-        {{"Latency.Tracker.GetRange", {Refusal("range"), Fixed(wire::List({wire::Int64(5)}))}}});
+        {{"Latency.Tracker.GetRange", {ErrorReply("range"), Reply(wire::List({wire::Int64(5)}))}}});
     KestrixPort* p = port(s);
     EXPECT_EQ(Raised([&] { p->RxLatencyDistributionAdd(); }), "ConfigError: Invalid config: range");
     ASSERT_TRUE(s.waitJournal("Latency.Tracker.Destroy"));
@@ -205,10 +191,10 @@ TEST_F(LatencyDistributionTest, RangeAndBucketSettings) {
 // released (its handles empty). A failed one keeps the previous.
 TEST_F(LatencyDistributionTest, EveryResultGetReplacesTheSnapshot) {
     auto record = [](long long packets) {
-        return Fixed(wire::List({wire::Int64(packets), Map({100}, {packets}), Buckets({packets})}));
+        return Reply(wire::List({wire::Int64(packets), Map({100}, {packets}), Buckets({packets})}));
     };
     InProcessServer& s =
-        startWith({{"Latency.Tracker.GetCounters", {record(1), record(2), Refusal("busy")}}});
+        startWith({{"Latency.Tracker.GetCounters", {record(1), record(2), ErrorReply("busy")}}});
     LatencyDistribution* rx = port(s)->RxLatencyDistributionAdd();
     LatencyDistributionResultSnapshot* first = rx->ResultGet();
     EXPECT_EQ(first->PacketCountGet(), 1);
@@ -251,7 +237,7 @@ TEST_F(LatencyDistributionTest, FilterAndResetLeaveTheLocalResults) {
 // FrameTagSet sends the transmit tag's three settings straight, whatever
 // its type; the server judges them.
 TEST_F(LatencyDistributionTest, FrameTagSetSendsTheSettingsStraight) {
-    InProcessServer& s = startWith({{"Latency.Tracker.GetTagPosition", {Fixed(wire::Int32(-1))}}});
+    InProcessServer& s = startWith({{"Latency.Tracker.GetTagPosition", {Reply(wire::Int32(-1))}}});
     KestrixPort* p = port(s);
     LatencyDistribution* rx = p->RxLatencyDistributionAdd();
     const std::string id = Id(*rx);
@@ -326,8 +312,8 @@ TEST_F(LatencyDistributionTest, SnapshotFallbacksAndDescription) {
          Buckets(thousand)});
     InProcessServer& s = startWith(
         {{"Latency.Tracker.GetCounters",
-          {Fixed(record), Fixed(record), Fixed(wire::List({wire::Int64(4), Map({}, {})})),
-           Fixed(wire::List({wire::Int64(5), Map(std::vector<int>(29, 100), std::vector<long long>(29, 1)),
+          {Reply(record), Reply(record), Reply(wire::List({wire::Int64(4), Map({}, {})})),
+           Reply(wire::List({wire::Int64(5), Map(std::vector<int>(29, 100), std::vector<long long>(29, 1)),
                              Buckets({7, 8})}))}}});
     LatencyDistributionResultSnapshot* snapshot = port(s)->RxLatencyDistributionAdd()->ResultGet();
     EXPECT_EQ(snapshot->PacketCountInvalidGet(), 0);
@@ -437,10 +423,10 @@ std::vector<long long> Times(const std::vector<LatencyDistributionResultData*>& 
 TEST_F(LatencyDistributionTest, HistoryMergesSamplesWithTheirBuckets) {
     InProcessServer& s = startWith(
         {{"Latency.Tracker.GetHistoryCounters",
-          {Fixed(History(1000, {Sample(100, 1)}, {Sample(100, 10)}, {Buckets({1, 0})}, {Buckets({4, 6})})),
-           Fixed(History(2000, {Sample(100, 2), Map({100}, {3}), Sample(200, 4), Sample(300, 5)}, {Sample(100, 11)},
+          {Reply(History(1000, {Sample(100, 1)}, {Sample(100, 10)}, {Buckets({1, 0})}, {Buckets({4, 6})})),
+           Reply(History(2000, {Sample(100, 2), Map({100}, {3}), Sample(200, 4), Sample(300, 5)}, {Sample(100, 11)},
                          {Buckets({2, 0}), Buckets({9}), Buckets({0, 4}), Buckets({5, 0})}, {Buckets({5, 6})})),
-           Fixed(wire::List({wire::Int64(3000), wire::List(), wire::List({Sample(400, 12)})}))}}});
+           Reply(wire::List({wire::Int64(3000), wire::List(), wire::List({Sample(400, 12)})}))}}});
     LogCapture log(Orvanta::Logging::WARNING);
     LatencyDistributionResultHistory* history = port(s)->RxLatencyDistributionAdd()->ResultHistoryGet();
     LatencyDistributionResultData* held = history->IntervalGetByIndex(0);
@@ -457,7 +443,9 @@ TEST_F(LatencyDistributionTest, HistoryMergesSamplesWithTheirBuckets) {
     EXPECT_EQ(history->IntervalLatestGet()->TimestampGet(), 200);
     EXPECT_EQ(history->CumulativeLengthGet(), 1u);
     EXPECT_EQ(history->CumulativeLatestGet()->PacketCountBucketsGet(), (std::vector<std::int64_t>{5, 6}));
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(Warnings(log), (std::vector<std::string>{"LatencyDistributionResultHistory History: Skipping received "
+                                                        "snapshot without a time stamp (The counter Timestamp is "
+                                                        "unavailable)"}));
 
     EXPECT_EQ(Raised([&] { history->Refresh(); }),
               "std: vector::_M_range_check: __n (which is 0) >= this->size() (which is 0)");
@@ -471,7 +459,7 @@ TEST_F(LatencyDistributionTest, SampleCountersAndDescription) {
         Map({120, 100, 260, 110, 170, 180, 190, 200, 290, 270, 280, 220, 230, 240, 250},
             {1000000000LL, 8, 2, 2048, 100, 200, 300, 40, 5000, 1, 3, 0, 1000, 1, 1000});
     InProcessServer& s = startWith({{"Latency.Tracker.GetHistoryCounters",
-                                     {Fixed(History(1, {Map({120}, {5})}, {full}, {Buckets({})}, {Buckets({4})}),
+                                     {Reply(History(1, {Map({120}, {5})}, {full}, {Buckets({})}, {Buckets({4})}),
                                             false)}}});
     LatencyDistributionResultHistory* history = port(s)->RxLatencyDistributionAdd()->ResultHistoryGet();
     EXPECT_EQ(Raised([&] { history->IntervalGetByIndex(0)->IntervalDurationGet(); }),
