@@ -603,10 +603,23 @@ std::size_t CountEntries(const char* path) {
     return n;
 }
 
+// The entries of a /proc/self directory once no change was seen for 100 ms
+// (at most about 10 s): connections of earlier tests end on their own.
+std::size_t SettledEntries(const char* path) {
+    std::size_t n = CountEntries(path);
+    for (int quiet = 0, rounds = 0; quiet < 50 && rounds < 5000; ++rounds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::size_t now = CountEntries(path);
+        quiet = now == n ? quiet + 1 : 0;
+        n = now;
+    }
+    return n;
+}
+
 TEST(ClientFailureTest, FailedConnectionsReleaseThreadAndDescriptorsAtOnce) {
     constexpr std::size_t kClients = 20;
-    const std::size_t threadsBefore = CountEntries("/proc/self/task");
-    const std::size_t descriptorsBefore = CountEntries("/proc/self/fd");
+    const std::size_t threadsBefore = SettledEntries("/proc/self/task");
+    const std::size_t descriptorsBefore = SettledEntries("/proc/self/fd");
     std::vector<std::unique_ptr<FakePeer>> peers;
     std::vector<std::unique_ptr<Client>> clients;
     for (std::size_t i = 0; i < kClients; ++i) {

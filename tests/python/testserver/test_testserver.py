@@ -3,6 +3,7 @@ bodies are built and read here by hand, independently of the library."""
 
 import socket
 import struct
+import zlib
 
 
 TRAFFIC_COMMANDS = [
@@ -273,8 +274,11 @@ def call(sock, name, message_id, args=None):
     """Sends one request and returns (reply id, code, payload)."""
     sock.sendall(frame(request(name, args), message_id))
     version, flags, options, reply_id, length = struct.unpack(">BBHII", recv_exact(sock, 12))
-    assert (version, flags, options) == (1, 0, 0)
-    kind, (code, payload) = decode(recv_exact(sock, length - 12))
+    assert (version, options) == (1, 0) and flags in (0, 1)
+    body = recv_exact(sock, length - 12)
+    if flags:  # a body past 9999 bytes travels as a zlib stream
+        body = zlib.decompress(body)
+    kind, (code, payload) = decode(body)
     assert kind == LIST and code[0] == INT32
     return reply_id, code[1][0], payload
 

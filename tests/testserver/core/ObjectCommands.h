@@ -1,9 +1,12 @@
-// Handlers that areas share for creating and destroying store objects.
+// Handlers that areas share for creating, destroying and reading store
+// objects.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/Commands.h"
+#include "core/ServerState.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -26,6 +29,30 @@ Orvanta::RPC::RecursiveAttribute Destroy(Request& request) {
     request.state.objects.get<T>(id);
     request.state.objects.remove(id);
     return wire::List();
+}
+
+// What a reading command answers for one object at one time.
+template <class T>
+using ReadEntry = Orvanta::RPC::RecursiveAttribute (*)(const std::shared_ptr<T>&, ServerState&, long long);
+
+// [id of a T] -> the Entry of that object now.
+template <class T, ReadEntry<T> Entry>
+Orvanta::RPC::RecursiveAttribute ReadOne(Request& request) {
+    const std::shared_ptr<T> object = Target<T>(request, 1);
+    return Entry(object, request.state, ServerState::Now());
+}
+
+// [list of ids of Ts] -> one Entry per id, in order, all at one time; every
+// id must name a T.
+template <class T, ReadEntry<T> Entry>
+Orvanta::RPC::RecursiveAttribute ReadEach(Request& request) {
+    request.args.expectCount(1);
+    const auto objects = request.state.objects.getEach<T>(request.args.remoteIdList(0));
+    const long long now = ServerState::Now();
+    std::vector<Orvanta::RPC::RecursiveAttribute> entries;
+    entries.reserve(objects.size());
+    for (const auto& object : objects) entries.push_back(Entry(object, request.state, now));
+    return wire::List(std::move(entries));
 }
 
 }  // namespace testserver

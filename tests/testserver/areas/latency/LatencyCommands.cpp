@@ -290,24 +290,6 @@ RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, S
                        wire::List(std::move(intervalBuckets)), wire::List(std::move(cumulativeBuckets))});
 }
 
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute LatSingle(Request& request) {
-    auto rx = Target<T>(request, 1);
-    return Entry(rx, request.state, ServerState::Now());
-}
-
-// Every id must name a receiver of the kind; one entry per id, in order.
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute LatBatch(Request& request) {
-    request.args.expectCount(1);
-    const auto receivers = request.state.objects.getEach<T>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(receivers.size());
-    for (const auto& rx : receivers) entries.push_back(Entry(rx, request.state, now));
-    return wire::List(std::move(entries));
-}
-
 template <class T>
 RecursiveAttribute LatClear(Request& request) {
     Target<T>(request, 1)->clearedAt = ServerState::Now();
@@ -486,10 +468,10 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Basic.GetTagFormat", LatGetTagFormat<LatencyBasicRx>},
     {"Latency.Basic.GetTagMetrics", LatGetTagMetrics<LatencyBasicRx>},
     {"Latency.Basic.GetTagPosition", LatGetTagPosition<LatencyBasicRx>},
-    {"Latency.Basic.GetCounters", LatSingle<LatencyBasicRx, BasicSnapshot>},
-    {"Latency.Basic.GetCounters/Batch", LatBatch<LatencyBasicRx, BasicSnapshot>},
-    {"Latency.Basic.GetHistoryCounters", LatSingle<LatencyBasicRx, BasicHistory>},
-    {"Latency.Basic.GetHistoryCounters/Batch", LatBatch<LatencyBasicRx, BasicHistory>},
+    {"Latency.Basic.GetCounters", ReadOne<LatencyBasicRx, BasicSnapshot>},
+    {"Latency.Basic.GetCounters/Batch", ReadEach<LatencyBasicRx, BasicSnapshot>},
+    {"Latency.Basic.GetHistoryCounters", ReadOne<LatencyBasicRx, BasicHistory>},
+    {"Latency.Basic.GetHistoryCounters/Batch", ReadEach<LatencyBasicRx, BasicHistory>},
     {"Latency.Basic.GetIntervalDuration", LatIntervalDurationGet<LatencyBasicRx>},
     {"Latency.Basic.SetIntervalDuration", LatIntervalDurationSet<LatencyBasicRx>},
     {"Latency.Basic.GetIntervalBufferLength", LatBufferLengthGet<LatencyBasicRx>},
@@ -511,10 +493,10 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Tracker.GetTagFormat", LatGetTagFormat<LatencyTrackerRx>},
     {"Latency.Tracker.GetTagMetrics", LatGetTagMetrics<LatencyTrackerRx>},
     {"Latency.Tracker.GetTagPosition", LatGetTagPosition<LatencyTrackerRx>},
-    {"Latency.Tracker.GetCounters", LatSingle<LatencyTrackerRx, TrackerSnapshot>},
-    {"Latency.Tracker.GetCounters/Batch", LatBatch<LatencyTrackerRx, TrackerSnapshot>},
-    {"Latency.Tracker.GetHistoryCounters", LatSingle<LatencyTrackerRx, TrackerHistory>},
-    {"Latency.Tracker.GetHistoryCounters/Batch", LatBatch<LatencyTrackerRx, TrackerHistory>},
+    {"Latency.Tracker.GetCounters", ReadOne<LatencyTrackerRx, TrackerSnapshot>},
+    {"Latency.Tracker.GetCounters/Batch", ReadEach<LatencyTrackerRx, TrackerSnapshot>},
+    {"Latency.Tracker.GetHistoryCounters", ReadOne<LatencyTrackerRx, TrackerHistory>},
+    {"Latency.Tracker.GetHistoryCounters/Batch", ReadEach<LatencyTrackerRx, TrackerHistory>},
     {"Latency.Tracker.GetIntervalDuration", LatIntervalDurationGet<LatencyTrackerRx>},
     {"Latency.Tracker.SetIntervalDuration", LatIntervalDurationSet<LatencyTrackerRx>},
     {"Latency.Tracker.GetIntervalBufferLength", LatBufferLengthGet<LatencyTrackerRx>},

@@ -47,6 +47,7 @@
 #include "communication/OutOfSequenceTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/ObjectCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -185,13 +186,15 @@ RecursiveAttribute SequenceMap(const std::vector<SequenceArrival>& arrivals, lon
     return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
 }
 
-RecursiveAttribute SequenceSnapshot(SequenceChecker& checker, const ServerState& state, long long now) {
+RecursiveAttribute SequenceSnapshot(const std::shared_ptr<SequenceChecker>& object, ServerState& state, long long now) {
+    SequenceChecker& checker = *object;
     const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     return wire::List(
         {wire::Int64(now), SequenceMap(arrivals, now, checker.clearedAt, now, checker.intervalDuration)});
 }
 
-RecursiveAttribute SequenceHistory(SequenceChecker& checker, const ServerState& state, long long now) {
+RecursiveAttribute SequenceHistory(const std::shared_ptr<SequenceChecker>& object, ServerState& state, long long now) {
+    SequenceChecker& checker = *object;
     const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     const long long d = checker.intervalDuration;
     const long long newest = now / d;
@@ -309,24 +312,6 @@ RecursiveAttribute SequenceGetTagPosition(Request& request) {
     return wire::Int32(static_cast<int>(Target<SequenceChecker>(request, 1)->position));
 }
 
-template <RecursiveAttribute (*Entry)(SequenceChecker&, const ServerState&, long long)>
-RecursiveAttribute SequenceSingle(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 1);
-    return Entry(*checker, request.state, ServerState::Now());
-}
-
-// Every id must name a checker; one entry per id, in order.
-template <RecursiveAttribute (*Entry)(SequenceChecker&, const ServerState&, long long)>
-RecursiveAttribute SequenceBatch(Request& request) {
-    request.args.expectCount(1);
-    const auto checkers = request.state.objects.getEach<SequenceChecker>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(checkers.size());
-    for (const auto& checker : checkers) entries.push_back(Entry(*checker, request.state, now));
-    return wire::List(std::move(entries));
-}
-
 template <long long SequenceChecker::*Field>
 RecursiveAttribute SequenceSamplingGet(Request& request) {
     return wire::Int64((*Target<SequenceChecker>(request, 1)).*Field);
@@ -363,10 +348,10 @@ const CommandEntry kSequenceCommands[] = {
     {"OutOfSequence.GetTagFormat", SequenceGetTagFormat},
     {"OutOfSequence.GetTagMetrics", SequenceGetTagMetrics},
     {"OutOfSequence.GetTagPosition", SequenceGetTagPosition},
-    {"OutOfSequence.GetCounters", SequenceSingle<SequenceSnapshot>},
-    {"OutOfSequence.GetCounters/Batch", SequenceBatch<SequenceSnapshot>},
-    {"OutOfSequence.GetHistoryCounters", SequenceSingle<SequenceHistory>},
-    {"OutOfSequence.GetHistoryCounters/Batch", SequenceBatch<SequenceHistory>},
+    {"OutOfSequence.GetCounters", ReadOne<SequenceChecker, SequenceSnapshot>},
+    {"OutOfSequence.GetCounters/Batch", ReadEach<SequenceChecker, SequenceSnapshot>},
+    {"OutOfSequence.GetHistoryCounters", ReadOne<SequenceChecker, SequenceHistory>},
+    {"OutOfSequence.GetHistoryCounters/Batch", ReadEach<SequenceChecker, SequenceHistory>},
     {"OutOfSequence.GetIntervalDuration", SequenceSamplingGet<&SequenceChecker::intervalDuration>},
     {"OutOfSequence.SetIntervalDuration", SequenceIntervalSet},
     {"OutOfSequence.GetIntervalBufferLength", SequenceSamplingGet<&SequenceChecker::bufferLength>},

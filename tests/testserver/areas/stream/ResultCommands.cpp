@@ -24,6 +24,7 @@
 #include "communication/StreamTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/ObjectCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -202,24 +203,6 @@ RecursiveAttribute StatusOf(const std::shared_ptr<Stream>& stream, ServerState&,
     return wire::List({wire::Int64(now), wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)})});
 }
 
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute TxSingle(Request& request) {
-    auto object = Target<T>(request, 1);
-    return Entry(object, request.state, ServerState::Now());
-}
-
-// Every id must name an object of the kind; one entry per id, in order.
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute TxBatch(Request& request) {
-    request.args.expectCount(1);
-    const auto objects = request.state.objects.getEach<T>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(objects.size());
-    for (const auto& object : objects) entries.push_back(Entry(object, request.state, now));
-    return wire::List(std::move(entries));
-}
-
 template <class T, long long TxSampling::*Field>
 RecursiveAttribute TxSamplingGet(Request& request) {
     auto object = Target<T>(request, 1);
@@ -248,26 +231,26 @@ RecursiveAttribute TxBufferLengthSet(Request& request) {
 }
 
 const CommandEntry kTxResultCommands[] = {
-    {"Stream.GetCounters", TxSingle<Stream, SnapshotOf<Stream>>},
-    {"Stream.GetCounters/Batch", TxBatch<Stream, SnapshotOf<Stream>>},
-    {"Stream.GetHistoryCounters", TxSingle<Stream, HistoryOf<Stream>>},
-    {"Stream.GetHistoryCounters/Batch", TxBatch<Stream, HistoryOf<Stream>>},
+    {"Stream.GetCounters", ReadOne<Stream, SnapshotOf<Stream>>},
+    {"Stream.GetCounters/Batch", ReadEach<Stream, SnapshotOf<Stream>>},
+    {"Stream.GetHistoryCounters", ReadOne<Stream, HistoryOf<Stream>>},
+    {"Stream.GetHistoryCounters/Batch", ReadEach<Stream, HistoryOf<Stream>>},
     {"Stream.GetIntervalDuration", TxSamplingGet<Stream, &TxSampling::intervalDuration>},
     {"Stream.SetIntervalDuration", TxIntervalDurationSet<Stream>},
     {"Stream.GetIntervalBufferLength", TxSamplingGet<Stream, &TxSampling::bufferLength>},
     {"Stream.SetIntervalBufferLength", TxBufferLengthSet<Stream>},
-    {"Stream.GetRuntimeStatus", TxSingle<Stream, StatusOf>},
-    {"Stream.GetRuntimeStatus/Batch", TxBatch<Stream, StatusOf>},
-    {"Frame.GetCumulativeSnapshot", TxSingle<Frame, SnapshotOf<Frame>>},
-    {"Frame.GetCumulativeSnapshot/Batch", TxBatch<Frame, SnapshotOf<Frame>>},
-    {"Frame.GetHistoryCounters", TxSingle<Frame, HistoryOf<Frame>>},
-    {"Frame.GetHistoryCounters/Batch", TxBatch<Frame, HistoryOf<Frame>>},
+    {"Stream.GetRuntimeStatus", ReadOne<Stream, StatusOf>},
+    {"Stream.GetRuntimeStatus/Batch", ReadEach<Stream, StatusOf>},
+    {"Frame.GetCumulativeSnapshot", ReadOne<Frame, SnapshotOf<Frame>>},
+    {"Frame.GetCumulativeSnapshot/Batch", ReadEach<Frame, SnapshotOf<Frame>>},
+    {"Frame.GetHistoryCounters", ReadOne<Frame, HistoryOf<Frame>>},
+    {"Frame.GetHistoryCounters/Batch", ReadEach<Frame, HistoryOf<Frame>>},
     {"Frame.GetIntervalDuration", TxSamplingGet<Frame, &TxSampling::intervalDuration>},
     {"Frame.SetIntervalDuration", TxIntervalDurationSet<Frame>},
     {"Frame.GetIntervalBufferLength", TxSamplingGet<Frame, &TxSampling::bufferLength>},
     {"Frame.SetIntervalBufferLength", TxBufferLengthSet<Frame>},
-    {"Frame.GetFrameSizeModifierResult", TxSingle<Frame, SizesOf>},
-    {"Frame.GetFrameSizeModifierResult/Batch", TxBatch<Frame, SizesOf>},
+    {"Frame.GetFrameSizeModifierResult", ReadOne<Frame, SizesOf>},
+    {"Frame.GetFrameSizeModifierResult/Batch", ReadEach<Frame, SizesOf>},
 };
 
 }  // namespace

@@ -294,24 +294,6 @@ RecursiveAttribute TrigClearCounters(Request& request) {
     return wire::List();
 }
 
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute TrigSingle(Request& request) {
-    auto object = Target<T>(request, 1);
-    return Entry(object, request.state, ServerState::Now());
-}
-
-// Every id must name an object of the kind; one entry per id, in order.
-template <class T, RecursiveAttribute (*Entry)(const std::shared_ptr<T>&, ServerState&, long long)>
-RecursiveAttribute TrigBatch(Request& request) {
-    request.args.expectCount(1);
-    const auto objects = request.state.objects.getEach<T>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(objects.size());
-    for (const auto& object : objects) entries.push_back(Entry(object, request.state, now));
-    return wire::List(std::move(entries));
-}
-
 template <long long BasicTrigger::*Field>
 RecursiveAttribute TrigSamplingGet(Request& request) {
     auto trigger = Target<BasicTrigger>(request, 1);
@@ -340,10 +322,10 @@ const CommandEntry kTriggerCommands[] = {
     {"Trigger.Destroy", Destroy<BasicTrigger>},
     {"Trigger.SetFilter", TrigSetFilter<BasicTrigger>},
     {"Trigger.ClearCounters", TrigClearCounters<BasicTrigger>},
-    {"Trigger.GetCounters", TrigSingle<BasicTrigger, BasicSnapshotOf>},
-    {"Trigger.GetCounters/Batch", TrigBatch<BasicTrigger, BasicSnapshotOf>},
-    {"Trigger.GetHistoryCounters", TrigSingle<BasicTrigger, BasicHistoryOf>},
-    {"Trigger.GetHistoryCounters/Batch", TrigBatch<BasicTrigger, BasicHistoryOf>},
+    {"Trigger.GetCounters", ReadOne<BasicTrigger, BasicSnapshotOf>},
+    {"Trigger.GetCounters/Batch", ReadEach<BasicTrigger, BasicSnapshotOf>},
+    {"Trigger.GetHistoryCounters", ReadOne<BasicTrigger, BasicHistoryOf>},
+    {"Trigger.GetHistoryCounters/Batch", ReadEach<BasicTrigger, BasicHistoryOf>},
     {"Trigger.GetIntervalDuration", TrigSamplingGet<&BasicTrigger::intervalDuration>},
     {"Trigger.SetIntervalDuration", TrigIntervalDurationSet},
     {"Trigger.GetIntervalBufferLength", TrigSamplingGet<&BasicTrigger::bufferLength>},
@@ -352,8 +334,8 @@ const CommandEntry kTriggerCommands[] = {
     {"SizeDistribution.Destroy", Destroy<SizeDistributionTrigger>},
     {"SizeDistribution.SetFilter", TrigSetFilter<SizeDistributionTrigger>},
     {"SizeDistribution.ClearCounters", TrigClearCounters<SizeDistributionTrigger>},
-    {"SizeDistribution.GetCounters", TrigSingle<SizeDistributionTrigger, SizeCountersOf>},
-    {"SizeDistribution.GetCounters/Batch", TrigBatch<SizeDistributionTrigger, SizeCountersOf>},
+    {"SizeDistribution.GetCounters", ReadOne<SizeDistributionTrigger, SizeCountersOf>},
+    {"SizeDistribution.GetCounters/Batch", ReadEach<SizeDistributionTrigger, SizeCountersOf>},
 };
 
 }  // namespace

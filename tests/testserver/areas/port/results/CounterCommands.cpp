@@ -23,6 +23,7 @@
 #include "communication/TriggerTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/ObjectCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -105,13 +106,13 @@ private:
     long long running_;
 };
 
-RecursiveAttribute CountersOf(const std::shared_ptr<Port>& port, long long now) {
+RecursiveAttribute CountersOf(const std::shared_ptr<Port>& port, ServerState&, long long now) {
     const CounterSettings settings = Settings(*port, now);
     const Counting counting(*port, settings, now);
     return wire::List({wire::Int64(now), counting.snapshot(now, -1, now, settings.intervalDuration)});
 }
 
-RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, long long now) {
+RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, ServerState&, long long now) {
     const CounterSettings settings = Settings(*port, now);
     const Counting counting(*port, settings, now);
     const long long d = settings.intervalDuration;
@@ -127,22 +128,6 @@ RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, long long now) {
     }
     return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
-
-// Every id must name a port; the reply has one entry per id, in order.
-template <RecursiveAttribute (*Entry)(const std::shared_ptr<Port>&, long long)>
-RecursiveAttribute Batch(Request& request) {
-    request.args.expectCount(1);
-    const auto ports = request.state.objects.getEach<Port>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(ports.size());
-    for (const auto& port : ports) entries.push_back(Entry(port, now));
-    return wire::List(std::move(entries));
-}
-
-RecursiveAttribute GetCounters(Request& request) { return CountersOf(Target<Port>(request, 1), ServerState::Now()); }
-
-RecursiveAttribute GetHistoryCounters(Request& request) { return HistoryOf(Target<Port>(request, 1), ServerState::Now()); }
 
 RecursiveAttribute ResetCounters(Request& request) {
     auto port = Target<Port>(request, 1);
@@ -181,10 +166,10 @@ RecursiveAttribute SetIntervalCount(Request& request) {
 }
 
 const CommandEntry kCounterCommands[] = {
-    {"Port.GetCounters", GetCounters},
-    {"Port.GetCounters/Batch", Batch<CountersOf>},
-    {"Port.GetHistoryCounters", GetHistoryCounters},
-    {"Port.GetHistoryCounters/Batch", Batch<HistoryOf>},
+    {"Port.GetCounters", ReadOne<Port, CountersOf>},
+    {"Port.GetCounters/Batch", ReadEach<Port, CountersOf>},
+    {"Port.GetHistoryCounters", ReadOne<Port, HistoryOf>},
+    {"Port.GetHistoryCounters/Batch", ReadEach<Port, HistoryOf>},
     {"Port.ResetCounters", ResetCounters},
     {"Port.GetIntervalDuration", GetIntervalDuration},
     {"Port.SetIntervalDuration", SetIntervalDuration},
