@@ -63,17 +63,10 @@ inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << C
 using CounterMap = StaticMap<CounterId, long long, 16>;
 
 // One reply of "Frame.GetCumulativeSnapshot".
-struct Result {
-    long long refreshTimestamp = 0;
-    CounterMap counters;
-};
+using Result = CounterReading<CounterMap>;
 
 // One reply of "Frame.GetHistoryCounters", samples in the server's order.
-struct History {
-    long long refreshTimestamp = 0;
-    std::vector<CounterMap> interval;
-    std::vector<CounterMap> cumulative;
-};
+using History = CounterHistory<CounterMap>;
 
 // One reply of "Frame.GetFrameSizeModifierResult": the frame's counters and
 // the packets sent per frame size.
@@ -97,12 +90,6 @@ ORVANTA_COMMAND(GetFrameSizeModifierResult, FrameSizeModifierResult(RPC::RemoteI
 
 namespace Orvanta {
 namespace RPC {
-
-template <>
-struct Codec<Communication::Frame::Result> : Detail::CounterResultCodec<Communication::Frame::Result> {};
-
-template <>
-struct Codec<Communication::Frame::History> : Detail::TransmitHistoryCodec<Communication::Frame::History> {};
 
 template <>
 struct Codec<Communication::Frame::FrameSizeModifierResult> {

@@ -32,10 +32,7 @@ struct Snapshot {
 };
 
 // The counters with the server time at which they were read.
-struct Result {
-    long long refreshTimestamp = 0;  // ns since the epoch
-    Snapshot counters;
-};
+using Result = CounterReading<Snapshot>;
 
 }  // namespace ICMPEcho
 
@@ -94,9 +91,6 @@ struct Codec<Communication::ICMPEcho::Snapshot> {
         Detail::UnpackStructImpl(a, s.rxEchoRequests, s.rxEchoReplies, s.txEchoRequests, s.txEchoReplies);
     }
 };
-
-template <>
-struct Codec<Communication::ICMPEcho::Result> : Detail::CounterResultCodec<Communication::ICMPEcho::Result> {};
 
 }  // namespace RPC
 }  // namespace Orvanta

@@ -74,25 +74,11 @@ inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << C
 using CounterMap = StaticMap<CounterId, long long, 21>;
 
 // One reply of "Latency.Basic.GetCounters".
-struct Result {
-    Result() = default;
-    Result(long long timestamp, const CounterMap& map) : refreshTimestamp(timestamp), counters(map) {}
-
-    long long refreshTimestamp = 0;  // server time of the report, ns since the epoch
-    CounterMap counters;
-};
+using Result = CounterReading<CounterMap>;
 
 // One reply of "Latency.Basic.GetHistoryCounters", samples in the server's
 // order.
-struct History {
-    History() = default;
-    History(long long timestamp, std::vector<CounterMap> intervalMaps, std::vector<CounterMap> cumulativeMaps)
-        : refreshTimestamp(timestamp), interval(std::move(intervalMaps)), cumulative(std::move(cumulativeMaps)) {}
-
-    long long refreshTimestamp = 0;
-    std::vector<CounterMap> interval;
-    std::vector<CounterMap> cumulative;
-};
+using History = CounterHistory<CounterMap>;
 
 ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
 ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
@@ -121,56 +107,3 @@ ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
 }  // namespace Communication
 }  // namespace Orvanta
 
-namespace Orvanta {
-namespace RPC {
-
-namespace Detail {
-
-// Appends the maps of a LIST node to `maps` in order; a map whose reading
-// raises std::out_of_range (a missing node, more entries than the
-// capacity) ends the list there, keeping the maps before it. Other errors
-// propagate.
-template <class Item>
-void UnpackLatencyListPrefix(const RecursiveAttribute& node, std::vector<Item>& items) {
-    for (const RecursiveAttribute& child : ListChildren(node)) {
-        Item item;
-        try {
-            Codec<Item>::unpack(child, item);
-        } catch (const std::out_of_range&) {
-            return;
-        }
-        items.push_back(std::move(item));
-    }
-}
-
-}  // namespace Detail
-
-template <>
-struct Codec<Communication::Latency::Basic::Result> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Latency::Basic::Result& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Latency::Basic::Result& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters);
-    }
-};
-
-// The cumulative list, then the interval list, then the time stamp, each
-// read on its own; a missing element keeps its default.
-template <>
-struct Codec<Communication::Latency::Basic::History> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::Latency::Basic::History& h) {
-        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::Latency::Basic::History& h) {
-        const auto& children = Detail::ListChildren(a);
-        if (children.size() > 2) Detail::UnpackLatencyListPrefix(children[2], h.cumulative);
-        if (children.size() > 1) Detail::UnpackLatencyListPrefix(children[1], h.interval);
-        if (!children.empty()) Detail::UnpackStructImpl(a, h.refreshTimestamp);
-    }
-};
-
-}  // namespace RPC
-}  // namespace Orvanta

@@ -168,10 +168,10 @@ struct Codec<Communication::Latency::Tracker::ResultHistory> {
     }
     static void unpack(const RecursiveAttribute& a, Communication::Latency::Tracker::ResultHistory& h) {
         const auto& children = Detail::ListChildren(a);
-        if (children.size() > 4) Detail::UnpackLatencyListPrefix(children[4], h.cumulativeBuckets);
-        if (children.size() > 3) Detail::UnpackLatencyListPrefix(children[3], h.intervalBuckets);
-        if (children.size() > 2) Detail::UnpackLatencyListPrefix(children[2], h.cumulative);
-        if (children.size() > 1) Detail::UnpackLatencyListPrefix(children[1], h.interval);
+        if (children.size() > 4) Detail::UnpackListPrefix(children[4], h.cumulativeBuckets);
+        if (children.size() > 3) Detail::UnpackListPrefix(children[3], h.intervalBuckets);
+        if (children.size() > 2) Detail::UnpackListPrefix(children[2], h.cumulative);
+        if (children.size() > 1) Detail::UnpackListPrefix(children[1], h.interval);
         if (!children.empty()) Detail::UnpackStructImpl(a, h.refreshTimestamp);
     }
 };

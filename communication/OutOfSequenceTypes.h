@@ -70,23 +70,11 @@ inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << C
 using CounterMap = StaticMap<CounterId, long long, 20>;
 
 // One reply of "OutOfSequence.GetCounters".
-struct Result {
-    Result() = default;
-    Result(long long timestamp, const CounterMap& map) : refreshTimestamp(timestamp), counters(map) {}
-    long long refreshTimestamp = 0;  // server time of the report, ns since the epoch
-    CounterMap counters;
-};
+using Result = CounterReading<CounterMap>;
 
 // One reply of "OutOfSequence.GetHistoryCounters", samples in the server's
 // order.
-struct History {
-    History() = default;
-    History(long long timestamp, std::vector<CounterMap> intervalMaps, std::vector<CounterMap> cumulativeMaps)
-        : refreshTimestamp(timestamp), interval(std::move(intervalMaps)), cumulative(std::move(cumulativeMaps)) {}
-    long long refreshTimestamp = 0;
-    std::vector<CounterMap> interval;
-    std::vector<CounterMap> cumulative;
-};
+using History = CounterHistory<CounterMap>;
 
 ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
 ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
@@ -114,16 +102,3 @@ ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
 }  // namespace Communication
 }  // namespace Orvanta
 
-namespace Orvanta {
-namespace RPC {
-
-template <>
-struct Codec<Communication::OutOfSequence::Result>
-    : Detail::CounterResultCodec<Communication::OutOfSequence::Result> {};
-
-template <>
-struct Codec<Communication::OutOfSequence::History>
-    : Detail::TransmitHistoryCodec<Communication::OutOfSequence::History> {};
-
-}  // namespace RPC
-}  // namespace Orvanta

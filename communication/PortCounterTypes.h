@@ -35,10 +35,7 @@ struct Snapshot {
 };
 
 // One reply of "Port.GetCounters".
-struct Result {
-    long long refreshTimestamp = 0;  // server time of the request, ns since the epoch
-    Snapshot counters;
-};
+using Result = CounterReading<Snapshot>;
 
 // One reply of "Port.GetHistoryCounters", samples in the server's order.
 struct History {
@@ -72,9 +69,6 @@ struct Codec<Communication::Port::Snapshot> {
         Detail::UnpackStructImpl(a, s.unicast, s.broadcast);
     }
 };
-
-template <>
-struct Codec<Communication::Port::Result> : Detail::CounterResultCodec<Communication::Port::Result> {};
 
 template <>
 struct Codec<Communication::Port::History> {

@@ -376,6 +376,30 @@ private:
     T value_ = Min;
 };
 
+// A counter reading of one remote object: the server time of the reading
+// (ns since the epoch) and its counters.
+template <class Counters>
+struct CounterReading {
+    CounterReading() = default;
+    CounterReading(long long timestamp, const Counters& values) : refreshTimestamp(timestamp), counters(values) {}
+
+    long long refreshTimestamp = 0;
+    Counters counters;
+};
+
+// A history reading: the refresh time and the interval and cumulative
+// samples, each list in the server's order.
+template <class Counters>
+struct CounterHistory {
+    CounterHistory() = default;
+    CounterHistory(long long timestamp, std::vector<Counters> intervalSamples, std::vector<Counters> cumulativeSamples)
+        : refreshTimestamp(timestamp), interval(std::move(intervalSamples)), cumulative(std::move(cumulativeSamples)) {}
+
+    long long refreshTimestamp = 0;
+    std::vector<Counters> interval;
+    std::vector<Counters> cumulative;
+};
+
 }  // namespace Communication
 }  // namespace Orvanta
 
@@ -386,8 +410,25 @@ namespace RPC {
 
 namespace Detail {
 
-// The codec of a counter record (a refreshTimestamp and a counters map):
-// LIST[INT64 time stamp, counter map].
+// Appends the items of a LIST node to `items` in order; an item whose
+// reading raises std::out_of_range (a missing node, more entries than a
+// map holds) ends the list there, keeping the items before it. Other
+// errors propagate.
+template <class Item>
+void UnpackListPrefix(const RecursiveAttribute& node, std::vector<Item>& items) {
+    for (const RecursiveAttribute& child : ListChildren(node)) {
+        Item item;
+        try {
+            Codec<Item>::unpack(child, item);
+        } catch (const std::out_of_range&) {
+            return;
+        }
+        items.push_back(std::move(item));
+    }
+}
+
+// The codec of a counter record (a refreshTimestamp and its counters):
+// LIST[INT64 time stamp, counters].
 template <class Result>
 struct CounterResultCodec {
     static constexpr bool specialised = true;
@@ -395,7 +436,33 @@ struct CounterResultCodec {
     static void unpack(const RecursiveAttribute& a, Result& r) { UnpackStructImpl(a, r.refreshTimestamp, r.counters); }
 };
 
+// The codec of a history record: LIST[INT64 time stamp, LIST of interval
+// samples, LIST of cumulative samples]. Read the cumulative list first,
+// then the interval list, then the time stamp, each on its own (see
+// UnpackListPrefix); a missing element keeps its default.
+template <class History>
+struct TransmitHistoryCodec {
+    static constexpr bool specialised = true;
+    static RecursiveAttribute pack(const History& h) {
+        return PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
+    }
+    static void unpack(const RecursiveAttribute& a, History& h) {
+        const auto& children = ListChildren(a);
+        if (children.size() > 2) UnpackListPrefix(children[2], h.cumulative);
+        if (children.size() > 1) UnpackListPrefix(children[1], h.interval);
+        if (!children.empty()) UnpackStructImpl(a, h.refreshTimestamp);
+    }
+};
+
 }  // namespace Detail
+
+template <class Counters>
+struct Codec<Communication::CounterReading<Counters>>
+    : Detail::CounterResultCodec<Communication::CounterReading<Counters>> {};
+
+template <class Counters>
+struct Codec<Communication::CounterHistory<Counters>>
+    : Detail::TransmitHistoryCodec<Communication::CounterHistory<Counters>> {};
 
 // As a vector of T; decoding replaces the content, std::out_of_range
 // "StaticVector::assign: given range exceeds capacity." beyond N elements.

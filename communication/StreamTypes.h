@@ -66,17 +66,10 @@ inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << C
 using CounterMap = StaticMap<CounterId, long long, 16>;
 
 // One reply of "Stream.GetCounters".
-struct StreamResult {
-    long long refreshTimestamp = 0;  // server time of the request, ns since the epoch
-    CounterMap counters;
-};
+using StreamResult = CounterReading<CounterMap>;
 
 // One reply of "Stream.GetHistoryCounters", samples in the server's order.
-struct History {
-    long long refreshTimestamp = 0;
-    std::vector<CounterMap> interval;
-    std::vector<CounterMap> cumulative;
-};
+using History = CounterHistory<CounterMap>;
 
 // Keys of the runtime status map.
 enum class RuntimeStatusId : int32_t { TransmitState = 1, ErrorStatus = 100, ErrorSource = 101 };
@@ -119,54 +112,6 @@ ORVANTA_COMMAND(GetRuntimeStatus, RuntimeStatusResult(RPC::RemoteId));
 
 namespace Orvanta {
 namespace RPC {
-
-template <>
-struct Codec<Communication::Stream::StreamResult> : Detail::CounterResultCodec<Communication::Stream::StreamResult> {};
-
-namespace Detail {
-
-// Appends the maps of a LIST node to `maps` in order; a map whose reading
-// raises std::out_of_range (a missing node, more than 16 entries) ends the
-// list there, keeping the maps before it. Other errors propagate.
-template <class Map>
-void UnpackCounterMapPrefix(const RecursiveAttribute& node, std::vector<Map>& maps) {
-    for (const RecursiveAttribute& child : ListChildren(node)) {
-        Map map;
-        try {
-            Codec<Map>::unpack(child, map);
-        } catch (const std::out_of_range&) {
-            return;
-        }
-        maps.push_back(map);
-    }
-}
-
-// A history record: the cumulative list, then the interval list, then the
-// time stamp, each read on its own (see UnpackCounterMapPrefix); a missing
-// element keeps its default.
-template <class History>
-void UnpackTransmitHistory(const RecursiveAttribute& a, History& h) {
-    const auto& children = ListChildren(a);
-    if (children.size() > 2) UnpackCounterMapPrefix(children[2], h.cumulative);
-    if (children.size() > 1) UnpackCounterMapPrefix(children[1], h.interval);
-    if (!children.empty()) UnpackStructImpl(a, h.refreshTimestamp);
-}
-
-// The codec of a history record: LIST[INT64 time stamp, LIST of interval
-// maps, LIST of cumulative maps], read by UnpackTransmitHistory.
-template <class History>
-struct TransmitHistoryCodec {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const History& h) {
-        return PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
-    }
-    static void unpack(const RecursiveAttribute& a, History& h) { UnpackTransmitHistory(a, h); }
-};
-
-}  // namespace Detail
-
-template <>
-struct Codec<Communication::Stream::History> : Detail::TransmitHistoryCodec<Communication::Stream::History> {};
 
 // The status map is merged into the record's defaults: ids the reply
 // leaves out keep them. Ids and values of different lengths raise

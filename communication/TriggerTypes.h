@@ -63,37 +63,12 @@ inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << C
 using CounterMap = StaticMap<CounterId, long long, 16>;
 
 // One reply of "Trigger.GetCounters".
-struct Result {
-    Result() = default;
-    Result(long long timestamp, const CounterMap& map) : refreshTimestamp(timestamp), counters(map) {}
-
-    long long refreshTimestamp = 0;  // server time of the counters, ns since the epoch
-    CounterMap counters;
-};
+using Result = CounterReading<CounterMap>;
 
 // One reply of "Trigger.GetHistoryCounters", samples in the server's order.
-struct History {
-    History() = default;
-    History(long long timestamp, std::vector<CounterMap>&& intervalMaps, std::vector<CounterMap>&& cumulativeMaps)
-        : refreshTimestamp(timestamp), interval(std::move(intervalMaps)), cumulative(std::move(cumulativeMaps)) {}
-
-    long long refreshTimestamp = 0;
-    std::vector<CounterMap> interval;
-    std::vector<CounterMap> cumulative;
-};
+using History = CounterHistory<CounterMap>;
 
 }  // namespace Trigger
 }  // namespace Communication
 }  // namespace Orvanta
 
-namespace Orvanta {
-namespace RPC {
-
-template <>
-struct Codec<Communication::Trigger::Result> : Detail::CounterResultCodec<Communication::Trigger::Result> {};
-
-template <>
-struct Codec<Communication::Trigger::History> : Detail::TransmitHistoryCodec<Communication::Trigger::History> {};
-
-}  // namespace RPC
-}  // namespace Orvanta
