@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "api/core/ChildObject.h"
+#include "api/port/KestrixPort.h"
+#include "api/results/RefreshableResult.h"
 #include "api/server/Kestrix.h"
 #include "tests/testserver/core/TestServerFixture.h"
 #include "tests/testserver/core/Wire.h"
@@ -155,6 +158,57 @@ protected:
     }
     // Releases the root (and its connections) before the server stops.
     void releaseRoot() { root_.reset(); }
+
+    // A result kind that "<command>/Batch" refreshes: `make` adds its owner
+    // on a port, sets the owner's remote id and returns the result.
+    struct BatchedKind {
+        const char* command;
+        std::function<API::AbstractRefreshableResult*(API::KestrixPort&, long long&)> make;
+    };
+    // Per kind, three results on a port of server(), which offers the
+    // batched commands, and three on a second server, which does not,
+    // refreshed at once: the first gets one batched request with its ids in
+    // order and no single one, the second one single request per result, in
+    // order, and no batched one. Releases the root at the end.
+    void expectBatchedRefresh(const std::vector<BatchedKind>& kinds) {
+        InProcessServer& batched = server();
+        kestrix::testserver::Options plain;
+        for (const BatchedKind& kind : kinds) {
+            plain.scenario.removedCommands.insert(std::string(kind.command) + "/Batch");
+        }
+        InProcessServer other(std::move(plain));
+        API::KestrixPort* pa = connect(batched)->PortCreate("trunk-1-1");
+        API::KestrixPort* pb = connect(other)->PortCreate("trunk-1-1");
+        for (const BatchedKind& kind : kinds) {
+            SCOPED_TRACE(kind.command);
+            std::vector<API::AbstractRefreshableResult*> results;
+            std::vector<long long> idsA;
+            std::vector<long long> idsB;
+            for (int i = 0; i < 3; ++i) {
+                long long a = 0;
+                long long b = 0;
+                results.push_back(kind.make(*pa, a));
+                results.push_back(kind.make(*pb, b));
+                idsA.push_back(a);
+                idsB.push_back(b);
+            }
+            const std::size_t singlesA = batched.journal(kind.command).size();
+            const std::size_t singlesB = other.journal(kind.command).size();
+
+            root().ResultsRefresh(results);
+
+            const std::vector<Json> batches = batched.journal(std::string(kind.command) + "/Batch");
+            ASSERT_EQ(batches.size(), 1u);
+            EXPECT_EQ(FirstArgumentInts(batches[0]), idsA);
+            EXPECT_EQ(batched.journal(kind.command).size(), singlesA);
+            const std::vector<Json> singles = other.journal(kind.command);
+            ASSERT_EQ(singles.size(), singlesB + 3);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(FirstArgumentInts(singles[singlesB + i]), std::vector<long long>{idsB[i]});
+            EXPECT_TRUE(other.journal(std::string(kind.command) + "/Batch").empty());
+        }
+        releaseRoot();
+    }
     void TearDown() override {
         releaseRoot();
         TestServerFixture::TearDown();

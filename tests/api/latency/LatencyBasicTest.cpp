@@ -401,46 +401,20 @@ TEST_F(LatencyBasicTest, SnapshotDescriptionAndCounterRules) {
 // gets one request with the receivers' ids in order, the second one
 // request per snapshot or history.
 TEST_F(LatencyBasicTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    struct Row {
-        const char* command;
-        std::function<API::AbstractRefreshableResult*(LatencyBasic&)> get;
-    };
-    const std::vector<Row> rows = {
-        {"Latency.Basic.GetCounters", [](LatencyBasic& rx) { return rx.ResultGet(); }},
-        {"Latency.Basic.GetHistoryCounters", [](LatencyBasic& rx) { return rx.ResultHistoryGet(); }},
-    };
-    InProcessServer& batched = server();
-    Options plain;
-    for (const Row& row : rows) plain.scenario.removedCommands.insert(std::string(row.command) + "/Batch");
-    InProcessServer other(std::move(plain));
-    KestrixPort* pa = connect(batched)->PortCreate("trunk-1-1");
-    KestrixPort* pb = root().ServerAdd(other.host(), other.port(), kTimeout)->PortCreate("trunk-1-1");
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.command);
-        std::vector<API::AbstractRefreshableResult*> results;
-        std::vector<long long> idsA;
-        std::vector<long long> idsB;
-        for (int i = 0; i < 3; ++i) {
-            LatencyBasic* a = pa->RxLatencyBasicAdd();
-            LatencyBasic* b = pb->RxLatencyBasicAdd();
-            results.push_back(row.get(*a));
-            results.push_back(row.get(*b));
-            idsA.push_back(a->getRemoteId().asInt64());
-            idsB.push_back(b->getRemoteId().asInt64());
-        }
-        const std::size_t singlesA = batched.journal(row.command).size();
-        const std::size_t singlesB = other.journal(row.command).size();
-        root().ResultsRefresh(results);
-        const std::vector<Json> batches = batched.journal(std::string(row.command) + "/Batch");
-        ASSERT_EQ(batches.size(), 1u);
-        EXPECT_EQ(FirstArgumentInts(batches[0]), idsA);
-        EXPECT_EQ(batched.journal(row.command).size(), singlesA);
-        const std::vector<Json> singles = other.journal(row.command);
-        ASSERT_EQ(singles.size(), singlesB + 3);
-        for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(FirstArgumentInts(singles[singlesB + i]), std::vector<long long>{idsB[i]});
-    }
-    releaseRoot();
+    expectBatchedRefresh({
+        {"Latency.Basic.GetCounters",
+         [](KestrixPort& port, long long& id) {
+             LatencyBasic* rx = port.RxLatencyBasicAdd();
+             id = rx->getRemoteId().asInt64();
+             return rx->ResultGet();
+         }},
+        {"Latency.Basic.GetHistoryCounters",
+         [](KestrixPort& port, long long& id) {
+             LatencyBasic* rx = port.RxLatencyBasicAdd();
+             id = rx->getRemoteId().asInt64();
+             return rx->ResultHistoryGet();
+         }},
+    });
 }
 
 // Batch replies are taken by position; an error reply changes nothing.

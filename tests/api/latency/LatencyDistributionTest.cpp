@@ -356,46 +356,20 @@ TEST_F(LatencyDistributionTest, SnapshotFallbacksAndDescription) {
 }
 
 TEST_F(LatencyDistributionTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    struct Row {
-        const char* command;
-        std::function<API::AbstractRefreshableResult*(LatencyDistribution&)> get;
-    };
-    const std::vector<Row> rows = {
-        {"Latency.Tracker.GetCounters", [](LatencyDistribution& rx) { return rx.ResultGet(); }},
-        {"Latency.Tracker.GetHistoryCounters", [](LatencyDistribution& rx) { return rx.ResultHistoryGet(); }},
-    };
-    InProcessServer& batched = server();
-    Options plain;
-    for (const Row& row : rows) plain.scenario.removedCommands.insert(std::string(row.command) + "/Batch");
-    InProcessServer other(std::move(plain));
-    KestrixPort* pa = connect(batched)->PortCreate("trunk-1-1");
-    KestrixPort* pb = root().ServerAdd(other.host(), other.port(), kTimeout)->PortCreate("trunk-1-1");
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.command);
-        std::vector<API::AbstractRefreshableResult*> results;
-        std::vector<long long> idsA;
-        std::vector<long long> idsB;
-        for (int i = 0; i < 3; ++i) {
-            LatencyDistribution* a = pa->RxLatencyDistributionAdd();
-            LatencyDistribution* b = pb->RxLatencyDistributionAdd();
-            results.push_back(row.get(*a));
-            results.push_back(row.get(*b));
-            idsA.push_back(a->getRemoteId().asInt64());
-            idsB.push_back(b->getRemoteId().asInt64());
-        }
-        const std::size_t singlesA = batched.journal(row.command).size();
-        const std::size_t singlesB = other.journal(row.command).size();
-        root().ResultsRefresh(results);
-        const std::vector<Json> batches = batched.journal(std::string(row.command) + "/Batch");
-        ASSERT_EQ(batches.size(), 1u);
-        EXPECT_EQ(FirstArgumentInts(batches[0]), idsA);
-        EXPECT_EQ(batched.journal(row.command).size(), singlesA);
-        const std::vector<Json> singles = other.journal(row.command);
-        ASSERT_EQ(singles.size(), singlesB + 3);
-        for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(FirstArgumentInts(singles[singlesB + i]), std::vector<long long>{idsB[i]});
-    }
-    releaseRoot();
+    expectBatchedRefresh({
+        {"Latency.Tracker.GetCounters",
+         [](KestrixPort& port, long long& id) {
+             LatencyDistribution* rx = port.RxLatencyDistributionAdd();
+             id = rx->getRemoteId().asInt64();
+             return rx->ResultGet();
+         }},
+        {"Latency.Tracker.GetHistoryCounters",
+         [](KestrixPort& port, long long& id) {
+             LatencyDistribution* rx = port.RxLatencyDistributionAdd();
+             id = rx->getRemoteId().asInt64();
+             return rx->ResultHistoryGet();
+         }},
+    });
 }
 
 // ---- history ----------------------------------------------------------------------

@@ -285,58 +285,26 @@ TEST_F(StreamResultsTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain
 // not. The first gets one request with the owners' ids in order, the
 // second one request per object.
 TEST_F(StreamResultsTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    struct Row {
-        const char* command;
-        std::function<API::AbstractRefreshableResult*(Stream&)> get;
-        bool frameId;
+    // A stream with one frame; the id is the stream's or the frame's.
+    auto kind = [](const char* command, bool frameId, API::AbstractRefreshableResult* (*get)(Stream&)) {
+        return BatchedKind{command, [frameId, get](KestrixPort& p, long long& id) {
+                               Stream* st = p.TxStreamAdd();
+                               st->FrameAdd();
+                               id = frameId ? st->FrameGet()[0]->getRemoteId().asInt64() : st->getRemoteId().asInt64();
+                               return get(*st);
+                           }};
     };
-    const std::vector<Row> rows = {
-        {"Stream.GetCounters", [](Stream& st) { return st.ResultGet(); }, false},
-        {"Stream.GetHistoryCounters", [](Stream& st) { return st.ResultHistoryGet(); }, false},
-        {"Stream.GetRuntimeStatus", [](Stream& st) { return st.StatusGet(); }, false},
-        {"Frame.GetCumulativeSnapshot", [](Stream& st) { return st.FrameGet()[0]->ResultGet(); }, true},
-        {"Frame.GetHistoryCounters", [](Stream& st) { return st.FrameGet()[0]->ResultHistoryGet(); }, true},
-    };
-    InProcessServer& batched = server();
-    Options plain;
-    for (const Row& row : rows) plain.scenario.removedCommands.insert(std::string(row.command) + "/Batch");
-    InProcessServer other(std::move(plain));
-    API::KestrixServer* a = connect(batched);
-    API::KestrixServer* b = root().ServerAdd(other.host(), other.port(), kTimeout);
-    KestrixPort* pa = a->PortCreate("trunk-1-1");
-    KestrixPort* pb = b->PortCreate("trunk-1-1");
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.command);
-        std::vector<API::AbstractRefreshableResult*> results;
-        std::vector<long long> idsA;
-        std::vector<long long> idsB;
-        for (int i = 0; i < 3; ++i) {
-            Stream* sa = pa->TxStreamAdd();
-            Stream* sb = pb->TxStreamAdd();
-            sa->FrameAdd();
-            sb->FrameAdd();
-            results.push_back(row.get(*sa));
-            results.push_back(row.get(*sb));
-            idsA.push_back(row.frameId ? sa->FrameGet()[0]->getRemoteId().asInt64() : sa->getRemoteId().asInt64());
-            idsB.push_back(row.frameId ? sb->FrameGet()[0]->getRemoteId().asInt64() : sb->getRemoteId().asInt64());
-        }
-        const std::size_t singlesA = batched.journal(row.command).size();
-        const std::size_t singlesB = other.journal(row.command).size();
-
-        root().ResultsRefresh(results);
-
-        const std::vector<Json> batches = batched.journal(std::string(row.command) + "/Batch");
-        ASSERT_EQ(batches.size(), 1u);
-        EXPECT_EQ(FirstArgumentInts(batches[0]), idsA);
-        EXPECT_EQ(batched.journal(row.command).size(), singlesA);
-        const std::vector<Json> singles = other.journal(row.command);
-        ASSERT_EQ(singles.size(), singlesB + 3);
-        for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(FirstArgumentInts(singles[singlesB + i]), std::vector<long long>{idsB[i]});
-        EXPECT_TRUE(other.journal(std::string(row.command) + "/Batch").empty());
-    }
-    releaseRoot();
+    expectBatchedRefresh({
+        kind("Stream.GetCounters", false, [](Stream& st) -> API::AbstractRefreshableResult* { return st.ResultGet(); }),
+        kind("Stream.GetHistoryCounters", false,
+             [](Stream& st) -> API::AbstractRefreshableResult* { return st.ResultHistoryGet(); }),
+        kind("Stream.GetRuntimeStatus", false,
+             [](Stream& st) -> API::AbstractRefreshableResult* { return st.StatusGet(); }),
+        kind("Frame.GetCumulativeSnapshot", true,
+             [](Stream& st) -> API::AbstractRefreshableResult* { return st.FrameGet()[0]->ResultGet(); }),
+        kind("Frame.GetHistoryCounters", true,
+             [](Stream& st) -> API::AbstractRefreshableResult* { return st.FrameGet()[0]->ResultHistoryGet(); }),
+    });
 }
 
 // Size-modifier snapshots batch by their frames' ids, in the given order,

@@ -491,11 +491,7 @@ TEST_F(TriggerTest, FailingIntervalQueryStopsTheMergeAtThatSample) {
 // not. The first gets one request with the triggers' ids in order, the
 // second one request per object.
 TEST_F(TriggerTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    struct Row {
-        const char* command;
-        std::function<API::AbstractRefreshableResult*(KestrixPort&, long long&)> make;
-    };
-    const std::vector<Row> rows = {
+    expectBatchedRefresh({
         {"Trigger.GetCounters",
          [](KestrixPort& p, long long& id) {
              TriggerBasic* t = p.RxTriggerBasicAdd();
@@ -514,43 +510,7 @@ TEST_F(TriggerTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
              id = t->getRemoteId().asInt64();
              return t->ResultGet();
          }},
-    };
-    InProcessServer& batched = server();
-    Options plain;
-    for (const Row& row : rows) plain.scenario.removedCommands.insert(std::string(row.command) + "/Batch");
-    InProcessServer other(std::move(plain));
-    KestrixPort* pa = connect(batched)->PortCreate("trunk-1-1");
-    KestrixPort* pb = root().ServerAdd(other.host(), other.port(), kTimeout)->PortCreate("trunk-1-1");
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.command);
-        std::vector<API::AbstractRefreshableResult*> results;
-        std::vector<long long> idsA;
-        std::vector<long long> idsB;
-        for (int i = 0; i < 3; ++i) {
-            long long a = 0;
-            long long b = 0;
-            results.push_back(row.make(*pa, a));
-            results.push_back(row.make(*pb, b));
-            idsA.push_back(a);
-            idsB.push_back(b);
-        }
-        const std::size_t singlesA = batched.journal(row.command).size();
-        const std::size_t singlesB = other.journal(row.command).size();
-
-        root().ResultsRefresh(results);
-
-        const std::vector<Json> batches = batched.journal(std::string(row.command) + "/Batch");
-        ASSERT_EQ(batches.size(), 1u);
-        EXPECT_EQ(FirstArgumentInts(batches[0]), idsA);
-        EXPECT_EQ(batched.journal(row.command).size(), singlesA);
-        const std::vector<Json> singles = other.journal(row.command);
-        ASSERT_EQ(singles.size(), singlesB + 3);
-        for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(FirstArgumentInts(singles[singlesB + i]), std::vector<long long>{idsB[i]});
-        EXPECT_TRUE(other.journal(std::string(row.command) + "/Batch").empty());
-    }
-    releaseRoot();
+    });
 }
 
 // ---- the size distribution's snapshot -----------------------------------------------
