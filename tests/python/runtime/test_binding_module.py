@@ -2,7 +2,9 @@
 keyword refusal, the census of flat functions against the manifest, a
 folder with one slice per binding source (python/manifest/<area>.txt for
 python/bindings/<area>.cpp), and against the documented list of every
-function of the registered classes (flat_functions.txt beside this file)."""
+function of the registered classes, one slice per area
+(tests/python/<area>/flat_functions.txt; the module's own value types in
+flat_functions.txt beside this file)."""
 
 import sys
 from pathlib import Path
@@ -179,18 +181,23 @@ def test_census_conventions_follow_the_rules():
 
 # ---- census against the documented list of flat functions ----
 
-FLAT_FUNCTIONS = Path(__file__).with_name("flat_functions.txt")
+TESTS = Path(__file__).resolve().parents[1]
 
 
 def read_flat_functions():
-    """{name: the area that brings it later, or None}."""
+    """{name: the area that brings it later, or None}, from every slice; a
+    mark names the slice's own area."""
     listed = {}
-    for line in FLAT_FUNCTIONS.read_text().splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        name, *mark = line.split()
-        assert name not in listed, f"{name} listed twice"
-        listed[name] = mark[0][len("later:"):] if mark else None
+    for path in sorted(TESTS.rglob("flat_functions.txt")):
+        area = path.parent.relative_to(TESTS).as_posix()
+        for line in path.read_text().splitlines():
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, *mark = line.split()
+            assert name not in listed, f"{name} listed twice"
+            later = mark[0][len("later:"):] if mark else None
+            assert later in (None, area), f"{name}: marked for {later} in the slice of {area}"
+            listed[name] = later
     return listed
 
 

@@ -375,7 +375,7 @@ const CommandEntry kDhcpCommands[] = {
 
 }  // namespace
 
-void RegisterDHCPCommands(TestServer& server) { server.registerCommands(kDhcpCommands); }
+KESTRIX_TESTSERVER_AREA(dhcp) { server.registerCommands(kDhcpCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

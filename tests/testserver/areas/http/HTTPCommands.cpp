@@ -22,7 +22,7 @@ const CommandEntry kHTTPCommands[] = {
 
 }  // namespace
 
-void RegisterHTTPCommands(TestServer& server) {
+KESTRIX_TESTSERVER_AREA(http) {
     server.registerCommands(kHTTPCommands);
     GroupMembers::Of(server.state()).add<HTTPClient>();
 }

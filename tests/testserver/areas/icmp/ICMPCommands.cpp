@@ -311,7 +311,7 @@ const CommandEntry kEchoCommands[] = {
 
 }  // namespace
 
-void RegisterICMPCommands(TestServer& server) { server.registerCommands(kEchoCommands); }
+KESTRIX_TESTSERVER_AREA(icmp) { server.registerCommands(kEchoCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -268,7 +268,7 @@ const CommandEntry kIGMPCommands[] = {
 
 }  // namespace
 
-void RegisterIGMPCommands(TestServer& server) { server.registerCommands(kIGMPCommands); }
+KESTRIX_TESTSERVER_AREA(igmp) { server.registerCommands(kIGMPCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -450,7 +450,7 @@ const CommandEntry kLayer3Commands[] = {
 
 }  // namespace
 
-void RegisterLayer3Commands(TestServer& server) { server.registerCommands(kLayer3Commands); }
+KESTRIX_TESTSERVER_AREA(l3) { server.registerCommands(kLayer3Commands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -505,7 +505,7 @@ const CommandEntry kLatencyCommands[] = {
 
 }  // namespace
 
-void RegisterLatencyCommands(TestServer& server) { server.registerCommands(kLatencyCommands); }
+KESTRIX_TESTSERVER_AREA(latency) { server.registerCommands(kLatencyCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

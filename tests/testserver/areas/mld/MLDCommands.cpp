@@ -214,7 +214,7 @@ const CommandEntry kMLDCommands[] = {
 
 }  // namespace
 
-void RegisterMLDCommands(TestServer& server) { server.registerCommands(kMLDCommands); }
+KESTRIX_TESTSERVER_AREA(mld) { server.registerCommands(kMLDCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

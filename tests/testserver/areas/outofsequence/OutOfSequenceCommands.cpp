@@ -360,7 +360,7 @@ const CommandEntry kSequenceCommands[] = {
 
 }  // namespace
 
-void RegisterOutOfSequenceCommands(TestServer& server) { server.registerCommands(kSequenceCommands); }
+KESTRIX_TESTSERVER_AREA(outofsequence) { server.registerCommands(kSequenceCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -236,7 +236,7 @@ const CommandEntry kPortCommands[] = {
 
 }  // namespace
 
-void RegisterPortCommands(TestServer& server) { server.registerCommands(kPortCommands); }
+KESTRIX_TESTSERVER_AREA(port) { server.registerCommands(kPortCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -16,7 +16,7 @@ const CommandEntry kPPPoECommands[] = {
 
 }  // namespace
 
-void RegisterPPPoECommands(TestServer& server) { server.registerCommands(kPPPoECommands); }
+KESTRIX_TESTSERVER_AREA(pppoe) { server.registerCommands(kPPPoECommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

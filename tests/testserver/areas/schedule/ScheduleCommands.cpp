@@ -66,7 +66,7 @@ const CommandEntry kScheduleCommands[] = {
 
 }  // namespace
 
-void RegisterScheduleCommands(TestServer& server) {
+KESTRIX_TESTSERVER_AREA(schedule) {
     server.registerCommands(kScheduleCommands);
     GroupMembers::Of(server.state()).add<Schedule>();
 }

@@ -340,7 +340,7 @@ const CommandEntry kTriggerCommands[] = {
 
 }  // namespace
 
-void RegisterTriggerCommands(TestServer& server) { server.registerCommands(kTriggerCommands); }
+KESTRIX_TESTSERVER_AREA(trigger) { server.registerCommands(kTriggerCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

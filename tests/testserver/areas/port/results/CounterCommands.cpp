@@ -179,7 +179,7 @@ const CommandEntry kCounterCommands[] = {
 
 }  // namespace
 
-void RegisterCounterCommands(TestServer& server) { server.registerCommands(kCounterCommands); }
+KESTRIX_TESTSERVER_AREA(port_results) { server.registerCommands(kCounterCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix
