@@ -88,9 +88,10 @@ end
 # program runs at build time, and one process runs all cases of a program.
 # Line tables only (-g1) instead of full debug information: sanitizer
 # reports keep their file and line, and compiling takes about a third less.
-# Unity builds (sources compiled in batches) parse the shared headers once
-# per batch: a third less compile time again; file-local names must
-# therefore be unique within each library and program.
+# Unity builds (sources compiled in batches, one batch per area in the
+# library, the module and the simulated server) parse the shared headers
+# once per batch: a third less compile time again; file-local names must
+# therefore be unique within each area and test program.
 common=(-DKESTRIX_TEST_DISCOVERY=OFF -DCMAKE_UNITY_BUILD=ON
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
