@@ -446,7 +446,9 @@ TEST_F(IGMPTest, SchedulesJoinScheduleGroups) {
     group->Prepare();
     group->Start();
     group->Stop();
-    const std::string both = Id(join) + "," + Id(listen);
+    // The group keeps its schedules ordered by identity (address).
+    const bool joinFirst = std::less<const API::GroupSchedulableObject*>()(&join, &listen);
+    const std::string both = joinFirst ? Id(join) + "," + Id(listen) : Id(listen) + "," + Id(join);
     EXPECT_EQ(calls(),
               (std::vector<Call>{
                   {"ScheduleGroup.Prepare", {both}}, {"ScheduleGroup.Start", {both}}, {"ScheduleGroup.Stop", {both}}}));
