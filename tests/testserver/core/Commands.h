@@ -1,7 +1,8 @@
 // The command tables. An area's command source includes this header for
 // the request its handlers take, the CommandEntry lines of its table and
 // TestServer::registerCommands (core/TestServer.h), and defines a function
-// that registers its table; areas/Areas.cpp lists those functions by role.
+// that registers its table and an example request of each command in it
+// (core/Examples.h); areas/Areas.cpp lists those functions by role.
 #pragma once
 
 #include "core/TestServer.h"

@@ -375,7 +375,12 @@ const CommandEntry kDhcpCommands[] = {
 
 }  // namespace
 
-void RegisterDHCPCommands(TestServer& server) { server.registerCommands(kDhcpCommands); }
+void RegisterDHCPExamples(TestServer& server);  // DHCPExamples.cpp
+
+void RegisterDHCPCommands(TestServer& server) {
+    server.registerCommands(kDhcpCommands);
+    RegisterDHCPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

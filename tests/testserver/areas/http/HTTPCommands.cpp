@@ -22,8 +22,11 @@ const CommandEntry kHTTPCommands[] = {
 
 }  // namespace
 
+void RegisterHTTPExamples(TestServer& server);  // HTTPExamples.cpp
+
 void RegisterHTTPCommands(TestServer& server) {
     server.registerCommands(kHTTPCommands);
+    RegisterHTTPExamples(server);
     GroupMembers::Of(server.state()).add<HTTPClient>();
 }
 

@@ -311,7 +311,12 @@ const CommandEntry kEchoCommands[] = {
 
 }  // namespace
 
-void RegisterICMPCommands(TestServer& server) { server.registerCommands(kEchoCommands); }
+void RegisterICMPExamples(TestServer& server);  // ICMPExamples.cpp
+
+void RegisterICMPCommands(TestServer& server) {
+    server.registerCommands(kEchoCommands);
+    RegisterICMPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

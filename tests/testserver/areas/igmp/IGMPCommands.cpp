@@ -268,7 +268,12 @@ const CommandEntry kIGMPCommands[] = {
 
 }  // namespace
 
-void RegisterIGMPCommands(TestServer& server) { server.registerCommands(kIGMPCommands); }
+void RegisterIGMPExamples(TestServer& server);  // IGMPExamples.cpp
+
+void RegisterIGMPCommands(TestServer& server) {
+    server.registerCommands(kIGMPCommands);
+    RegisterIGMPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -450,7 +450,12 @@ const CommandEntry kLayer3Commands[] = {
 
 }  // namespace
 
-void RegisterLayer3Commands(TestServer& server) { server.registerCommands(kLayer3Commands); }
+void RegisterLayer3Examples(TestServer& server);  // L3Examples.cpp
+
+void RegisterLayer3Commands(TestServer& server) {
+    server.registerCommands(kLayer3Commands);
+    RegisterLayer3Examples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -505,7 +505,12 @@ const CommandEntry kLatencyCommands[] = {
 
 }  // namespace
 
-void RegisterLatencyCommands(TestServer& server) { server.registerCommands(kLatencyCommands); }
+void RegisterLatencyExamples(TestServer& server);  // LatencyExamples.cpp
+
+void RegisterLatencyCommands(TestServer& server) {
+    server.registerCommands(kLatencyCommands);
+    RegisterLatencyExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -214,7 +214,12 @@ const CommandEntry kMLDCommands[] = {
 
 }  // namespace
 
-void RegisterMLDCommands(TestServer& server) { server.registerCommands(kMLDCommands); }
+void RegisterMLDExamples(TestServer& server);  // MLDExamples.cpp
+
+void RegisterMLDCommands(TestServer& server) {
+    server.registerCommands(kMLDCommands);
+    RegisterMLDExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -360,7 +360,12 @@ const CommandEntry kSequenceCommands[] = {
 
 }  // namespace
 
-void RegisterOutOfSequenceCommands(TestServer& server) { server.registerCommands(kSequenceCommands); }
+void RegisterOutOfSequenceExamples(TestServer& server);  // OutOfSequenceExamples.cpp
+
+void RegisterOutOfSequenceCommands(TestServer& server) {
+    server.registerCommands(kSequenceCommands);
+    RegisterOutOfSequenceExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -236,7 +236,12 @@ const CommandEntry kPortCommands[] = {
 
 }  // namespace
 
-void RegisterPortCommands(TestServer& server) { server.registerCommands(kPortCommands); }
+void RegisterPortExamples(TestServer& server);  // PortExamples.cpp
+
+void RegisterPortCommands(TestServer& server) {
+    server.registerCommands(kPortCommands);
+    RegisterPortExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

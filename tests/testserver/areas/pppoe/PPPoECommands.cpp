@@ -16,7 +16,12 @@ const CommandEntry kPPPoECommands[] = {
 
 }  // namespace
 
-void RegisterPPPoECommands(TestServer& server) { server.registerCommands(kPPPoECommands); }
+void RegisterPPPoEExamples(TestServer& server);  // PPPoEExamples.cpp
+
+void RegisterPPPoECommands(TestServer& server) {
+    server.registerCommands(kPPPoECommands);
+    RegisterPPPoEExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -66,8 +66,11 @@ const CommandEntry kScheduleCommands[] = {
 
 }  // namespace
 
+void RegisterScheduleExamples(TestServer& server);  // ScheduleExamples.cpp
+
 void RegisterScheduleCommands(TestServer& server) {
     server.registerCommands(kScheduleCommands);
+    RegisterScheduleExamples(server);
     GroupMembers::Of(server.state()).add<Schedule>();
 }
 

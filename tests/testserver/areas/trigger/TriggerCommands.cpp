@@ -340,7 +340,12 @@ const CommandEntry kTriggerCommands[] = {
 
 }  // namespace
 
-void RegisterTriggerCommands(TestServer& server) { server.registerCommands(kTriggerCommands); }
+void RegisterTriggerExamples(TestServer& server);  // TriggerExamples.cpp
+
+void RegisterTriggerCommands(TestServer& server) {
+    server.registerCommands(kTriggerCommands);
+    RegisterTriggerExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

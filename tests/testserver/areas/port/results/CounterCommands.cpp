@@ -179,7 +179,12 @@ const CommandEntry kCounterCommands[] = {
 
 }  // namespace
 
-void RegisterCounterCommands(TestServer& server) { server.registerCommands(kCounterCommands); }
+void RegisterCounterExamples(TestServer& server);  // CounterExamples.cpp
+
+void RegisterCounterCommands(TestServer& server) {
+    server.registerCommands(kCounterCommands);
+    RegisterCounterExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix
