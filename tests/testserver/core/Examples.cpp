@@ -14,9 +14,10 @@ ExampleArgument Kept(std::string name) {
     return argument;
 }
 
-std::vector<ExampleStep> ExamplesOn(const std::string& object, const std::vector<std::string>& commands) {
+std::vector<ExampleStep> ExamplesOn(const std::string& object, const std::vector<std::string>& commands,
+                                    const std::string& prefix) {
     std::vector<ExampleStep> examples;
-    for (const std::string& command : commands) examples.push_back({command, {Kept(object)}});
+    for (const std::string& command : commands) examples.push_back({prefix + command, {Kept(object)}});
     return examples;
 }
 

@@ -59,8 +59,10 @@ struct ExampleStep {
     std::function<Orvanta::RPC::RecursiveAttribute(const Orvanta::RPC::RecursiveAttribute&)> pick = {};
 };
 
-// Examples of commands whose one argument is the object kept as `object`.
-std::vector<ExampleStep> ExamplesOn(const std::string& object, const std::vector<std::string>& commands);
+// Examples of commands (named `prefix` + command) whose one argument is
+// the object kept as `object`.
+std::vector<ExampleStep> ExamplesOn(const std::string& object, const std::vector<std::string>& commands,
+                                    const std::string& prefix = "");
 
 // The setup steps and examples the areas registered, in their order.
 class ExampleBook {

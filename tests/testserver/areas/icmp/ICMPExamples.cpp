@@ -38,10 +38,10 @@ void RegisterICMPExamples(TestServer& server) {
                   {prefix + "SetEchoLoopInterval", {Kept(session), wire::Int64(1000)}},
                   {prefix + "SetEchoLoopCount", {Kept(session), wire::Int64(1000)}}});
         // A batch command takes a list of ids: here a list of one.
-        book.add(ExamplesOn(session, {prefix + "SendEchoRequest", prefix + "StartEchoLoop", prefix + "StopEchoLoop",
-                                      prefix + "ClearStats", prefix + "GetStats",
-                                      prefix + "SessionInfo.GetCumulativeSnapshot",
-                                      prefix + "SessionInfo.GetCumulativeSnapshot/Batch"}));
+        book.add(ExamplesOn(session,
+                            {"SendEchoRequest", "StartEchoLoop", "StopEchoLoop", "ClearStats", "GetStats",
+                             "SessionInfo.GetCumulativeSnapshot", "SessionInfo.GetCumulativeSnapshot/Batch"},
+                            prefix));
     }
 }
 

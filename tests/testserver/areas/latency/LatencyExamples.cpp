@@ -1,6 +1,5 @@
 // Example requests of the latency receiver commands (core/Examples.h).
 #include <string>
-#include <vector>
 
 #include "core/Commands.h"
 #include "core/Wire.h"
@@ -24,14 +23,13 @@ void RegisterLatencyExamples(TestServer& server) {
                   {prefix + "SetTagPosition", {Kept(rx), wire::Int32(64)}},
                   {prefix + "SetIntervalDuration", {Kept(rx), wire::Int64(100000000)}},
                   {prefix + "SetIntervalBufferLength", {Kept(rx), wire::Int64(10)}}});
-        std::vector<std::string> commands;
-        for (const char* command : {"SetDefaultTagFormat", "SetDefaultTagMetrics", "SetDefaultTagPosition",
-                                    "GetTagFormat", "GetTagMetrics", "GetTagPosition", "GetCounters",
-                                    "GetCounters/Batch", "GetHistoryCounters", "GetHistoryCounters/Batch",
-                                    "GetIntervalDuration", "GetIntervalBufferLength"}) {
-            commands.push_back(prefix + command);
-        }
-        book.add(ExamplesOn(rx, commands));
+        // A batch command takes a list of ids: here a list of one.
+        book.add(ExamplesOn(rx,
+                            {"SetDefaultTagFormat", "SetDefaultTagMetrics", "SetDefaultTagPosition", "GetTagFormat",
+                             "GetTagMetrics", "GetTagPosition", "GetCounters", "GetCounters/Batch",
+                             "GetHistoryCounters", "GetHistoryCounters/Batch", "GetIntervalDuration",
+                             "GetIntervalBufferLength"},
+                            prefix));
     }
     book.add(ExamplesOn("latencyBasic", {"Latency.Basic.ClearCounters"}));
     book.add({{"Latency.Tracker.SetRange", {Kept("latencyTracker"), wire::Int64(0), wire::Int64(1000000)}}});

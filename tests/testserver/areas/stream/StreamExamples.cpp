@@ -35,8 +35,10 @@ void RegisterStreamResultExamples(TestServer& server) {
         const std::string prefix = std::string(kind) + ".";
         book.add({{prefix + "SetIntervalDuration", {Kept(object), wire::Int64(100000000)}},
                   {prefix + "SetIntervalBufferLength", {Kept(object), wire::Int64(10)}}});
-        book.add(ExamplesOn(object, {prefix + "GetIntervalDuration", prefix + "GetIntervalBufferLength",
-                                     prefix + "GetHistoryCounters", prefix + "GetHistoryCounters/Batch"}));
+        book.add(ExamplesOn(object,
+                            {"GetIntervalDuration", "GetIntervalBufferLength", "GetHistoryCounters",
+                             "GetHistoryCounters/Batch"},
+                            prefix));
     }
     // A batch command takes a list of ids: here a list of one.
     book.add(ExamplesOn("stream", {"Stream.GetCounters", "Stream.GetCounters/Batch", "Stream.GetRuntimeStatus",
