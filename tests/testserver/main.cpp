@@ -1,11 +1,13 @@
 // kestrix-testserver: the simulated traffic or rendezvous server.
 //
 //   kestrix-testserver [--host ADDR] [--port N] [--rendezvous]
-//                      [--scenario FILE] [--journal FILE]
+//                      [--scenario FILE] [--journal FILE] [--list-commands]
 //
 // Prints "listening on ADDR:PORT" once the socket is open, serves until
-// SIGTERM or SIGINT and exits 0. Exit 2 for a bad command line, 1 when the
-// server cannot start.
+// SIGTERM or SIGINT and exits 0. With --list-commands it prints the
+// commands it would offer instead, one a line in the order it lists them,
+// and exits 0. Exit 2 for a bad command line, 1 when the server cannot
+// start.
 #include <pthread.h>
 #include <signal.h>
 
@@ -30,11 +32,11 @@ using kestrix::testserver::TestServer;
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << "kestrix-testserver: " << problem << "\n"
               << "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous] [--scenario FILE] "
-                 "[--journal FILE]\n";
+                 "[--journal FILE] [--list-commands]\n";
     std::exit(2);
 }
 
-Options ParseCommandLine(int argc, char** argv) {
+Options ParseCommandLine(int argc, char** argv, bool& listCommands) {
     Options options;
     std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +59,8 @@ Options ParseCommandLine(int argc, char** argv) {
             scenarioPath = value();
         } else if (arg == "--journal") {
             options.journalPath = value();
+        } else if (arg == "--list-commands") {
+            listCommands = true;
         } else {
             Usage("unknown argument " + arg);
         }
@@ -74,7 +78,8 @@ Options ParseCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ParseCommandLine(argc, argv);
+    bool listCommands = false;
+    const Options options = ParseCommandLine(argc, argv, listCommands);
 
     // SIGTERM and SIGINT are taken by a thread of their own (blocked here
     // before any thread starts, so every thread inherits the mask).
@@ -90,6 +95,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "kestrix-testserver: cannot start: " << e.what() << std::endl;
         return 1;
+    }
+
+    if (listCommands) {
+        for (const std::string& name : server->commandNames()) std::cout << name << "\n";
+        std::cout << std::flush;
+        return 0;
     }
 
     std::thread waiter([&] {

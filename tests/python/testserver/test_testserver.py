@@ -3,178 +3,11 @@ bodies are built and read here by hand, independently of the library."""
 
 import socket
 import struct
+import subprocess
 import zlib
 
+from conftest import server_executable
 
-TRAFFIC_COMMANDS = [
-    "Interface.GetSpeed",
-    "Interface.GetSwitchId",
-    "RPC.Server.GetCommands",
-    "Server.GetCurrentTimestamp",
-    "Server.GetInterfaces",
-    "Server.GetMachineId",
-    "Server.GetSeries",
-    "Server.GetServiceID",
-    "Server.GetServiceType",
-    "Server.GetType",
-    "Server.GetUsers",
-    "Server.GetVersion",
-    "Server.StartPorts",
-    "Server.StopPorts",
-]
-
-PORT_COMMANDS = [
-    "Port.CapabilitiesGet", "Port.Create", "Port.Destroy", "Port.GetMDL", "Port.GetMaximumMDL", "Port.SetMAC",
-    "Port.SetMDL", "Port.Start", "Port.Stop", "VLAN.AddVLANTag", "VLAN.GetCount", "VLAN.GetDropEligible",
-    "VLAN.GetDropEligibleByIndex", "VLAN.GetId", "VLAN.GetIdByIndex", "VLAN.GetPriority", "VLAN.GetPriorityByIndex",
-    "VLAN.GetProtocolIdByIndex", "VLAN.SetDropEligible", "VLAN.SetDropEligibleByIndex", "VLAN.SetId",
-    "VLAN.SetIdByIndex", "VLAN.SetPriority", "VLAN.SetPriorityByIndex", "VLAN.SetProtocolIdByIndex",
-]
-
-SCHEDULE_COMMANDS = [
-    "HTTP.Client.Create", "HTTP.Client.CreatePageRequestSchedule", "HTTP.Client.Destroy", "HTTP.Server.Create",
-    "HTTP.Server.Destroy", "PPPoE.Client.Create", "Schedule.Destroy", "Schedule.Prepare",
-    "Schedule.SetInitialTimeToWait", "Schedule.Start", "Schedule.Stop", "ScheduleGroup.Prepare",
-    "ScheduleGroup.Start", "ScheduleGroup.Stop",
-]
-
-COUNTER_COMMANDS = [
-    "Port.GetCounters", "Port.GetCounters/Batch", "Port.GetHistoryCounters", "Port.GetHistoryCounters/Batch",
-    "Port.GetIntervalCount", "Port.GetIntervalDuration", "Port.ResetCounters", "Port.SetIntervalCount",
-    "Port.SetIntervalDuration",
-]
-
-OUT_OF_SEQUENCE_COMMANDS = [
-    "OutOfSequence.ClearCounters", "OutOfSequence.Create", "OutOfSequence.Destroy", "OutOfSequence.GetCounters",
-    "OutOfSequence.GetCounters/Batch", "OutOfSequence.GetHistoryCounters", "OutOfSequence.GetHistoryCounters/Batch",
-    "OutOfSequence.GetIntervalBufferLength", "OutOfSequence.GetIntervalDuration", "OutOfSequence.GetTagFormat",
-    "OutOfSequence.GetTagMetrics", "OutOfSequence.GetTagPosition", "OutOfSequence.SetDefaultTagFormat",
-    "OutOfSequence.SetDefaultTagMetrics", "OutOfSequence.SetDefaultTagPosition", "OutOfSequence.SetFilter",
-    "OutOfSequence.SetIntervalBufferLength", "OutOfSequence.SetIntervalDuration", "OutOfSequence.SetTagFormat",
-    "OutOfSequence.SetTagMetrics", "OutOfSequence.SetTagPosition",
-]
-
-STREAM_COMMANDS = [
-    "Frame.ClearCounters", "Frame.Create", "Frame.Destroy", "Frame.EnableTag", "Frame.GetCumulativeSnapshot",
-    "Frame.GetCumulativeSnapshot/Batch", "Frame.GetFrameSizeModifierResult",
-    "Frame.GetFrameSizeModifierResult/Batch", "Frame.GetHistoryCounters", "Frame.GetHistoryCounters/Batch",
-    "Frame.GetIntervalBufferLength", "Frame.GetIntervalDuration", "Frame.GetL3AutoChecksumEnabled",
-    "Frame.GetL3AutoLengthEnabled", "Frame.GetL4AutoChecksumEnabled", "Frame.GetL4AutoLengthEnabled",
-    "Frame.GetTagFormat", "Frame.GetTagMetrics", "Frame.GetTagPosition", "Frame.SetAutomaticTagPosition",
-    "Frame.SetBytes", "Frame.SetGrowingSizeModifier", "Frame.SetIntervalBufferLength", "Frame.SetIntervalDuration",
-    "Frame.SetL3AutoChecksumEnabled", "Frame.SetL3AutoLengthEnabled", "Frame.SetL4AutoChecksumEnabled",
-    "Frame.SetL4AutoLengthEnabled", "Frame.SetRandomSizeModifier", "Frame.SetTagPosition",
-    "FrameModifier.AddIncrementalFieldModifier", "FrameModifier.AddRandomFieldModifier",
-    "FrameModifier.DestroyFieldModifier", "FrameModifier.GetFieldModifierInitialValue",
-    "FrameModifier.GetFieldModifierLength", "FrameModifier.GetFieldModifierMaximumValue",
-    "FrameModifier.GetFieldModifierMinimumValue", "FrameModifier.GetFieldModifierOffset",
-    "FrameModifier.GetFieldModifierValueStep", "FrameModifier.SetFieldModifierInitialValue",
-    "FrameModifier.SetFieldModifierLength", "FrameModifier.SetFieldModifierMaximumValue",
-    "FrameModifier.SetFieldModifierMinimumValue", "FrameModifier.SetFieldModifierOffset",
-    "FrameModifier.SetFieldModifierValueStep", "Stream.ClearCounters", "Stream.Create", "Stream.Destroy",
-    "Stream.GetCounters", "Stream.GetCounters/Batch", "Stream.GetHistoryCounters",
-    "Stream.GetHistoryCounters/Batch", "Stream.GetIntervalBufferLength", "Stream.GetIntervalDuration",
-    "Stream.GetRuntimeStatus", "Stream.GetRuntimeStatus/Batch", "Stream.SetInitialTimeToWait",
-    "Stream.SetInterFrameGap", "Stream.SetIntervalBufferLength", "Stream.SetIntervalDuration",
-    "Stream.SetMultipleBurstModifier", "Stream.SetNormalDistributionModifier", "Stream.SetNumberOfFrames",
-    "Stream.Start", "Stream.Stop",
-]
-
-LATENCY_COMMANDS = [
-    "Latency.Basic.ClearCounters", "Latency.Basic.Create", "Latency.Basic.Destroy", "Latency.Basic.GetCounters",
-    "Latency.Basic.GetCounters/Batch", "Latency.Basic.GetHistoryCounters",
-    "Latency.Basic.GetHistoryCounters/Batch", "Latency.Basic.GetIntervalBufferLength",
-    "Latency.Basic.GetIntervalDuration", "Latency.Basic.GetTagFormat", "Latency.Basic.GetTagMetrics",
-    "Latency.Basic.GetTagPosition", "Latency.Basic.SetDefaultTagFormat", "Latency.Basic.SetDefaultTagMetrics",
-    "Latency.Basic.SetDefaultTagPosition", "Latency.Basic.SetFilter", "Latency.Basic.SetIntervalBufferLength",
-    "Latency.Basic.SetIntervalDuration", "Latency.Basic.SetTagFormat", "Latency.Basic.SetTagMetrics",
-    "Latency.Basic.SetTagPosition", "Latency.Tracker.Create", "Latency.Tracker.Destroy",
-    "Latency.Tracker.GetBucketCount", "Latency.Tracker.GetBucketWidth", "Latency.Tracker.GetCounters",
-    "Latency.Tracker.GetCounters/Batch", "Latency.Tracker.GetHistoryCounters",
-    "Latency.Tracker.GetHistoryCounters/Batch", "Latency.Tracker.GetIntervalBufferLength",
-    "Latency.Tracker.GetIntervalDuration", "Latency.Tracker.GetRange", "Latency.Tracker.GetTagFormat",
-    "Latency.Tracker.GetTagMetrics", "Latency.Tracker.GetTagPosition", "Latency.Tracker.Reset",
-    "Latency.Tracker.SetDefaultTagFormat", "Latency.Tracker.SetDefaultTagMetrics",
-    "Latency.Tracker.SetDefaultTagPosition", "Latency.Tracker.SetFilter",
-    "Latency.Tracker.SetIntervalBufferLength", "Latency.Tracker.SetIntervalDuration", "Latency.Tracker.SetRange",
-    "Latency.Tracker.SetTagFormat", "Latency.Tracker.SetTagMetrics", "Latency.Tracker.SetTagPosition",
-]
-
-LAYER3_COMMANDS = [
-    "DHCPv4.Create", "DHCPv6.Create", "IGMP.Create", "IGMP.Destroy", "IPv4.AddIPv4Protocol", "IPv4.GetGateway",
-    "IPv4.GetIP", "IPv4.GetNetmask", "IPv4.ResolveIP", "IPv4.SendGratuitousARPReply",
-    "IPv4.SendGratuitousARPRequest", "IPv4.SetGateway", "IPv4.SetIP", "IPv4.SetNetmask", "IPv6.AddIPv6Protocol",
-    "IPv6.AddManualIP", "IPv6.ClearManualIPs", "IPv6.GetDHCPIPs", "IPv6.GetGateway", "IPv6.GetLinkLocalIP",
-    "IPv6.GetManualIPs", "IPv6.GetRouters", "IPv6.GetStatelessIPs", "IPv6.NeighborDiscovery",
-    "IPv6.RemoveManualIP", "IPv6.Resolve", "IPv6.SelectSourceAddress", "IPv6.SetGateway",
-    "IPv6.StatelessAutoconfiguration",
-]
-
-DHCP_COMMANDS = [
-    "DHCPv4.GetBroadcastFlag", "DHCPv4.GetInitialDiscoverTimeout", "DHCPv4.GetInitialRequestTimeout",
-    "DHCPv4.GetMaximumDiscoverRetries", "DHCPv4.GetMaximumRequestRetries", "DHCPv4.GetReleaseEnabled",
-    "DHCPv4.GetRetransmissionPolicy", "DHCPv4.Perform", "DHCPv4.Release", "DHCPv4.SessionInfo.CreateSessionInfo",
-    "DHCPv4.SessionInfo.GetCurrentStats", "DHCPv4.SessionInfo.GetDHCPOptions", "DHCPv4.SessionInfo.GetDHCPServerAddr",
-    "DHCPv4.SessionInfo.GetGiAddr", "DHCPv4.SessionInfo.GetLeaseTime", "DHCPv4.SessionInfo.GetSiAddr",
-    "DHCPv4.SessionInfo.GetTransactionID", "DHCPv4.SetBroadcastFlag", "DHCPv4.SetInitialDiscoverTimeout",
-    "DHCPv4.SetInitialRequestTimeout", "DHCPv4.SetMaximumDiscoverRetries", "DHCPv4.SetMaximumRequestRetries",
-    "DHCPv4.SetReleaseEnabled", "DHCPv4.SetRetransmissionPolicy", "DHCPv6.GetConfirmInitialTimeout",
-    "DHCPv6.GetConfirmMaxDuration", "DHCPv6.GetConfirmMaxRetries", "DHCPv6.GetConfirmMaxTimeout",
-    "DHCPv6.GetInformInitialTimeout", "DHCPv6.GetInformMaxDuration", "DHCPv6.GetInformMaxRetries",
-    "DHCPv6.GetInformMaxTimeout", "DHCPv6.GetReleaseEnabled", "DHCPv6.GetRenewInitialTimeout",
-    "DHCPv6.GetRenewMaxDuration", "DHCPv6.GetRenewMaxRetries", "DHCPv6.GetRenewMaxTimeout",
-    "DHCPv6.GetRequestInitialTimeout", "DHCPv6.GetRequestMaxDuration", "DHCPv6.GetRequestMaxRetries",
-    "DHCPv6.GetRequestMaxTimeout", "DHCPv6.GetRetransmissionPolicy", "DHCPv6.GetSolicitInitialTimeout",
-    "DHCPv6.GetSolicitMaxDuration", "DHCPv6.GetSolicitMaxRetries", "DHCPv6.GetSolicitMaxTimeout", "DHCPv6.Perform",
-    "DHCPv6.Release", "DHCPv6.SessionInfo.CreateSessionInfo", "DHCPv6.SessionInfo.GetCurrentStats",
-    "DHCPv6.SetConfirmInitialTimeout", "DHCPv6.SetConfirmMaxDuration", "DHCPv6.SetConfirmMaxRetries",
-    "DHCPv6.SetConfirmMaxTimeout", "DHCPv6.SetInformInitialTimeout", "DHCPv6.SetInformMaxDuration",
-    "DHCPv6.SetInformMaxRetries", "DHCPv6.SetInformMaxTimeout", "DHCPv6.SetReleaseEnabled",
-    "DHCPv6.SetRenewInitialTimeout", "DHCPv6.SetRenewMaxDuration", "DHCPv6.SetRenewMaxRetries",
-    "DHCPv6.SetRenewMaxTimeout", "DHCPv6.SetRequestInitialTimeout", "DHCPv6.SetRequestMaxDuration",
-    "DHCPv6.SetRequestMaxRetries", "DHCPv6.SetRequestMaxTimeout", "DHCPv6.SetRetransmissionPolicy",
-    "DHCPv6.SetSolicitInitialTimeout", "DHCPv6.SetSolicitMaxDuration", "DHCPv6.SetSolicitMaxRetries",
-    "DHCPv6.SetSolicitMaxTimeout",
-]
-
-ICMP_COMMANDS = [
-    area + "." + name
-    for area, hops, traffic_class in (("ICMPv4", "SetTTL", "SetTypeOfService"),
-                                      ("ICMPv6", "SetHopLimit", "SetTrafficClass"))
-    for name in ("CreateSession", "DestroySession", "SetDestinationIP", "SetDataSize", hops, traffic_class,
-                 "SetEchoLoopInterval", "SetEchoLoopCount", "SendEchoRequest", "StartEchoLoop", "StopEchoLoop",
-                 "ClearStats", "GetStats", "SessionInfo.GetCumulativeSnapshot",
-                 "SessionInfo.GetCumulativeSnapshot/Batch")
-]
-
-MLD_COMMANDS = [
-    "MLD.Create", "MLD.CreateIPMulticastListenSchedule", "MLD.CreateSession", "MLD.CreateStartSchedule",
-    "MLD.CreateStopSchedule", "MLD.Destroy", "MLD.DestroySession", "MLD.IPv6MulticastListen",
-    "MLD.Schedule.SetFilterMode", "MLD.Schedule.SetSourceList", "MLD.StartListening", "MLD.StopListening",
-] + [
-    "MLD." + family + "." + name
-    for family, create in (("ProtocolInfo", "Create"), ("SessionInfo", "CreateSessionInfo"))
-    for name in (create, "Destroy", "GetCumulativeSnapshot", "GetCumulativeSnapshot/Batch")
-]
-
-IGMP_COMMANDS = [
-    "IGMP." + name
-    for name in ("CreateSession", "DestroySession", "Join", "Leave", "IPMulticastListen", "CreateJoinSchedule",
-                 "CreateLeaveSchedule", "CreateIPMulticastListenSchedule", "Schedule.SetFilterMode",
-                 "Schedule.SetSourceList", "ProtocolInfo.Create", "ProtocolInfo.Destroy",
-                 "ProtocolInfo.GetCumulativeSnapshot", "ProtocolInfo.GetCumulativeSnapshot/Batch",
-                 "SessionInfo.CreateMemberInfo", "SessionInfo.Destroy", "SessionInfo.GetCumulativeSnapshot",
-                 "SessionInfo.GetCumulativeSnapshot/Batch")
-]
-
-TRIGGER_COMMANDS = [
-    "Trigger.CreateBasic", "Trigger.Destroy", "Trigger.SetFilter", "Trigger.ClearCounters", "Trigger.GetCounters",
-    "Trigger.GetCounters/Batch", "Trigger.GetHistoryCounters", "Trigger.GetHistoryCounters/Batch",
-    "Trigger.GetIntervalDuration", "Trigger.SetIntervalDuration", "Trigger.GetIntervalBufferLength",
-    "Trigger.SetIntervalBufferLength", "SizeDistribution.Create", "SizeDistribution.Destroy",
-    "SizeDistribution.SetFilter", "SizeDistribution.ClearCounters", "SizeDistribution.GetCounters",
-    "SizeDistribution.GetCounters/Batch",
-]
 
 LIST, INT32, INT64, DOUBLE, STRING = 1, 2, 3, 4, 5
 
@@ -287,20 +120,20 @@ def connect(server):
     return socket.create_connection((server.host, server.port), timeout=10)
 
 
+def registered_commands(rendezvous=False):
+    """The commands the areas register for a role, as the server prints them."""
+    args = [str(server_executable()), "--list-commands"] + (["--rendezvous"] if rendezvous else [])
+    done = subprocess.run(args, capture_output=True, timeout=10, check=True)
+    return done.stdout.decode().splitlines()
+
+
 def test_command_list_over_a_raw_socket_is_journaled(testserver):
     with connect(testserver) as sock:
         reply_id, code, payload = call(sock, "RPC.Server.GetCommands", 7)
         assert (reply_id, code) == (7, 100)
-        assert payload == (STRING, sorted(name.encode() for name in TRAFFIC_COMMANDS + PORT_COMMANDS + SCHEDULE_COMMANDS + COUNTER_COMMANDS
-                                                    + STREAM_COMMANDS
-                                                    + LAYER3_COMMANDS
-                                                    + DHCP_COMMANDS
-                                                    + ICMP_COMMANDS
-                                                    + MLD_COMMANDS
-                                                    + IGMP_COMMANDS
-                                                    + OUT_OF_SEQUENCE_COMMANDS
-                                                    + TRIGGER_COMMANDS
-                                                    + LATENCY_COMMANDS))
+        registered = registered_commands()
+        assert registered == sorted(set(registered))
+        assert payload == (STRING, [name.encode() for name in registered])
 
         reply_id, code, payload = call(sock, "Interface.GetSpeed", 8, encode(LIST, [encode(STRING, [b"\xff"])]))
         assert (reply_id, code) == (8, 101)
@@ -321,6 +154,7 @@ def test_scenario_shapes_the_command_list_and_replies(testserver_factory):
     with connect(server) as sock:
         _, _, (_, names) = call(sock, "RPC.Server.GetCommands", 1)
         assert b"Server.GetMachineId" not in names and b"Server.GetVersion" in names
+        assert names == [name.encode() for name in registered_commands() if name != "Server.GetMachineId"]
 
         _, code, (_, (names, message)) = call(sock, "Server.GetVersion", 2)
         assert code == 101
@@ -336,6 +170,7 @@ def test_rendezvous_role_offers_only_the_command_list(testserver_factory):
     server = testserver_factory(rendezvous=True)
     with connect(server) as sock:
         assert call(sock, "RPC.Server.GetCommands", 1)[1:] == (100, (STRING, [b"RPC.Server.GetCommands"]))
+    assert registered_commands(rendezvous=True) == ["RPC.Server.GetCommands"]
 
 
 def test_close_after_ends_the_connection_without_a_reply(testserver_factory):

@@ -1,8 +1,9 @@
 // The command tables. An area's command source includes this header for
 // the request its handlers take, the CommandEntry lines of its table and
 // TestServer::registerCommands (core/TestServer.h). Each area defines one
-// KESTRIX_TESTSERVER_AREA function that registers its tables; the build
-// calls those of the server's role in area order (AreaList.cpp).
+// KESTRIX_TESTSERVER_AREA function that registers its tables and an example
+// request of each command in them (core/Examples.h); the build calls those
+// of the server's role in area order (AreaList.cpp).
 #pragma once
 
 #include "core/TestServer.h"

@@ -21,7 +21,10 @@ const CommandEntry kRpcCommands[] = {
 
 }  // namespace
 
-void RegisterRpcCommands(TestServer& server) { server.registerCommands(kRpcCommands); }
+void RegisterRpcCommands(TestServer& server) {
+    server.registerCommands(kRpcCommands);
+    server.examples().add({{"RPC.Server.GetCommands", {}}});
+}
 
 }  // namespace testserver
 }  // namespace kestrix

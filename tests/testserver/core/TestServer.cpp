@@ -114,6 +114,7 @@ public:
     Journal journal;
     ServerState state;
     std::map<std::string, Handler> commands;
+    ExampleBook examples;
     std::map<std::string, std::deque<FixedReply>> fixed;
     std::map<AbstractMessageSession*, Connection> connections;
     std::atomic<bool> started{false};
@@ -277,6 +278,10 @@ std::vector<std::string> TestServer::commandNames() const {
     for (const auto& entry : impl_->commands) names.push_back(entry.first);
     return names;
 }
+
+ExampleBook& TestServer::examples() { return impl_->examples; }
+
+const ExampleBook& TestServer::examples() const { return impl_->examples; }
 
 void TestServer::post(std::function<void()> task) { asio::post(impl_->io, std::move(task)); }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/Arguments.h"
+#include "core/Examples.h"
 #include "core/Json.h"
 #include "core/Scenario.h"
 #include "core/ServerState.h"
@@ -114,6 +115,10 @@ public:
     }
     // The offered commands, in byte-wise order.
     std::vector<std::string> commandNames() const;
+    // The example requests of the registered commands (core/Examples.h):
+    // an area adds its own where it registers its commands.
+    ExampleBook& examples();
+    const ExampleBook& examples() const;
 
     // Runs `task` on the loop thread. Any thread.
     void post(std::function<void()> task);

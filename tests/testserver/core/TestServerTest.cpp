@@ -50,7 +50,7 @@ TEST_F(TestServerScenario, RemovedCommandsAreNeitherListedNorServed) {
               "replies": {"Server.GetMachineId": {"payload": {"STRING": ["m"]}}}})");
     auto client = Connect(server());
     std::vector<std::string> expected;
-    for (const std::string& name : kTrafficCommands) {
+    for (const std::string& name : TestServer(Options()).commandNames()) {
         if (name != "Server.GetMachineId" && name != "Interface.GetSpeed") expected.push_back(name);
     }
     EXPECT_EQ(client->do_send<RPC::Detail::GetCommands>({}), expected);

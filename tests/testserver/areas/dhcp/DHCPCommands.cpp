@@ -375,7 +375,12 @@ const CommandEntry kDhcpCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(dhcp) { server.registerCommands(kDhcpCommands); }
+void RegisterDHCPExamples(TestServer& server);  // DHCPExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(dhcp) {
+    server.registerCommands(kDhcpCommands);
+    RegisterDHCPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

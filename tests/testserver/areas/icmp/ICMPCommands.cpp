@@ -311,7 +311,12 @@ const CommandEntry kEchoCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(icmp) { server.registerCommands(kEchoCommands); }
+void RegisterICMPExamples(TestServer& server);  // ICMPExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(icmp) {
+    server.registerCommands(kEchoCommands);
+    RegisterICMPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -268,7 +268,12 @@ const CommandEntry kIGMPCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(igmp) { server.registerCommands(kIGMPCommands); }
+void RegisterIGMPExamples(TestServer& server);  // IGMPExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(igmp) {
+    server.registerCommands(kIGMPCommands);
+    RegisterIGMPExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -450,7 +450,12 @@ const CommandEntry kLayer3Commands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(l3) { server.registerCommands(kLayer3Commands); }
+void RegisterLayer3Examples(TestServer& server);  // L3Examples.cpp
+
+KESTRIX_TESTSERVER_AREA(l3) {
+    server.registerCommands(kLayer3Commands);
+    RegisterLayer3Examples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

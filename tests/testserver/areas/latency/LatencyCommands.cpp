@@ -505,7 +505,12 @@ const CommandEntry kLatencyCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(latency) { server.registerCommands(kLatencyCommands); }
+void RegisterLatencyExamples(TestServer& server);  // LatencyExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(latency) {
+    server.registerCommands(kLatencyCommands);
+    RegisterLatencyExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

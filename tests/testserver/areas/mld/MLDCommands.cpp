@@ -214,7 +214,12 @@ const CommandEntry kMLDCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(mld) { server.registerCommands(kMLDCommands); }
+void RegisterMLDExamples(TestServer& server);  // MLDExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(mld) {
+    server.registerCommands(kMLDCommands);
+    RegisterMLDExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -360,7 +360,12 @@ const CommandEntry kSequenceCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(outofsequence) { server.registerCommands(kSequenceCommands); }
+void RegisterOutOfSequenceExamples(TestServer& server);  // OutOfSequenceExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(outofsequence) {
+    server.registerCommands(kSequenceCommands);
+    RegisterOutOfSequenceExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -236,7 +236,12 @@ const CommandEntry kPortCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(port) { server.registerCommands(kPortCommands); }
+void RegisterPortExamples(TestServer& server);  // PortExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(port) {
+    server.registerCommands(kPortCommands);
+    RegisterPortExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -16,7 +16,12 @@ const CommandEntry kPPPoECommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(pppoe) { server.registerCommands(kPPPoECommands); }
+void RegisterPPPoEExamples(TestServer& server);  // PPPoEExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(pppoe) {
+    server.registerCommands(kPPPoECommands);
+    RegisterPPPoEExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -20,7 +20,12 @@ const CommandEntry kInterfaceCommands[] = {
 
 }  // namespace
 
-void RegisterInterfaceCommands(TestServer& server) { server.registerCommands(kInterfaceCommands); }
+void RegisterInterfaceExamples(TestServer& server);  // ServerExamples.cpp
+
+void RegisterInterfaceCommands(TestServer& server) {
+    server.registerCommands(kInterfaceCommands);
+    RegisterInterfaceExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

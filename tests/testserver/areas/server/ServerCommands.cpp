@@ -123,7 +123,12 @@ const CommandEntry kServerCommands[] = {
 
 }  // namespace
 
-void RegisterServerCommands(TestServer& server) { server.registerCommands(kServerCommands); }
+void RegisterServerExamples(TestServer& server);  // ServerExamples.cpp
+
+void RegisterServerCommands(TestServer& server) {
+    server.registerCommands(kServerCommands);
+    RegisterServerExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

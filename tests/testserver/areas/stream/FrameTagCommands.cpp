@@ -94,7 +94,12 @@ const CommandEntry kFrameTagCommands[] = {
 
 }  // namespace
 
-void RegisterFrameTagCommands(TestServer& server) { server.registerCommands(kFrameTagCommands); }
+void RegisterFrameTagExamples(TestServer& server);  // StreamExamples.cpp
+
+void RegisterFrameTagCommands(TestServer& server) {
+    server.registerCommands(kFrameTagCommands);
+    RegisterFrameTagExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

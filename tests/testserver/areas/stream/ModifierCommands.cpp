@@ -211,7 +211,12 @@ const CommandEntry kModifierCommands[] = {
 
 }  // namespace
 
-void RegisterStreamModifierCommands(TestServer& server) { server.registerCommands(kModifierCommands); }
+void RegisterStreamModifierExamples(TestServer& server);  // StreamExamples.cpp
+
+void RegisterStreamModifierCommands(TestServer& server) {
+    server.registerCommands(kModifierCommands);
+    RegisterStreamModifierExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

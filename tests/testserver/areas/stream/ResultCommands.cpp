@@ -255,7 +255,12 @@ const CommandEntry kTxResultCommands[] = {
 
 }  // namespace
 
-void RegisterStreamResultCommands(TestServer& server) { server.registerCommands(kTxResultCommands); }
+void RegisterStreamResultExamples(TestServer& server);  // StreamExamples.cpp
+
+void RegisterStreamResultCommands(TestServer& server) {
+    server.registerCommands(kTxResultCommands);
+    RegisterStreamResultExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -340,7 +340,12 @@ const CommandEntry kTriggerCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(trigger) { server.registerCommands(kTriggerCommands); }
+void RegisterTriggerExamples(TestServer& server);  // TriggerExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(trigger) {
+    server.registerCommands(kTriggerCommands);
+    RegisterTriggerExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

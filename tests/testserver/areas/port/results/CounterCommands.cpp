@@ -179,7 +179,12 @@ const CommandEntry kCounterCommands[] = {
 
 }  // namespace
 
-KESTRIX_TESTSERVER_AREA(port_results) { server.registerCommands(kCounterCommands); }
+void RegisterCounterExamples(TestServer& server);  // CounterExamples.cpp
+
+KESTRIX_TESTSERVER_AREA(port_results) {
+    server.registerCommands(kCounterCommands);
+    RegisterCounterExamples(server);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

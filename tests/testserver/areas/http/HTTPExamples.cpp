@@ -1,0 +1,16 @@
+// Example requests of the HTTP client and server commands (core/Examples.h).
+#include "core/Commands.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterHTTPExamples(TestServer& server) {
+    server.examples().add({{"HTTP.Client.Create", {Kept("port")}},
+                           {"HTTP.Client.CreatePageRequestSchedule", {Kept("HTTP.Client.Create")}},
+                           {"HTTP.Client.Destroy", {Kept("HTTP.Client.Create")}},
+                           {"HTTP.Server.Create", {Kept("port")}},
+                           {"HTTP.Server.Destroy", {Kept("HTTP.Server.Create")}}});
+}
+
+}  // namespace testserver
+}  // namespace kestrix

@@ -1,0 +1,10 @@
+// Example requests of the PPPoE client commands (core/Examples.h).
+#include "core/Commands.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterPPPoEExamples(TestServer& server) { server.examples().add(ExamplesOn("port", {"PPPoE.Client.Create"})); }
+
+}  // namespace testserver
+}  // namespace kestrix
