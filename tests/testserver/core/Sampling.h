@@ -31,8 +31,8 @@ namespace testserver {
 // What a kind's window accepts, and whether setting the buffer length
 // starts its samples as the other sampling requests do.
 struct SamplingRules {
-    long long minIntervalDuration = 10000000LL;         // 10 ms
-    long long maxIntervalDuration = 3600000000000LL;    // 1 h
+    long long minIntervalDuration = 10000000LL;       // 10 ms
+    long long maxIntervalDuration = 3600000000000LL;  // 1 h
     long long maxBufferLength = 3600;
     bool bufferSetStarts = true;
 };
@@ -65,11 +65,13 @@ public:
     long long intervalDuration() const { return intervalDuration_; }
     long long bufferLength() const { return bufferLength_; }
 
-    // InvalidConfig out of the rules' range; else restarts the samples.
+    // Both answer InvalidConfig out of the rules' range. A new duration
+    // starts the samples again at `now`; a new length starts them unless
+    // they have started, where the rules say so.
     void setIntervalDuration(long long duration, long long now);
     void setBufferLength(long long length, long long now);
 
-    // The samples kept at `now`, once started.
+    // The samples kept at `now`; starts them unless they have started.
     SampleTimeline timeline(long long now);
 
 private:
@@ -99,38 +101,28 @@ Orvanta::RPC::RecursiveAttribute HistoryReply(const SampleTimeline& timeline, Sa
 }
 
 // The settings commands of a kind whose T keeps its window where
-// std::invoke(Window, t) finds it (a data member or an accessor).
-// [id] -> INT64; a read starts the samples.
+// std::invoke(Window, t) finds it (a data member or an accessor): [id] ->
+// INT64 (a read starts the samples) and [id, INT64] -> empty.
 template <class T, auto Window>
-Orvanta::RPC::RecursiveAttribute SamplingIntervalGet(Request& request) {
-    auto object = Target<T>(request, 1);
-    SamplingWindow& window = std::invoke(Window, *object);
-    return wire::Int64(window.start(ServerState::Now()).intervalDuration());
-}
+struct SamplingCommands {
+    using Reply = Orvanta::RPC::RecursiveAttribute;
 
-template <class T, auto Window>
-Orvanta::RPC::RecursiveAttribute SamplingBufferGet(Request& request) {
-    auto object = Target<T>(request, 1);
-    SamplingWindow& window = std::invoke(Window, *object);
-    return wire::Int64(window.start(ServerState::Now()).bufferLength());
-}
+    static Reply getIntervalDuration(Request& request) { return wire::Int64(started(request).intervalDuration()); }
+    static Reply getBufferLength(Request& request) { return wire::Int64(started(request).bufferLength()); }
+    static Reply setIntervalDuration(Request& request) { return set<&SamplingWindow::setIntervalDuration>(request); }
+    static Reply setBufferLength(Request& request) { return set<&SamplingWindow::setBufferLength>(request); }
 
-// [id, INT64] -> empty.
-template <class T, auto Window>
-Orvanta::RPC::RecursiveAttribute SamplingIntervalSet(Request& request) {
-    auto object = Target<T>(request, 2);
-    const long long duration = request.args.int64(1);
-    std::invoke(Window, *object).setIntervalDuration(duration, ServerState::Now());
-    return wire::List();
-}
-
-template <class T, auto Window>
-Orvanta::RPC::RecursiveAttribute SamplingBufferSet(Request& request) {
-    auto object = Target<T>(request, 2);
-    const long long length = request.args.int64(1);
-    std::invoke(Window, *object).setBufferLength(length, ServerState::Now());
-    return wire::List();
-}
+private:
+    static SamplingWindow& started(Request& request) {
+        return std::invoke(Window, *Target<T>(request, 1)).start(ServerState::Now());
+    }
+    template <void (SamplingWindow::*Setter)(long long, long long)>
+    static Reply set(Request& request) {
+        SamplingWindow& window = std::invoke(Window, *Target<T>(request, 2));
+        (window.*Setter)(request.args.int64(1), ServerState::Now());
+        return wire::List();
+    }
+};
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -252,9 +252,9 @@ RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, S
     return HistoryReply<4>(timeline, [&](long long start, long long end) {
         const LatencyTally inInterval = Count(state, std::max(start, rx->clearedAt), end, rx.get());
         const LatencyTally upToEnd = Count(state, rx->clearedAt, end, rx.get());
-        return std::array<RecursiveAttribute, 4>{TrackerMap(inInterval, start, d, *rx), TrackerMap(upToEnd, start, d, *rx),
-                                                 RecursiveAttribute(inInterval.buckets),
-                                                 RecursiveAttribute(upToEnd.buckets)};
+        return std::array<RecursiveAttribute, 4>{
+            TrackerMap(inInterval, start, d, *rx), TrackerMap(upToEnd, start, d, *rx),
+            RecursiveAttribute(inInterval.buckets), RecursiveAttribute(upToEnd.buckets)};
     });
 }
 
@@ -310,28 +310,33 @@ RecursiveAttribute TrackerGetBucketCount(Request& request) {
     return wire::Int32(static_cast<int>(Target<LatencyTrackerRx>(request, 1)->bucketCount()));
 }
 
+using BasicTag = TagCommands<LatencyBasicRx, &LatencyReceiver::tag>;
+using BasicSampling = SamplingCommands<LatencyBasicRx, &LatencyReceiver::sampling>;
+using TrackerTag = TagCommands<LatencyTrackerRx, &LatencyReceiver::tag>;
+using TrackerSampling = SamplingCommands<LatencyTrackerRx, &LatencyReceiver::sampling>;
+
 const CommandEntry kLatencyCommands[] = {
     {"Latency.Basic.Create", CreateOn<LatencyBasicRx, Port>},
     {"Latency.Basic.Destroy", Destroy<LatencyBasicRx>},
     {"Latency.Basic.SetFilter", BasicSetFilter},
     {"Latency.Basic.ClearCounters", LatClear<LatencyBasicRx>},
-    {"Latency.Basic.SetTagFormat", TagFormatSet<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.SetTagMetrics", TagMetricsSet<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.SetTagPosition", TagPositionSet<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.SetDefaultTagFormat", TagFormatDefault<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.SetDefaultTagMetrics", TagMetricsDefault<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.SetDefaultTagPosition", TagPositionDefault<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.GetTagFormat", TagFormatGet<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.GetTagMetrics", TagMetricsGet<LatencyBasicRx, &LatencyReceiver::tag>},
-    {"Latency.Basic.GetTagPosition", TagPositionGet<LatencyBasicRx, &LatencyReceiver::tag>},
+    {"Latency.Basic.SetTagFormat", BasicTag::setFormat},
+    {"Latency.Basic.SetTagMetrics", BasicTag::setMetrics},
+    {"Latency.Basic.SetTagPosition", BasicTag::setPosition},
+    {"Latency.Basic.SetDefaultTagFormat", BasicTag::defaultFormat},
+    {"Latency.Basic.SetDefaultTagMetrics", BasicTag::defaultMetrics},
+    {"Latency.Basic.SetDefaultTagPosition", BasicTag::defaultPosition},
+    {"Latency.Basic.GetTagFormat", BasicTag::getFormat},
+    {"Latency.Basic.GetTagMetrics", BasicTag::getMetrics},
+    {"Latency.Basic.GetTagPosition", BasicTag::getPosition},
     {"Latency.Basic.GetCounters", ReadOne<LatencyBasicRx, BasicSnapshot>},
     {"Latency.Basic.GetCounters/Batch", ReadEach<LatencyBasicRx, BasicSnapshot>},
     {"Latency.Basic.GetHistoryCounters", ReadOne<LatencyBasicRx, BasicHistory>},
     {"Latency.Basic.GetHistoryCounters/Batch", ReadEach<LatencyBasicRx, BasicHistory>},
-    {"Latency.Basic.GetIntervalDuration", SamplingIntervalGet<LatencyBasicRx, &LatencyReceiver::sampling>},
-    {"Latency.Basic.SetIntervalDuration", SamplingIntervalSet<LatencyBasicRx, &LatencyReceiver::sampling>},
-    {"Latency.Basic.GetIntervalBufferLength", SamplingBufferGet<LatencyBasicRx, &LatencyReceiver::sampling>},
-    {"Latency.Basic.SetIntervalBufferLength", SamplingBufferSet<LatencyBasicRx, &LatencyReceiver::sampling>},
+    {"Latency.Basic.GetIntervalDuration", BasicSampling::getIntervalDuration},
+    {"Latency.Basic.SetIntervalDuration", BasicSampling::setIntervalDuration},
+    {"Latency.Basic.GetIntervalBufferLength", BasicSampling::getBufferLength},
+    {"Latency.Basic.SetIntervalBufferLength", BasicSampling::setBufferLength},
     {"Latency.Tracker.Create", CreateOn<LatencyTrackerRx, Port>},
     {"Latency.Tracker.Destroy", Destroy<LatencyTrackerRx>},
     {"Latency.Tracker.GetRange", TrackerGetRange},
@@ -340,23 +345,23 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Tracker.GetBucketCount", TrackerGetBucketCount},
     {"Latency.Tracker.SetFilter", TrackerSetFilter},
     {"Latency.Tracker.Reset", LatClear<LatencyTrackerRx>},
-    {"Latency.Tracker.SetTagFormat", TagFormatSet<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.SetTagMetrics", TagMetricsSet<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.SetTagPosition", TagPositionSet<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.SetDefaultTagFormat", TagFormatDefault<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.SetDefaultTagMetrics", TagMetricsDefault<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.SetDefaultTagPosition", TagPositionDefault<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.GetTagFormat", TagFormatGet<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.GetTagMetrics", TagMetricsGet<LatencyTrackerRx, &LatencyReceiver::tag>},
-    {"Latency.Tracker.GetTagPosition", TagPositionGet<LatencyTrackerRx, &LatencyReceiver::tag>},
+    {"Latency.Tracker.SetTagFormat", TrackerTag::setFormat},
+    {"Latency.Tracker.SetTagMetrics", TrackerTag::setMetrics},
+    {"Latency.Tracker.SetTagPosition", TrackerTag::setPosition},
+    {"Latency.Tracker.SetDefaultTagFormat", TrackerTag::defaultFormat},
+    {"Latency.Tracker.SetDefaultTagMetrics", TrackerTag::defaultMetrics},
+    {"Latency.Tracker.SetDefaultTagPosition", TrackerTag::defaultPosition},
+    {"Latency.Tracker.GetTagFormat", TrackerTag::getFormat},
+    {"Latency.Tracker.GetTagMetrics", TrackerTag::getMetrics},
+    {"Latency.Tracker.GetTagPosition", TrackerTag::getPosition},
     {"Latency.Tracker.GetCounters", ReadOne<LatencyTrackerRx, TrackerSnapshot>},
     {"Latency.Tracker.GetCounters/Batch", ReadEach<LatencyTrackerRx, TrackerSnapshot>},
     {"Latency.Tracker.GetHistoryCounters", ReadOne<LatencyTrackerRx, TrackerHistory>},
     {"Latency.Tracker.GetHistoryCounters/Batch", ReadEach<LatencyTrackerRx, TrackerHistory>},
-    {"Latency.Tracker.GetIntervalDuration", SamplingIntervalGet<LatencyTrackerRx, &LatencyReceiver::sampling>},
-    {"Latency.Tracker.SetIntervalDuration", SamplingIntervalSet<LatencyTrackerRx, &LatencyReceiver::sampling>},
-    {"Latency.Tracker.GetIntervalBufferLength", SamplingBufferGet<LatencyTrackerRx, &LatencyReceiver::sampling>},
-    {"Latency.Tracker.SetIntervalBufferLength", SamplingBufferSet<LatencyTrackerRx, &LatencyReceiver::sampling>},
+    {"Latency.Tracker.GetIntervalDuration", TrackerSampling::getIntervalDuration},
+    {"Latency.Tracker.SetIntervalDuration", TrackerSampling::setIntervalDuration},
+    {"Latency.Tracker.GetIntervalBufferLength", TrackerSampling::getBufferLength},
+    {"Latency.Tracker.SetIntervalBufferLength", TrackerSampling::setBufferLength},
 };
 
 }  // namespace

@@ -186,9 +186,10 @@ RecursiveAttribute SequenceHistory(const std::shared_ptr<SequenceChecker>& objec
     SequenceChecker& checker = *object;
     const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     const SampleTimeline timeline = checker.sampling.timeline(now);
+    const long long d = timeline.duration;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
-        return std::array<RecursiveAttribute, 2>{SequenceMap(arrivals, start, start, end, timeline.duration),
-                                                 SequenceMap(arrivals, start, checker.clearedAt, end, timeline.duration)};
+        return std::array<RecursiveAttribute, 2>{SequenceMap(arrivals, start, start, end, d),
+                                                 SequenceMap(arrivals, start, checker.clearedAt, end, d)};
     });
 }
 
@@ -205,28 +206,31 @@ RecursiveAttribute SequenceClear(Request& request) {
     return wire::List();
 }
 
+using SequenceTag = TagCommands<SequenceChecker, &SequenceChecker::tag>;
+using SequenceSampling = SamplingCommands<SequenceChecker, &SequenceChecker::sampling>;
+
 const CommandEntry kSequenceCommands[] = {
     {"OutOfSequence.Create", CreateOn<SequenceChecker, Port>},
     {"OutOfSequence.Destroy", Destroy<SequenceChecker>},
     {"OutOfSequence.SetFilter", SequenceSetFilter},
     {"OutOfSequence.ClearCounters", SequenceClear},
-    {"OutOfSequence.SetTagFormat", TagFormatSet<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.SetTagMetrics", TagMetricsSet<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.SetTagPosition", TagPositionSet<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.SetDefaultTagFormat", TagFormatDefault<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.SetDefaultTagMetrics", TagMetricsDefault<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.SetDefaultTagPosition", TagPositionDefault<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.GetTagFormat", TagFormatGet<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.GetTagMetrics", TagMetricsGet<SequenceChecker, &SequenceChecker::tag>},
-    {"OutOfSequence.GetTagPosition", TagPositionGet<SequenceChecker, &SequenceChecker::tag>},
+    {"OutOfSequence.SetTagFormat", SequenceTag::setFormat},
+    {"OutOfSequence.SetTagMetrics", SequenceTag::setMetrics},
+    {"OutOfSequence.SetTagPosition", SequenceTag::setPosition},
+    {"OutOfSequence.SetDefaultTagFormat", SequenceTag::defaultFormat},
+    {"OutOfSequence.SetDefaultTagMetrics", SequenceTag::defaultMetrics},
+    {"OutOfSequence.SetDefaultTagPosition", SequenceTag::defaultPosition},
+    {"OutOfSequence.GetTagFormat", SequenceTag::getFormat},
+    {"OutOfSequence.GetTagMetrics", SequenceTag::getMetrics},
+    {"OutOfSequence.GetTagPosition", SequenceTag::getPosition},
     {"OutOfSequence.GetCounters", ReadOne<SequenceChecker, SequenceSnapshot>},
     {"OutOfSequence.GetCounters/Batch", ReadEach<SequenceChecker, SequenceSnapshot>},
     {"OutOfSequence.GetHistoryCounters", ReadOne<SequenceChecker, SequenceHistory>},
     {"OutOfSequence.GetHistoryCounters/Batch", ReadEach<SequenceChecker, SequenceHistory>},
-    {"OutOfSequence.GetIntervalDuration", SamplingIntervalGet<SequenceChecker, &SequenceChecker::sampling>},
-    {"OutOfSequence.SetIntervalDuration", SamplingIntervalSet<SequenceChecker, &SequenceChecker::sampling>},
-    {"OutOfSequence.GetIntervalBufferLength", SamplingBufferGet<SequenceChecker, &SequenceChecker::sampling>},
-    {"OutOfSequence.SetIntervalBufferLength", SamplingBufferSet<SequenceChecker, &SequenceChecker::sampling>},
+    {"OutOfSequence.GetIntervalDuration", SequenceSampling::getIntervalDuration},
+    {"OutOfSequence.SetIntervalDuration", SequenceSampling::setIntervalDuration},
+    {"OutOfSequence.GetIntervalBufferLength", SequenceSampling::getBufferLength},
+    {"OutOfSequence.SetIntervalBufferLength", SequenceSampling::setBufferLength},
 };
 
 }  // namespace

@@ -183,25 +183,28 @@ RecursiveAttribute StatusOf(const std::shared_ptr<Stream>& stream, ServerState&,
     return wire::List({wire::Int64(now), wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)})});
 }
 
+using StreamSampling = SamplingCommands<Stream, TxSamplingOf<Stream>>;
+using FrameSampling = SamplingCommands<Frame, TxSamplingOf<Frame>>;
+
 const CommandEntry kTxResultCommands[] = {
     {"Stream.GetCounters", ReadOne<Stream, SnapshotOf<Stream>>},
     {"Stream.GetCounters/Batch", ReadEach<Stream, SnapshotOf<Stream>>},
     {"Stream.GetHistoryCounters", ReadOne<Stream, HistoryOf<Stream>>},
     {"Stream.GetHistoryCounters/Batch", ReadEach<Stream, HistoryOf<Stream>>},
-    {"Stream.GetIntervalDuration", SamplingIntervalGet<Stream, TxSamplingOf<Stream>>},
-    {"Stream.SetIntervalDuration", SamplingIntervalSet<Stream, TxSamplingOf<Stream>>},
-    {"Stream.GetIntervalBufferLength", SamplingBufferGet<Stream, TxSamplingOf<Stream>>},
-    {"Stream.SetIntervalBufferLength", SamplingBufferSet<Stream, TxSamplingOf<Stream>>},
+    {"Stream.GetIntervalDuration", StreamSampling::getIntervalDuration},
+    {"Stream.SetIntervalDuration", StreamSampling::setIntervalDuration},
+    {"Stream.GetIntervalBufferLength", StreamSampling::getBufferLength},
+    {"Stream.SetIntervalBufferLength", StreamSampling::setBufferLength},
     {"Stream.GetRuntimeStatus", ReadOne<Stream, StatusOf>},
     {"Stream.GetRuntimeStatus/Batch", ReadEach<Stream, StatusOf>},
     {"Frame.GetCumulativeSnapshot", ReadOne<Frame, SnapshotOf<Frame>>},
     {"Frame.GetCumulativeSnapshot/Batch", ReadEach<Frame, SnapshotOf<Frame>>},
     {"Frame.GetHistoryCounters", ReadOne<Frame, HistoryOf<Frame>>},
     {"Frame.GetHistoryCounters/Batch", ReadEach<Frame, HistoryOf<Frame>>},
-    {"Frame.GetIntervalDuration", SamplingIntervalGet<Frame, TxSamplingOf<Frame>>},
-    {"Frame.SetIntervalDuration", SamplingIntervalSet<Frame, TxSamplingOf<Frame>>},
-    {"Frame.GetIntervalBufferLength", SamplingBufferGet<Frame, TxSamplingOf<Frame>>},
-    {"Frame.SetIntervalBufferLength", SamplingBufferSet<Frame, TxSamplingOf<Frame>>},
+    {"Frame.GetIntervalDuration", FrameSampling::getIntervalDuration},
+    {"Frame.SetIntervalDuration", FrameSampling::setIntervalDuration},
+    {"Frame.GetIntervalBufferLength", FrameSampling::getBufferLength},
+    {"Frame.SetIntervalBufferLength", FrameSampling::setBufferLength},
     {"Frame.GetFrameSizeModifierResult", ReadOne<Frame, SizesOf>},
     {"Frame.GetFrameSizeModifierResult/Batch", ReadEach<Frame, SizesOf>},
 };

@@ -18,6 +18,7 @@
 // the LIST[INT32, INT32] of a format or metrics (TagRules).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,17 +65,19 @@ class ReceiveTag {
 public:
     explicit ReceiveTag(const TagRules& rules);
 
-    const TagRules& rules() const { return *rules_; }
-    const TagSettings& settings() const { return settings_; }
-
+    // The commands on a tag whose receiver's id the request has read:
     // [id, LIST[type, code]], [id, LIST[length, alignment]], [id, INT32]
-    // of a request whose id has been read.
-    void setFormat(Request& request);
-    void setMetrics(Request& request);
-    void setPosition(Request& request);
-    void defaultFormat() { settings_.format = TagTypeOf(rules_->type).chosen.format; }
-    void defaultMetrics();
-    void defaultPosition() { settings_.position = TagTypeOf(rules_->type).chosen.position; }
+    // and [id] -> empty; [id] -> LIST[INT32 type, INT32 code],
+    // LIST[INT32 length, INT32 alignment], INT32 position.
+    Orvanta::RPC::RecursiveAttribute setFormat(Request& request);
+    Orvanta::RPC::RecursiveAttribute setMetrics(Request& request);
+    Orvanta::RPC::RecursiveAttribute setPosition(Request& request);
+    Orvanta::RPC::RecursiveAttribute defaultFormat(Request& request);
+    Orvanta::RPC::RecursiveAttribute defaultMetrics(Request& request);
+    Orvanta::RPC::RecursiveAttribute defaultPosition(Request& request);
+    Orvanta::RPC::RecursiveAttribute format(Request& request);
+    Orvanta::RPC::RecursiveAttribute metrics(Request& request);
+    Orvanta::RPC::RecursiveAttribute position(Request& request);
 
 private:
     const TagRules* rules_;
@@ -82,63 +85,28 @@ private:
 };
 
 // The tag commands of a kind whose T keeps its ReceiveTag where
-// std::invoke(Tag, t) finds it. The setters answer empty.
+// std::invoke(Tag, t) finds it.
 template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagFormatSet(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 2)).setFormat(request);
-    return wire::List();
-}
+struct TagCommands {
+    using Reply = Orvanta::RPC::RecursiveAttribute;
 
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagMetricsSet(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 2)).setMetrics(request);
-    return wire::List();
-}
+    static Reply setFormat(Request& request) { return on<&ReceiveTag::setFormat, 2>(request); }
+    static Reply setMetrics(Request& request) { return on<&ReceiveTag::setMetrics, 2>(request); }
+    static Reply setPosition(Request& request) { return on<&ReceiveTag::setPosition, 2>(request); }
+    static Reply defaultFormat(Request& request) { return on<&ReceiveTag::defaultFormat, 1>(request); }
+    static Reply defaultMetrics(Request& request) { return on<&ReceiveTag::defaultMetrics, 1>(request); }
+    static Reply defaultPosition(Request& request) { return on<&ReceiveTag::defaultPosition, 1>(request); }
+    static Reply getFormat(Request& request) { return on<&ReceiveTag::format, 1>(request); }
+    static Reply getMetrics(Request& request) { return on<&ReceiveTag::metrics, 1>(request); }
+    static Reply getPosition(Request& request) { return on<&ReceiveTag::position, 1>(request); }
 
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagPositionSet(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 2)).setPosition(request);
-    return wire::List();
-}
-
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagFormatDefault(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 1)).defaultFormat();
-    return wire::List();
-}
-
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagMetricsDefault(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 1)).defaultMetrics();
-    return wire::List();
-}
-
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagPositionDefault(Request& request) {
-    std::invoke(Tag, *Target<T>(request, 1)).defaultPosition();
-    return wire::List();
-}
-
-// [id] -> LIST[INT32 type, INT32 code].
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagFormatGet(Request& request) {
-    const ReceiveTag& tag = std::invoke(Tag, *Target<T>(request, 1));
-    return wire::List({wire::Int32(tag.rules().type), wire::Int32(tag.settings().format)});
-}
-
-// [id] -> LIST[INT32 length, INT32 alignment].
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagMetricsGet(Request& request) {
-    const ReceiveTag& tag = std::invoke(Tag, *Target<T>(request, 1));
-    return wire::List({wire::Int32(tag.settings().length), wire::Int32(tag.settings().alignment)});
-}
-
-// [id] -> INT32.
-template <class T, auto Tag>
-Orvanta::RPC::RecursiveAttribute TagPositionGet(Request& request) {
-    const ReceiveTag& tag = std::invoke(Tag, *Target<T>(request, 1));
-    return wire::Int32(static_cast<int>(tag.settings().position));
-}
+private:
+    // [id of a T, `Count` - 1 more] -> what `Command` answers on its tag.
+    template <Reply (ReceiveTag::*Command)(Request&), std::size_t Count>
+    static Reply on(Request& request) {
+        return (std::invoke(Tag, *Target<T>(request, Count)).*Command)(request);
+    }
+};
 
 // Whether a filter's parentheses balance.
 bool FilterBalanced(const std::string& text);

@@ -266,6 +266,8 @@ RecursiveAttribute TrigClearCounters(Request& request) {
     return wire::List();
 }
 
+using TrigSampling = SamplingCommands<BasicTrigger, &BasicTrigger::sampling>;
+
 const CommandEntry kTriggerCommands[] = {
     {"Trigger.CreateBasic", CreateOn<BasicTrigger, Port>},
     {"Trigger.Destroy", Destroy<BasicTrigger>},
@@ -275,10 +277,10 @@ const CommandEntry kTriggerCommands[] = {
     {"Trigger.GetCounters/Batch", ReadEach<BasicTrigger, BasicSnapshotOf>},
     {"Trigger.GetHistoryCounters", ReadOne<BasicTrigger, BasicHistoryOf>},
     {"Trigger.GetHistoryCounters/Batch", ReadEach<BasicTrigger, BasicHistoryOf>},
-    {"Trigger.GetIntervalDuration", SamplingIntervalGet<BasicTrigger, &BasicTrigger::sampling>},
-    {"Trigger.SetIntervalDuration", SamplingIntervalSet<BasicTrigger, &BasicTrigger::sampling>},
-    {"Trigger.GetIntervalBufferLength", SamplingBufferGet<BasicTrigger, &BasicTrigger::sampling>},
-    {"Trigger.SetIntervalBufferLength", SamplingBufferSet<BasicTrigger, &BasicTrigger::sampling>},
+    {"Trigger.GetIntervalDuration", TrigSampling::getIntervalDuration},
+    {"Trigger.SetIntervalDuration", TrigSampling::setIntervalDuration},
+    {"Trigger.GetIntervalBufferLength", TrigSampling::getBufferLength},
+    {"Trigger.SetIntervalBufferLength", TrigSampling::setBufferLength},
     {"SizeDistribution.Create", CreateOn<SizeDistributionTrigger, Port>},
     {"SizeDistribution.Destroy", Destroy<SizeDistributionTrigger>},
     {"SizeDistribution.SetFilter", TrigSetFilter<SizeDistributionTrigger>},

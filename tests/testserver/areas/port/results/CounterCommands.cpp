@@ -114,16 +114,18 @@ RecursiveAttribute ResetCounters(Request& request) {
     return wire::List();
 }
 
+using PortSampling = SamplingCommands<Port, PortSamplingOf>;
+
 const CommandEntry kCounterCommands[] = {
     {"Port.GetCounters", ReadOne<Port, CountersOf>},
     {"Port.GetCounters/Batch", ReadEach<Port, CountersOf>},
     {"Port.GetHistoryCounters", ReadOne<Port, HistoryOf>},
     {"Port.GetHistoryCounters/Batch", ReadEach<Port, HistoryOf>},
     {"Port.ResetCounters", ResetCounters},
-    {"Port.GetIntervalDuration", SamplingIntervalGet<Port, PortSamplingOf>},
-    {"Port.SetIntervalDuration", SamplingIntervalSet<Port, PortSamplingOf>},
-    {"Port.GetIntervalCount", SamplingBufferGet<Port, PortSamplingOf>},
-    {"Port.SetIntervalCount", SamplingBufferSet<Port, PortSamplingOf>},
+    {"Port.GetIntervalDuration", PortSampling::getIntervalDuration},
+    {"Port.SetIntervalDuration", PortSampling::setIntervalDuration},
+    {"Port.GetIntervalCount", PortSampling::getBufferLength},
+    {"Port.SetIntervalCount", PortSampling::setBufferLength},
 };
 
 }  // namespace
