@@ -61,7 +61,9 @@ TEST(SamplingWindow, KeepsTheSamplesSinceItsStartUpToTheBufferLength) {
         {"unless the rules say otherwise", &kReadsStart,
          [](SamplingWindow& w) { w.setBufferLength(60, 2500 * kMs); }, 5500 * kMs, kS, 5, 5},
         {"a refused length does not start them", &kSamplingRules,
-         [](SamplingWindow& w) { EXPECT_THROW(w.setBufferLength(0, 2500 * kMs), Orvanta::Communication::InvalidConfig); },
+         [](SamplingWindow& w) {
+             EXPECT_THROW(w.setBufferLength(0, 2500 * kMs), Orvanta::Communication::InvalidConfig);
+         },
          5500 * kMs, kS, 5, 5},
     };
     for (const TimelineCase& c : cases) {

@@ -29,9 +29,10 @@
 namespace kestrix {
 namespace testserver {
 
-constexpr int kTimeStampTag = 0;
-constexpr int kSequenceTag = 1;
+// The tag types, as the wire names them and Frame::tags holds them.
+enum : int { kTimeStampTag = 0, kSequenceTag = 1 };
 
+// A tag's format code, metrics and position.
 struct TagSettings {
     int format;
     int length;
