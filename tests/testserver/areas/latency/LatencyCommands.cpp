@@ -26,7 +26,8 @@
 // A filter with unbalanced parentheses is refused with BadFilter. The
 // receive-side tag is the time-stamp tag (TaggedReceiver.h): type 0 with
 // a format code 0 to 2, format 2, length 10, alignment 2 and position 10
-// by default, a length of 1 to 64 bytes and any alignment.
+// by default, a length of 1 to 64 bytes and any alignment; a format or
+// metrics LIST of another size than 2 answers InvalidConfig with its size.
 #include <algorithm>
 #include <array>
 #include <cmath>
