@@ -169,12 +169,6 @@ RecursiveAttribute EchoCreate(Request& request) {
 }
 
 template <class Family>
-RecursiveAttribute EchoDestroy(Request& request) {
-    EchoSettleLoops<Family>(request.state);
-    return Destroy<EchoSession<Family>>(request);
-}
-
-template <class Family>
 RecursiveAttribute EchoSetDestination(Request& request) {
     auto session = EchoSessionNamed<Family>(request, 2);
     const std::string text = request.args.text(1);
@@ -271,27 +265,22 @@ RecursiveAttribute EchoGetStats(Request& request) {
     return EchoSnapshot(*EchoSessionNamed<Family>(request, 1));
 }
 
+// One session's stamped snapshot, for ReadOne and ReadEach.
 template <class Family>
-RecursiveAttribute EchoGetSnapshot(Request& request) {
-    auto session = EchoSessionNamed<Family>(request, 1);
-    return wire::List({wire::Int64(ServerState::Now()), EchoSnapshot(*session)});
+RecursiveAttribute EchoSnapshotAt(const std::shared_ptr<EchoSession<Family>>& session, ServerState&, long long now) {
+    return wire::List({wire::Int64(now), EchoSnapshot(*session)});
 }
 
-// Every id must name a session; one entry per id, in order.
-template <class Family>
-RecursiveAttribute EchoGetSnapshots(Request& request) {
+// `Handler` after the loops are counted.
+template <class Family, HandlerFunction Handler>
+RecursiveAttribute EchoSettled(Request& request) {
     EchoSettleLoops<Family>(request.state);
-    request.args.expectCount(1);
-    const auto sessions = request.state.objects.getEach<EchoSession<Family>>(request.args.remoteIdList(0));
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> entries;
-    entries.reserve(sessions.size());
-    for (const auto& session : sessions) entries.push_back(wire::List({wire::Int64(now), EchoSnapshot(*session)}));
-    return wire::List(std::move(entries));
+    return Handler(request);
 }
 
 #define KESTRIX_ECHO_TABLE(AREA, Family, HOPS, CLASS)                                              \
-    {AREA ".CreateSession", EchoCreate<Family>}, {AREA ".DestroySession", EchoDestroy<Family>},    \
+    {AREA ".CreateSession", EchoCreate<Family>},                                                              \
+        {AREA ".DestroySession", EchoSettled<Family, Destroy<EchoSession<Family>>>},                         \
         {AREA ".SetDestinationIP", EchoSetDestination<Family>}, {AREA ".SetDataSize", EchoSetDataSize<Family>},  \
         {AREA "." HOPS, EchoSetHops<Family>}, {AREA "." CLASS, EchoSetClass<Family>},                     \
         {AREA ".SetEchoLoopInterval", EchoSetLoopValue<Family, &EchoSession<Family>::interval>},             \
@@ -299,8 +288,10 @@ RecursiveAttribute EchoGetSnapshots(Request& request) {
         {AREA ".SendEchoRequest", EchoSend<Family>}, {AREA ".StartEchoLoop", EchoLoopStart<Family>}, \
         {AREA ".StopEchoLoop", EchoLoopStop<Family>}, {AREA ".ClearStats", EchoClear<Family>},          \
         {AREA ".GetStats", EchoGetStats<Family>},                                                            \
-        {AREA ".SessionInfo.GetCumulativeSnapshot", EchoGetSnapshot<Family>},                      \
-        {AREA ".SessionInfo.GetCumulativeSnapshot/Batch", EchoGetSnapshots<Family>}
+        {AREA ".SessionInfo.GetCumulativeSnapshot",                                                          \
+         EchoSettled<Family, ReadOne<EchoSession<Family>, EchoSnapshotAt<Family>>>},                         \
+        {AREA ".SessionInfo.GetCumulativeSnapshot/Batch",                                                    \
+         EchoSettled<Family, ReadEach<EchoSession<Family>, EchoSnapshotAt<Family>>>}
 
 const CommandEntry kEchoCommands[] = {
     KESTRIX_ECHO_TABLE("ICMPv4", EchoV4, "SetTTL", "SetTypeOfService"),

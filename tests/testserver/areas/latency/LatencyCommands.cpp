@@ -21,15 +21,16 @@
 // a latency below the minimum or at or above the maximum is counted
 // apart. A range needs 0 <= minimum < maximum (else InvalidConfig).
 //
-// Histories hold up to "buffer length" samples of "interval duration"
-// each, aligned to multiples of the duration since the epoch, as the
-// stream histories do: a sample's time stamp is the start of its interval
-// and the newest one is still running. A filter with unbalanced
-// parentheses is refused with BadFilter; the receive-side tag takes
-// type 0 only, and a position below the tag's length is out of range.
+// Histories (core/Sampling.h) start at the first counter request or
+// sampling setting read; setting the buffer length does not start them.
+// A filter with unbalanced parentheses is refused with BadFilter. The
+// receive-side tag is the time-stamp tag (TaggedReceiver.h): type 0 with
+// a format code 0 to 2, format 2, length 10, alignment 2 and position 10
+// by default, a length of 1 to 64 bytes and any alignment; a format or
+// metrics LIST of another size than 2 answers InvalidConfig with its size.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -38,10 +39,12 @@
 #include "areas/port/PortObjects.h"
 #include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
+#include "areas/stream/TaggedReceiver.h"
 #include "communication/LatencyTrackerTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
 #include "core/ServerState.h"
 #include "core/Wire.h"
 
@@ -59,34 +62,17 @@ constexpr long long kLatBaseDelay = 10000;  // ns
 constexpr long long kLatDelayStep = 1000;   // ns
 constexpr long long kLatDelaySteps = 5;
 constexpr long long kLatMaxBuckets = 1000;
-constexpr long long kLatMinIntervalDuration = 10000000LL;  // 10 ms
-constexpr long long kLatMaxIntervalDuration = 3600 * kLatSecond;
-constexpr long long kLatMinBufferLength = 1;
-constexpr long long kLatMaxBufferLength = 3600;
-// The time-stamp tag the receivers read: format 2, length 10, alignment 2,
-// placed 10 bytes from the end.
-constexpr int kLatTagFormat = 2;
-constexpr int kLatTagLength = 10;
-constexpr int kLatTagAlignment = 2;
-constexpr std::uint32_t kLatTagPosition = 10;
+constexpr TagRules kLatTagRules{kTimeStampTag, 64, std::numeric_limits<int>::min(), TagPairReading::Elements};
+constexpr SamplingRules kLatSamplingRules{kSamplingRules.minIntervalDuration, kSamplingRules.maxIntervalDuration,
+                                          kSamplingRules.maxBufferLength, false};
 
 // What both receivers keep.
 class LatencyReceiver : public Object {
 public:
     std::string filter;
-    int tagFormat = kLatTagFormat;
-    int tagLength = kLatTagLength;
-    int tagAlignment = kLatTagAlignment;
-    std::uint32_t tagPosition = kLatTagPosition;
+    ReceiveTag tag{kLatTagRules};
     long long clearedAt = ServerState::Now();
-    long long intervalDuration = kLatSecond;
-    long long bufferLength = 60;
-    long long since = 0;  // time of the first sample; 0 until first asked
-
-    long long sampledSince(long long now) {
-        if (since == 0) since = now;
-        return since;
-    }
+    SamplingWindow sampling{kLatSamplingRules};
 };
 
 class LatencyBasicRx : public LatencyReceiver {
@@ -153,7 +139,7 @@ LatencyTally Count(const ServerState& state, long long from, long long to, const
         tally.bytes += size;
         tally.smallest = std::min(tally.smallest, size);
         tally.largest = std::max(tally.largest, size);
-        if (!sent.frame->tags[0].enabled) {
+        if (!sent.frame->tags[kTimeStampTag].enabled) {
             ++tally.invalid;
             const long long arrival = sent.sentAt;
             if (tally.packets == 1) tally.first = arrival;
@@ -213,7 +199,7 @@ RecursiveAttribute BasicMap(const LatencyTally& tally, long long stamp, long lon
     std::vector<int> ids;
     std::vector<long long> values;
     LatencyEntries<BasicId>(tally, stamp, interval, ids, values);
-    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+    return CounterMap(ids, values);
 }
 
 // The shared counters, then the range, bucket and out-of-range counts.
@@ -235,59 +221,42 @@ RecursiveAttribute TrackerMap(const LatencyTally& tally, long long stamp, long l
         ids.push_back(static_cast<int>(entry.first));
         values.push_back(entry.second);
     }
-    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+    return CounterMap(ids, values);
 }
 
 RecursiveAttribute BasicSnapshot(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state, long long now) {
     const LatencyTally tally = Count(state, rx->clearedAt, now, nullptr);
-    rx->sampledSince(now);
-    return wire::List({wire::Int64(now), BasicMap(tally, now, rx->intervalDuration)});
+    return wire::List({wire::Int64(now), BasicMap(tally, now, rx->sampling.start(now).intervalDuration())});
 }
 
 RecursiveAttribute TrackerSnapshot(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state, long long now) {
     const LatencyTally tally = Count(state, rx->clearedAt, now, rx.get());
-    rx->sampledSince(now);
-    return wire::List(
-        {wire::Int64(now), TrackerMap(tally, now, rx->intervalDuration, *rx), RecursiveAttribute(tally.buckets)});
-}
-
-// The samples of a history: calls `sample(start, end)` for each interval,
-// oldest first.
-template <class Sample>
-void ForEachInterval(LatencyReceiver& rx, long long now, Sample sample) {
-    const long long d = rx.intervalDuration;
-    const long long newest = now / d;
-    const long long oldest = std::max(rx.sampledSince(now) / d, newest - rx.bufferLength + 1);
-    for (long long k = oldest; k <= newest; ++k) sample(k * d, std::min(k * d + d, now));
+    return wire::List({wire::Int64(now), TrackerMap(tally, now, rx->sampling.start(now).intervalDuration(), *rx),
+                       RecursiveAttribute(tally.buckets)});
 }
 
 RecursiveAttribute BasicHistory(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state, long long now) {
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
-    const long long d = rx->intervalDuration;
-    ForEachInterval(*rx, now, [&](long long start, long long end) {
-        interval.push_back(BasicMap(Count(state, std::max(start, rx->clearedAt), end, nullptr), start, d));
-        cumulative.push_back(BasicMap(Count(state, rx->clearedAt, end, nullptr), start, d));
+    const SampleTimeline timeline = rx->sampling.timeline(now);
+    const long long d = timeline.duration;
+    return HistoryReply<2>(timeline, [&](long long start, long long end) {
+        return std::array<RecursiveAttribute, 2>{
+            BasicMap(Count(state, std::max(start, rx->clearedAt), end, nullptr), start, d),
+            BasicMap(Count(state, rx->clearedAt, end, nullptr), start, d)};
     });
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
 
+// The two counter lists, then the buckets of each sample's interval and
+// of all up to its end.
 RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state, long long now) {
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
-    std::vector<RecursiveAttribute> intervalBuckets;
-    std::vector<RecursiveAttribute> cumulativeBuckets;
-    const long long d = rx->intervalDuration;
-    ForEachInterval(*rx, now, [&](long long start, long long end) {
+    const SampleTimeline timeline = rx->sampling.timeline(now);
+    const long long d = timeline.duration;
+    return HistoryReply<4>(timeline, [&](long long start, long long end) {
         const LatencyTally inInterval = Count(state, std::max(start, rx->clearedAt), end, rx.get());
         const LatencyTally upToEnd = Count(state, rx->clearedAt, end, rx.get());
-        interval.push_back(TrackerMap(inInterval, start, d, *rx));
-        cumulative.push_back(TrackerMap(upToEnd, start, d, *rx));
-        intervalBuckets.push_back(RecursiveAttribute(inInterval.buckets));
-        cumulativeBuckets.push_back(RecursiveAttribute(upToEnd.buckets));
+        return std::array<RecursiveAttribute, 4>{
+            TrackerMap(inInterval, start, d, *rx), TrackerMap(upToEnd, start, d, *rx),
+            RecursiveAttribute(inInterval.buckets), RecursiveAttribute(upToEnd.buckets)};
     });
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative)),
-                       wire::List(std::move(intervalBuckets)), wire::List(std::move(cumulativeBuckets))});
 }
 
 template <class T>
@@ -298,12 +267,7 @@ RecursiveAttribute LatClear(Request& request) {
 
 // Balanced parentheses, or BadFilter naming the text.
 void CheckFilter(const std::string& filter) {
-    long long depth = 0;
-    for (char c : filter) {
-        if (c == '(') ++depth;
-        if (c == ')' && --depth < 0) break;
-    }
-    if (depth != 0) Raise<Orvanta::Communication::BadFilter>("Invalid filter: " + filter);
+    if (!FilterBalanced(filter)) Raise<Orvanta::Communication::BadFilter>("Invalid filter: " + filter);
 }
 
 RecursiveAttribute BasicSetFilter(Request& request) {
@@ -320,113 +284,6 @@ RecursiveAttribute TrackerSetFilter(Request& request) {
     const std::string filter = request.args.text(1);
     CheckFilter(filter);
     rx->filter = filter;
-    return wire::List();
-}
-
-// [id, LIST[type, format]]: type 0 with a format code 0 to 2.
-template <class T>
-RecursiveAttribute LatSetTagFormat(Request& request) {
-    auto rx = Target<T>(request, 2);
-    const std::vector<RecursiveAttribute>& format = request.args.at(1).checkedElements<RecursiveAttribute>();
-    if (format.size() != 2) OutOfRange(static_cast<long long>(format.size()));
-    const int type = format[0].checkedElements<int>().at(0);
-    const int code = format[1].checkedElements<int>().at(0);
-    CheckRange(type, 0, 0);
-    CheckRange(code, 0, 2);
-    rx->tagFormat = code;
-    return wire::List();
-}
-
-// [id, LIST[length, alignment]]: a length of 1 to 64 bytes.
-template <class T>
-RecursiveAttribute LatSetTagMetrics(Request& request) {
-    auto rx = Target<T>(request, 2);
-    const std::vector<RecursiveAttribute>& metrics = request.args.at(1).checkedElements<RecursiveAttribute>();
-    if (metrics.size() != 2) OutOfRange(static_cast<long long>(metrics.size()));
-    const int length = metrics[0].checkedElements<int>().at(0);
-    const int alignment = metrics[1].checkedElements<int>().at(0);
-    CheckRange(length, 1, 64);
-    rx->tagLength = length;
-    rx->tagAlignment = alignment;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatSetTagPosition(Request& request) {
-    auto rx = Target<T>(request, 2);
-    const std::uint32_t position = static_cast<std::uint32_t>(request.args.int32(1));
-    if (position < static_cast<std::uint32_t>(rx->tagLength)) OutOfRange(position);
-    rx->tagPosition = position;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatDefaultTagFormat(Request& request) {
-    Target<T>(request, 1)->tagFormat = kLatTagFormat;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatDefaultTagMetrics(Request& request) {
-    auto rx = Target<T>(request, 1);
-    rx->tagLength = kLatTagLength;
-    rx->tagAlignment = kLatTagAlignment;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatDefaultTagPosition(Request& request) {
-    Target<T>(request, 1)->tagPosition = kLatTagPosition;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatGetTagFormat(Request& request) {
-    auto rx = Target<T>(request, 1);
-    return wire::List({wire::Int32(0), wire::Int32(rx->tagFormat)});
-}
-
-template <class T>
-RecursiveAttribute LatGetTagMetrics(Request& request) {
-    auto rx = Target<T>(request, 1);
-    return wire::List({wire::Int32(rx->tagLength), wire::Int32(rx->tagAlignment)});
-}
-
-template <class T>
-RecursiveAttribute LatGetTagPosition(Request& request) {
-    return wire::Int32(static_cast<int>(Target<T>(request, 1)->tagPosition));
-}
-
-template <class T>
-RecursiveAttribute LatIntervalDurationGet(Request& request) {
-    auto rx = Target<T>(request, 1);
-    rx->sampledSince(ServerState::Now());
-    return wire::Int64(rx->intervalDuration);
-}
-
-template <class T>
-RecursiveAttribute LatIntervalDurationSet(Request& request) {
-    auto rx = Target<T>(request, 2);
-    const long long duration = request.args.int64(1);
-    CheckRange(duration, kLatMinIntervalDuration, kLatMaxIntervalDuration);
-    rx->intervalDuration = duration;
-    rx->since = ServerState::Now();
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute LatBufferLengthGet(Request& request) {
-    auto rx = Target<T>(request, 1);
-    rx->sampledSince(ServerState::Now());
-    return wire::Int64(rx->bufferLength);
-}
-
-template <class T>
-RecursiveAttribute LatBufferLengthSet(Request& request) {
-    auto rx = Target<T>(request, 2);
-    const long long length = request.args.int64(1);
-    CheckRange(length, kLatMinBufferLength, kLatMaxBufferLength);
-    rx->bufferLength = length;
     return wire::List();
 }
 
@@ -454,28 +311,33 @@ RecursiveAttribute TrackerGetBucketCount(Request& request) {
     return wire::Int32(static_cast<int>(Target<LatencyTrackerRx>(request, 1)->bucketCount()));
 }
 
+using BasicTag = TagCommands<LatencyBasicRx, &LatencyReceiver::tag>;
+using BasicSampling = SamplingCommands<LatencyBasicRx, &LatencyReceiver::sampling>;
+using TrackerTag = TagCommands<LatencyTrackerRx, &LatencyReceiver::tag>;
+using TrackerSampling = SamplingCommands<LatencyTrackerRx, &LatencyReceiver::sampling>;
+
 const CommandEntry kLatencyCommands[] = {
     {"Latency.Basic.Create", CreateOn<LatencyBasicRx, Port>},
     {"Latency.Basic.Destroy", Destroy<LatencyBasicRx>},
     {"Latency.Basic.SetFilter", BasicSetFilter},
     {"Latency.Basic.ClearCounters", LatClear<LatencyBasicRx>},
-    {"Latency.Basic.SetTagFormat", LatSetTagFormat<LatencyBasicRx>},
-    {"Latency.Basic.SetTagMetrics", LatSetTagMetrics<LatencyBasicRx>},
-    {"Latency.Basic.SetTagPosition", LatSetTagPosition<LatencyBasicRx>},
-    {"Latency.Basic.SetDefaultTagFormat", LatDefaultTagFormat<LatencyBasicRx>},
-    {"Latency.Basic.SetDefaultTagMetrics", LatDefaultTagMetrics<LatencyBasicRx>},
-    {"Latency.Basic.SetDefaultTagPosition", LatDefaultTagPosition<LatencyBasicRx>},
-    {"Latency.Basic.GetTagFormat", LatGetTagFormat<LatencyBasicRx>},
-    {"Latency.Basic.GetTagMetrics", LatGetTagMetrics<LatencyBasicRx>},
-    {"Latency.Basic.GetTagPosition", LatGetTagPosition<LatencyBasicRx>},
+    {"Latency.Basic.SetTagFormat", BasicTag::setFormat},
+    {"Latency.Basic.SetTagMetrics", BasicTag::setMetrics},
+    {"Latency.Basic.SetTagPosition", BasicTag::setPosition},
+    {"Latency.Basic.SetDefaultTagFormat", BasicTag::defaultFormat},
+    {"Latency.Basic.SetDefaultTagMetrics", BasicTag::defaultMetrics},
+    {"Latency.Basic.SetDefaultTagPosition", BasicTag::defaultPosition},
+    {"Latency.Basic.GetTagFormat", BasicTag::getFormat},
+    {"Latency.Basic.GetTagMetrics", BasicTag::getMetrics},
+    {"Latency.Basic.GetTagPosition", BasicTag::getPosition},
     {"Latency.Basic.GetCounters", ReadOne<LatencyBasicRx, BasicSnapshot>},
     {"Latency.Basic.GetCounters/Batch", ReadEach<LatencyBasicRx, BasicSnapshot>},
     {"Latency.Basic.GetHistoryCounters", ReadOne<LatencyBasicRx, BasicHistory>},
     {"Latency.Basic.GetHistoryCounters/Batch", ReadEach<LatencyBasicRx, BasicHistory>},
-    {"Latency.Basic.GetIntervalDuration", LatIntervalDurationGet<LatencyBasicRx>},
-    {"Latency.Basic.SetIntervalDuration", LatIntervalDurationSet<LatencyBasicRx>},
-    {"Latency.Basic.GetIntervalBufferLength", LatBufferLengthGet<LatencyBasicRx>},
-    {"Latency.Basic.SetIntervalBufferLength", LatBufferLengthSet<LatencyBasicRx>},
+    {"Latency.Basic.GetIntervalDuration", BasicSampling::getIntervalDuration},
+    {"Latency.Basic.SetIntervalDuration", BasicSampling::setIntervalDuration},
+    {"Latency.Basic.GetIntervalBufferLength", BasicSampling::getBufferLength},
+    {"Latency.Basic.SetIntervalBufferLength", BasicSampling::setBufferLength},
     {"Latency.Tracker.Create", CreateOn<LatencyTrackerRx, Port>},
     {"Latency.Tracker.Destroy", Destroy<LatencyTrackerRx>},
     {"Latency.Tracker.GetRange", TrackerGetRange},
@@ -484,23 +346,23 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Tracker.GetBucketCount", TrackerGetBucketCount},
     {"Latency.Tracker.SetFilter", TrackerSetFilter},
     {"Latency.Tracker.Reset", LatClear<LatencyTrackerRx>},
-    {"Latency.Tracker.SetTagFormat", LatSetTagFormat<LatencyTrackerRx>},
-    {"Latency.Tracker.SetTagMetrics", LatSetTagMetrics<LatencyTrackerRx>},
-    {"Latency.Tracker.SetTagPosition", LatSetTagPosition<LatencyTrackerRx>},
-    {"Latency.Tracker.SetDefaultTagFormat", LatDefaultTagFormat<LatencyTrackerRx>},
-    {"Latency.Tracker.SetDefaultTagMetrics", LatDefaultTagMetrics<LatencyTrackerRx>},
-    {"Latency.Tracker.SetDefaultTagPosition", LatDefaultTagPosition<LatencyTrackerRx>},
-    {"Latency.Tracker.GetTagFormat", LatGetTagFormat<LatencyTrackerRx>},
-    {"Latency.Tracker.GetTagMetrics", LatGetTagMetrics<LatencyTrackerRx>},
-    {"Latency.Tracker.GetTagPosition", LatGetTagPosition<LatencyTrackerRx>},
+    {"Latency.Tracker.SetTagFormat", TrackerTag::setFormat},
+    {"Latency.Tracker.SetTagMetrics", TrackerTag::setMetrics},
+    {"Latency.Tracker.SetTagPosition", TrackerTag::setPosition},
+    {"Latency.Tracker.SetDefaultTagFormat", TrackerTag::defaultFormat},
+    {"Latency.Tracker.SetDefaultTagMetrics", TrackerTag::defaultMetrics},
+    {"Latency.Tracker.SetDefaultTagPosition", TrackerTag::defaultPosition},
+    {"Latency.Tracker.GetTagFormat", TrackerTag::getFormat},
+    {"Latency.Tracker.GetTagMetrics", TrackerTag::getMetrics},
+    {"Latency.Tracker.GetTagPosition", TrackerTag::getPosition},
     {"Latency.Tracker.GetCounters", ReadOne<LatencyTrackerRx, TrackerSnapshot>},
     {"Latency.Tracker.GetCounters/Batch", ReadEach<LatencyTrackerRx, TrackerSnapshot>},
     {"Latency.Tracker.GetHistoryCounters", ReadOne<LatencyTrackerRx, TrackerHistory>},
     {"Latency.Tracker.GetHistoryCounters/Batch", ReadEach<LatencyTrackerRx, TrackerHistory>},
-    {"Latency.Tracker.GetIntervalDuration", LatIntervalDurationGet<LatencyTrackerRx>},
-    {"Latency.Tracker.SetIntervalDuration", LatIntervalDurationSet<LatencyTrackerRx>},
-    {"Latency.Tracker.GetIntervalBufferLength", LatBufferLengthGet<LatencyTrackerRx>},
-    {"Latency.Tracker.SetIntervalBufferLength", LatBufferLengthSet<LatencyTrackerRx>},
+    {"Latency.Tracker.GetIntervalDuration", TrackerSampling::getIntervalDuration},
+    {"Latency.Tracker.SetIntervalDuration", TrackerSampling::setIntervalDuration},
+    {"Latency.Tracker.GetIntervalBufferLength", TrackerSampling::getBufferLength},
+    {"Latency.Tracker.SetIntervalBufferLength", TrackerSampling::setBufferLength},
 };
 
 }  // namespace

@@ -24,30 +24,29 @@
 //
 // The filter is kept and does not select frames; a filter whose
 // parentheses do not balance answers BadFilter with the filter as message.
-// The history holds up to "buffer length" samples of "interval duration"
-// each, aligned to multiples of the duration since the epoch; a sample's
-// time stamp is the start of its interval, and the newest is still
-// running. Samples start at the checker's creation or the last change of
-// the interval duration. Tag settings are kept per checker: format type 1
-// (another type, or a code other than 0 and 1: InvalidConfig), format code
-// 1, length 6, alignment 2 and position 16 by default; a position below the
-// length and a length or alignment below 1 answer InvalidConfig.
+// The history (core/Sampling.h) starts at the checker's creation. The tag
+// settings are those of the sequence-number tag (TaggedReceiver.h): format
+// type 1 and code 1, length 6, alignment 2 and position 16 by default; a
+// length or alignment below 1 answers InvalidConfig, and a format or
+// metrics argument of another shape TechnicalError.
 #include <algorithm>
-#include <cstdint>
+#include <array>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "areas/port/PortObjects.h"
 #include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
+#include "areas/stream/TaggedReceiver.h"
 #include "communication/OutOfSequenceTypes.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
+#include "core/ServerState.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -58,29 +57,19 @@ namespace {
 using Orvanta::RPC::RecursiveAttribute;
 using SequenceCounter = Orvanta::Communication::OutOfSequence::CounterId;
 
-constexpr long long kSequenceSecond = 1000000000LL;
-constexpr long long kSequenceMinInterval = 10000000LL;  // 10 ms
-constexpr long long kSequenceMaxInterval = 3600 * kSequenceSecond;
-constexpr long long kSequenceMaxBuffer = 3600;
-constexpr int kSequenceDefaultFormat = 1;
-constexpr int kSequenceDefaultLength = 6;
-constexpr int kSequenceDefaultAlignment = 2;
-constexpr std::uint32_t kSequenceDefaultPosition = 16;
+constexpr TagRules kSequenceTagRules{kSequenceTag, std::numeric_limits<int>::max(), 1, TagPairReading::Arguments};
 
 class SequenceChecker : public Object {
 public:
     static constexpr const char* kKind = "OutOfSequence";
     const char* kind() const override { return kKind; }
 
+    SequenceChecker() { sampling.start(clearedAt); }
+
     std::string filter;
-    long long clearedAt = 0;  // frames sent before are not counted
-    int format = kSequenceDefaultFormat;
-    int length = kSequenceDefaultLength;
-    int alignment = kSequenceDefaultAlignment;
-    std::uint32_t position = kSequenceDefaultPosition;
-    long long intervalDuration = kSequenceSecond;
-    long long bufferLength = 60;
-    long long since = 0;  // start of the first sample
+    long long clearedAt = ServerState::Now();  // frames sent before are not counted
+    ReceiveTag tag{kSequenceTagRules};
+    SamplingWindow sampling;
 };
 
 // One received frame and what it did to the counters.
@@ -116,7 +105,7 @@ void SequenceCheckStream(const std::vector<SentFrame>& sent, std::vector<Sequenc
         lastAt = arrival.at;
         arrival.bytes = static_cast<long long>(frame->frame->bytes.size());
         const long long number = frame->index;
-        if (!frame->frame->tags[1].enabled) {
+        if (!frame->frame->tags[kSequenceTag].enabled) {
             arrival.invalid = true;
         } else if (!started || number == expected) {
             started = true;
@@ -183,62 +172,31 @@ RecursiveAttribute SequenceMap(const std::vector<SequenceArrival>& arrivals, lon
                                SequenceCode(SequenceCounter::FramesizeMaximum)});
         values.insert(values.end(), {first, last, smallest, largest});
     }
-    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+    return CounterMap(ids, values);
 }
 
 RecursiveAttribute SequenceSnapshot(const std::shared_ptr<SequenceChecker>& object, ServerState& state, long long now) {
     SequenceChecker& checker = *object;
     const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
     return wire::List(
-        {wire::Int64(now), SequenceMap(arrivals, now, checker.clearedAt, now, checker.intervalDuration)});
+        {wire::Int64(now), SequenceMap(arrivals, now, checker.clearedAt, now, checker.sampling.intervalDuration())});
 }
 
 RecursiveAttribute SequenceHistory(const std::shared_ptr<SequenceChecker>& object, ServerState& state, long long now) {
     SequenceChecker& checker = *object;
     const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
-    const long long d = checker.intervalDuration;
-    const long long newest = now / d;
-    const long long oldest = std::max(checker.since / d, newest - checker.bufferLength + 1);
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
-    for (long long k = oldest; k <= newest; ++k) {
-        const long long start = k * d;
-        const long long end = std::min(start + d, now);
-        interval.push_back(SequenceMap(arrivals, start, start, end, d));
-        cumulative.push_back(SequenceMap(arrivals, start, checker.clearedAt, end, d));
-    }
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
-}
-
-RecursiveAttribute SequenceCreate(Request& request) {
-    request.args.expectCount(1);
-    const Orvanta::RPC::RemoteId port = request.args.remoteId(0);
-    request.state.objects.get<Port>(port);
-    auto checker = std::make_shared<SequenceChecker>();
-    checker->clearedAt = ServerState::Now();
-    checker->since = checker->clearedAt;
-    return wire::Id(request.state.objects.add(checker, port));
-}
-
-RecursiveAttribute SequenceDestroy(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 1);
-    request.state.objects.remove(checker->id());
-    return wire::List();
-}
-
-bool SequenceFilterBalanced(const std::string& text) {
-    int depth = 0;
-    for (char c : text) {
-        if (c == '(') ++depth;
-        if (c == ')' && --depth < 0) return false;
-    }
-    return depth == 0;
+    const SampleTimeline timeline = checker.sampling.timeline(now);
+    const long long d = timeline.duration;
+    return HistoryReply<2>(timeline, [&](long long start, long long end) {
+        return std::array<RecursiveAttribute, 2>{SequenceMap(arrivals, start, start, end, d),
+                                                 SequenceMap(arrivals, start, checker.clearedAt, end, d)};
+    });
 }
 
 RecursiveAttribute SequenceSetFilter(Request& request) {
     auto checker = Target<SequenceChecker>(request, 2);
     const std::string filter = request.args.text(1);
-    if (!SequenceFilterBalanced(filter)) Raise<Orvanta::Communication::BadFilter>(filter);
+    if (!FilterBalanced(filter)) Raise<Orvanta::Communication::BadFilter>(filter);
     checker->filter = filter;
     return wire::List();
 }
@@ -248,114 +206,31 @@ RecursiveAttribute SequenceClear(Request& request) {
     return wire::List();
 }
 
-// A LIST[INT32, INT32] argument at position 1.
-std::pair<int, int> SequenceIntPair(Request& request) {
-    const Arguments pair(request.command, request.args.at(1));
-    pair.expectCount(2);
-    return {pair.int32(0), pair.int32(1)};
-}
-
-RecursiveAttribute SequenceSetTagFormat(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 2);
-    const std::pair<int, int> format = SequenceIntPair(request);
-    CheckRange(format.first, 1, 1);
-    CheckRange(format.second, 0, 1);
-    checker->format = format.second;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceSetTagMetrics(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 2);
-    const std::pair<int, int> metrics = SequenceIntPair(request);
-    CheckRange(metrics.first, 1, std::numeric_limits<int>::max());
-    CheckRange(metrics.second, 1, std::numeric_limits<int>::max());
-    checker->length = metrics.first;
-    checker->alignment = metrics.second;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceSetTagPosition(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 2);
-    const std::uint32_t position = static_cast<std::uint32_t>(request.args.int32(1));
-    if (position < static_cast<std::uint32_t>(checker->length)) OutOfRange(position);
-    checker->position = position;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceDefaultFormat(Request& request) {
-    Target<SequenceChecker>(request, 1)->format = kSequenceDefaultFormat;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceDefaultMetrics(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 1);
-    checker->length = kSequenceDefaultLength;
-    checker->alignment = kSequenceDefaultAlignment;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceDefaultPosition(Request& request) {
-    Target<SequenceChecker>(request, 1)->position = kSequenceDefaultPosition;
-    return wire::List();
-}
-
-RecursiveAttribute SequenceGetTagFormat(Request& request) {
-    return wire::List({wire::Int32(1), wire::Int32(Target<SequenceChecker>(request, 1)->format)});
-}
-
-RecursiveAttribute SequenceGetTagMetrics(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 1);
-    return wire::List({wire::Int32(checker->length), wire::Int32(checker->alignment)});
-}
-
-RecursiveAttribute SequenceGetTagPosition(Request& request) {
-    return wire::Int32(static_cast<int>(Target<SequenceChecker>(request, 1)->position));
-}
-
-template <long long SequenceChecker::*Field>
-RecursiveAttribute SequenceSamplingGet(Request& request) {
-    return wire::Int64((*Target<SequenceChecker>(request, 1)).*Field);
-}
-
-RecursiveAttribute SequenceIntervalSet(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 2);
-    const long long duration = request.args.int64(1);
-    CheckRange(duration, kSequenceMinInterval, kSequenceMaxInterval);
-    checker->intervalDuration = duration;
-    checker->since = ServerState::Now();
-    return wire::List();
-}
-
-RecursiveAttribute SequenceBufferSet(Request& request) {
-    auto checker = Target<SequenceChecker>(request, 2);
-    const long long length = request.args.int64(1);
-    CheckRange(length, 1, kSequenceMaxBuffer);
-    checker->bufferLength = length;
-    return wire::List();
-}
+using SequenceTag = TagCommands<SequenceChecker, &SequenceChecker::tag>;
+using SequenceSampling = SamplingCommands<SequenceChecker, &SequenceChecker::sampling>;
 
 const CommandEntry kSequenceCommands[] = {
-    {"OutOfSequence.Create", SequenceCreate},
-    {"OutOfSequence.Destroy", SequenceDestroy},
+    {"OutOfSequence.Create", CreateOn<SequenceChecker, Port>},
+    {"OutOfSequence.Destroy", Destroy<SequenceChecker>},
     {"OutOfSequence.SetFilter", SequenceSetFilter},
     {"OutOfSequence.ClearCounters", SequenceClear},
-    {"OutOfSequence.SetTagFormat", SequenceSetTagFormat},
-    {"OutOfSequence.SetTagMetrics", SequenceSetTagMetrics},
-    {"OutOfSequence.SetTagPosition", SequenceSetTagPosition},
-    {"OutOfSequence.SetDefaultTagFormat", SequenceDefaultFormat},
-    {"OutOfSequence.SetDefaultTagMetrics", SequenceDefaultMetrics},
-    {"OutOfSequence.SetDefaultTagPosition", SequenceDefaultPosition},
-    {"OutOfSequence.GetTagFormat", SequenceGetTagFormat},
-    {"OutOfSequence.GetTagMetrics", SequenceGetTagMetrics},
-    {"OutOfSequence.GetTagPosition", SequenceGetTagPosition},
+    {"OutOfSequence.SetTagFormat", SequenceTag::setFormat},
+    {"OutOfSequence.SetTagMetrics", SequenceTag::setMetrics},
+    {"OutOfSequence.SetTagPosition", SequenceTag::setPosition},
+    {"OutOfSequence.SetDefaultTagFormat", SequenceTag::defaultFormat},
+    {"OutOfSequence.SetDefaultTagMetrics", SequenceTag::defaultMetrics},
+    {"OutOfSequence.SetDefaultTagPosition", SequenceTag::defaultPosition},
+    {"OutOfSequence.GetTagFormat", SequenceTag::getFormat},
+    {"OutOfSequence.GetTagMetrics", SequenceTag::getMetrics},
+    {"OutOfSequence.GetTagPosition", SequenceTag::getPosition},
     {"OutOfSequence.GetCounters", ReadOne<SequenceChecker, SequenceSnapshot>},
     {"OutOfSequence.GetCounters/Batch", ReadEach<SequenceChecker, SequenceSnapshot>},
     {"OutOfSequence.GetHistoryCounters", ReadOne<SequenceChecker, SequenceHistory>},
     {"OutOfSequence.GetHistoryCounters/Batch", ReadEach<SequenceChecker, SequenceHistory>},
-    {"OutOfSequence.GetIntervalDuration", SequenceSamplingGet<&SequenceChecker::intervalDuration>},
-    {"OutOfSequence.SetIntervalDuration", SequenceIntervalSet},
-    {"OutOfSequence.GetIntervalBufferLength", SequenceSamplingGet<&SequenceChecker::bufferLength>},
-    {"OutOfSequence.SetIntervalBufferLength", SequenceBufferSet},
+    {"OutOfSequence.GetIntervalDuration", SequenceSampling::getIntervalDuration},
+    {"OutOfSequence.SetIntervalDuration", SequenceSampling::setIntervalDuration},
+    {"OutOfSequence.GetIntervalBufferLength", SequenceSampling::getBufferLength},
+    {"OutOfSequence.SetIntervalBufferLength", SequenceSampling::setBufferLength},
 };
 
 }  // namespace

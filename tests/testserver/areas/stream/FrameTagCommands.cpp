@@ -1,17 +1,13 @@
 // The transmit tags of a frame. Each command names the frame and the tag
 // type (0 time stamp, 1 sequence number; another type: OutOfRange). The
-// server chooses the formats and metrics:
-//
-//   time stamp       format 2 ("TimeStamp-10Nanoseconds"), length 10, alignment 2
-//   sequence number  format 1 ("SequenceNumber-0_CRC"),    length 6,  alignment 2
-//
-// and places a tag automatically at the end of the frame, the sequence
-// number just before the time stamp (positions 10 and 16). A set position
-// (bytes from the end of the frame back to the tag's first byte, read as
-// unsigned) must leave room for the tag: below its length is OutOfRange.
+// server chooses the formats and metrics and places a tag automatically at
+// the end of the frame (TaggedReceiver.h). A set position (bytes from the
+// end of the frame back to the tag's first byte, read as unsigned) must
+// leave room for the tag: below its length is OutOfRange.
 #include <cstdint>
 
 #include "areas/stream/StreamObjects.h"
+#include "areas/stream/TaggedReceiver.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/Wire.h"
@@ -22,14 +18,6 @@ namespace testserver {
 namespace {
 
 using Orvanta::RPC::RecursiveAttribute;
-
-struct TagChoice {
-    int format;
-    int length;
-    int alignment;
-    std::uint32_t automaticPosition;
-};
-const TagChoice kTagChoices[] = {{2, 10, 2, 10}, {1, 6, 2, 16}};
 
 // The frame's tag named by argument 1 of a request of `count` arguments.
 Frame::Tag& TagOf(Request& request, std::size_t count, int& type) {
@@ -52,7 +40,7 @@ RecursiveAttribute FrameSetTagPosition(Request& request) {
     int type = 0;
     Frame::Tag& tag = TagOf(request, 3, type);
     const std::uint32_t position = static_cast<std::uint32_t>(request.args.int32(2));
-    if (position < static_cast<std::uint32_t>(kTagChoices[type].length)) OutOfRange(position);
+    if (position < static_cast<std::uint32_t>(TagTypeOf(type).chosen.length)) OutOfRange(position);
     tag.automatic = false;
     tag.position = position;
     return wire::List();
@@ -67,20 +55,20 @@ RecursiveAttribute FrameSetAutomaticTagPosition(Request& request) {
 RecursiveAttribute FrameGetTagPosition(Request& request) {
     int type = 0;
     const Frame::Tag& tag = TagOf(request, 2, type);
-    const std::uint32_t position = tag.automatic ? kTagChoices[type].automaticPosition : tag.position;
+    const std::uint32_t position = tag.automatic ? TagTypeOf(type).chosen.position : tag.position;
     return wire::Int32(static_cast<int>(position));
 }
 
 RecursiveAttribute FrameGetTagFormat(Request& request) {
     int type = 0;
     TagOf(request, 2, type);
-    return wire::List({wire::Int32(type), wire::Int32(kTagChoices[type].format)});
+    return wire::List({wire::Int32(type), wire::Int32(TagTypeOf(type).chosen.format)});
 }
 
 RecursiveAttribute FrameGetTagMetrics(Request& request) {
     int type = 0;
     TagOf(request, 2, type);
-    return wire::List({wire::Int32(kTagChoices[type].length), wire::Int32(kTagChoices[type].alignment)});
+    return wire::List({wire::Int32(TagTypeOf(type).chosen.length), wire::Int32(TagTypeOf(type).chosen.alignment)});
 }
 
 const CommandEntry kFrameTagCommands[] = {

@@ -9,13 +9,10 @@
 // starts its own and its frames' counts again. A sample without frames
 // carries no first or last time stamp and no frame sizes.
 //
-// The history holds up to "buffer length" samples of "interval duration"
-// each, aligned to multiples of the duration since the epoch; a sample's
-// time stamp is the start of its interval and the newest one is still
-// running. Samples start at the first counter request of the stream or
-// frame, or at the last change of the interval duration. Settings out of
-// range answer InvalidConfig with the value as message.
+// The history (core/Sampling.h) starts at the first counter or sampling
+// request of the stream or frame.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -35,25 +33,14 @@ namespace {
 using Orvanta::RPC::RecursiveAttribute;
 using TxCounter = Orvanta::Communication::Stream::CounterId;
 
-constexpr long long kTxSecond = 1000000000LL;
-constexpr long long kTxMinIntervalDuration = 10000000LL;       // 10 ms
-constexpr long long kTxMaxIntervalDuration = 3600 * kTxSecond;  // 1 h
-constexpr long long kTxMinBufferLength = 1;
-constexpr long long kTxMaxBufferLength = 3600;
-
 constexpr int TxCode(TxCounter id) { return static_cast<int>(id); }
 
 // What these commands keep on each stream and frame.
-struct TxSampling {
-    long long intervalDuration = kTxSecond;
-    long long bufferLength = 60;
-    long long since = 0;  // time of the first sample; 0 until first asked
-};
+struct TxSampling : SamplingWindow {};
 
-TxSampling& SamplingOf(AreaState& areas, long long now) {
-    TxSampling& sampling = areas.get<TxSampling>();
-    if (sampling.since == 0) sampling.since = now;
-    return sampling;
+template <class T>
+SamplingWindow& TxSamplingOf(T& object) {
+    return object.areas.template get<TxSampling>();
 }
 
 // The frames of one stream, or one of its frames, counted over windows of
@@ -78,7 +65,7 @@ public:
                              TxCode(TxCounter::IntervalDuration)};
         std::vector<long long> values{stamp, 0, 0, interval};
         const long long n = static_cast<long long>(sizes_.size());
-        if (n == 0 || to <= from) return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+        if (n == 0 || to <= from) return CounterMap(ids, values);
         long long packets = 0;
         long long bytes = 0;
         long long smallest = std::numeric_limits<long long>::max();
@@ -100,7 +87,7 @@ public:
             values.insert(values.end(), {stream_.frameTime(first(from, n)), stream_.frameTime(last(to, n)), smallest,
                                          largest});
         }
-        return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+        return CounterMap(ids, values);
     }
 
     // Packets per size of frames [from, to) as LIST[INT32 sizes, INT64 counts].
@@ -148,53 +135,46 @@ private:
 struct TxSubject {
     std::shared_ptr<Stream> stream;
     long long only = -1;
-    AreaState* areas = nullptr;
+    SamplingWindow* sampling = nullptr;
 };
 
-TxSubject SubjectOf(const std::shared_ptr<Stream>& stream, ServerState&) { return {stream, -1, &stream->areas}; }
+TxSubject SubjectOf(const std::shared_ptr<Stream>& stream, ServerState&) {
+    return {stream, -1, &TxSamplingOf(*stream)};
+}
 
 TxSubject SubjectOf(const std::shared_ptr<Frame>& frame, ServerState& state) {
     auto stream = state.objects.get<Stream>(frame->owner());
     const auto at = std::find(stream->frames.begin(), stream->frames.end(), frame->id());
-    return {stream, static_cast<long long>(at - stream->frames.begin()), &frame->areas};
+    return {stream, static_cast<long long>(at - stream->frames.begin()), &TxSamplingOf(*frame)};
 }
 
 template <class T>
 RecursiveAttribute SnapshotOf(const std::shared_ptr<T>& object, ServerState& state, long long now) {
     const TxSubject subject = SubjectOf(object, state);
-    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const long long interval = subject.sampling->start(now).intervalDuration();
     const TxCounting counting(*subject.stream, state.objects, subject.only);
-    return wire::List({wire::Int64(now), counting.map(now, counting.cleared(), counting.upTo(now),
-                                                      sampling.intervalDuration)});
+    return wire::List({wire::Int64(now), counting.map(now, counting.cleared(), counting.upTo(now), interval)});
 }
 
 template <class T>
 RecursiveAttribute HistoryOf(const std::shared_ptr<T>& object, ServerState& state, long long now) {
     const TxSubject subject = SubjectOf(object, state);
-    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const SampleTimeline timeline = subject.sampling->timeline(now);
     const TxCounting counting(*subject.stream, state.objects, subject.only);
-    const long long d = sampling.intervalDuration;
-    const long long newest = now / d;
-    const long long oldest = std::max(sampling.since / d, newest - sampling.bufferLength + 1);
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
-    for (long long k = oldest; k <= newest; ++k) {
-        const long long start = k * d;
-        const long long end = std::min(start + d, now);
-        interval.push_back(counting.map(start, counting.upTo(start), counting.upTo(end), d));
-        cumulative.push_back(counting.map(start, counting.cleared(), counting.upTo(end), d));
-    }
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
+    const long long d = timeline.duration;
+    return HistoryReply<2>(timeline, [&](long long start, long long end) {
+        return std::array<RecursiveAttribute, 2>{counting.map(start, counting.upTo(start), counting.upTo(end), d),
+                                                 counting.map(start, counting.cleared(), counting.upTo(end), d)};
+    });
 }
 
 RecursiveAttribute SizesOf(const std::shared_ptr<Frame>& frame, ServerState& state, long long now) {
     const TxSubject subject = SubjectOf(frame, state);
-    const TxSampling& sampling = SamplingOf(*subject.areas, now);
+    const long long interval = subject.sampling->start(now).intervalDuration();
     const TxCounting counting(*subject.stream, state.objects, subject.only);
     const long long from = counting.cleared();
     const long long to = counting.upTo(now);
-    return wire::List(
-        {wire::Int64(now), counting.map(now, from, to, sampling.intervalDuration), counting.perSize(from, to)});
+    return wire::List({wire::Int64(now), counting.map(now, from, to, interval), counting.perSize(from, to)});
 }
 
 RecursiveAttribute StatusOf(const std::shared_ptr<Stream>& stream, ServerState&, long long now) {
@@ -203,52 +183,28 @@ RecursiveAttribute StatusOf(const std::shared_ptr<Stream>& stream, ServerState&,
     return wire::List({wire::Int64(now), wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)})});
 }
 
-template <class T, long long TxSampling::*Field>
-RecursiveAttribute TxSamplingGet(Request& request) {
-    auto object = Target<T>(request, 1);
-    return wire::Int64(SamplingOf(object->areas, ServerState::Now()).*Field);
-}
-
-template <class T>
-RecursiveAttribute TxIntervalDurationSet(Request& request) {
-    auto object = Target<T>(request, 2);
-    const long long duration = request.args.int64(1);
-    CheckRange(duration, kTxMinIntervalDuration, kTxMaxIntervalDuration);
-    const long long now = ServerState::Now();
-    TxSampling& sampling = SamplingOf(object->areas, now);
-    sampling.intervalDuration = duration;
-    sampling.since = now;
-    return wire::List();
-}
-
-template <class T>
-RecursiveAttribute TxBufferLengthSet(Request& request) {
-    auto object = Target<T>(request, 2);
-    const long long length = request.args.int64(1);
-    CheckRange(length, kTxMinBufferLength, kTxMaxBufferLength);
-    SamplingOf(object->areas, ServerState::Now()).bufferLength = length;
-    return wire::List();
-}
+using StreamSampling = SamplingCommands<Stream, TxSamplingOf<Stream>>;
+using FrameSampling = SamplingCommands<Frame, TxSamplingOf<Frame>>;
 
 const CommandEntry kTxResultCommands[] = {
     {"Stream.GetCounters", ReadOne<Stream, SnapshotOf<Stream>>},
     {"Stream.GetCounters/Batch", ReadEach<Stream, SnapshotOf<Stream>>},
     {"Stream.GetHistoryCounters", ReadOne<Stream, HistoryOf<Stream>>},
     {"Stream.GetHistoryCounters/Batch", ReadEach<Stream, HistoryOf<Stream>>},
-    {"Stream.GetIntervalDuration", TxSamplingGet<Stream, &TxSampling::intervalDuration>},
-    {"Stream.SetIntervalDuration", TxIntervalDurationSet<Stream>},
-    {"Stream.GetIntervalBufferLength", TxSamplingGet<Stream, &TxSampling::bufferLength>},
-    {"Stream.SetIntervalBufferLength", TxBufferLengthSet<Stream>},
+    {"Stream.GetIntervalDuration", StreamSampling::getIntervalDuration},
+    {"Stream.SetIntervalDuration", StreamSampling::setIntervalDuration},
+    {"Stream.GetIntervalBufferLength", StreamSampling::getBufferLength},
+    {"Stream.SetIntervalBufferLength", StreamSampling::setBufferLength},
     {"Stream.GetRuntimeStatus", ReadOne<Stream, StatusOf>},
     {"Stream.GetRuntimeStatus/Batch", ReadEach<Stream, StatusOf>},
     {"Frame.GetCumulativeSnapshot", ReadOne<Frame, SnapshotOf<Frame>>},
     {"Frame.GetCumulativeSnapshot/Batch", ReadEach<Frame, SnapshotOf<Frame>>},
     {"Frame.GetHistoryCounters", ReadOne<Frame, HistoryOf<Frame>>},
     {"Frame.GetHistoryCounters/Batch", ReadEach<Frame, HistoryOf<Frame>>},
-    {"Frame.GetIntervalDuration", TxSamplingGet<Frame, &TxSampling::intervalDuration>},
-    {"Frame.SetIntervalDuration", TxIntervalDurationSet<Frame>},
-    {"Frame.GetIntervalBufferLength", TxSamplingGet<Frame, &TxSampling::bufferLength>},
-    {"Frame.SetIntervalBufferLength", TxBufferLengthSet<Frame>},
+    {"Frame.GetIntervalDuration", FrameSampling::getIntervalDuration},
+    {"Frame.SetIntervalDuration", FrameSampling::setIntervalDuration},
+    {"Frame.GetIntervalBufferLength", FrameSampling::getBufferLength},
+    {"Frame.SetIntervalBufferLength", FrameSampling::setBufferLength},
     {"Frame.GetFrameSizeModifierResult", ReadOne<Frame, SizesOf>},
     {"Frame.GetFrameSizeModifierResult/Batch", ReadEach<Frame, SizesOf>},
 };

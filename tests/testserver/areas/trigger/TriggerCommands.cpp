@@ -15,17 +15,14 @@
 // other text is refused with BadFilter (message: the text) and the
 // previous filter stays.
 //
-// The basic trigger's history holds up to "buffer length" samples of
-// "interval duration" each, aligned to multiples of the duration since the
-// epoch; a sample's time stamp is the start of its interval and the newest
-// one is still running. Samples start at the first counter or sampling
-// request of the trigger, or at the last change of the interval duration.
-// Settings out of range answer InvalidConfig with the value as message.
+// The basic trigger's history (core/Sampling.h) starts at the first
+// counter or sampling request of the trigger.
 //
 // The size distribution counts frames of kSizeRangeLow to kSizeRangeHigh
 // bytes per size; smaller and larger frames count below the minimum and
 // above the maximum.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <limits>
@@ -45,6 +42,7 @@
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -56,11 +54,6 @@ using Orvanta::RPC::RecursiveAttribute;
 using TrigCounter = Orvanta::Communication::Trigger::CounterId;
 using SizeCounter = Orvanta::Communication::SizeDistribution::CounterId;
 
-constexpr long long kTrigSecond = 1000000000LL;
-constexpr long long kTrigMinIntervalDuration = 10000000LL;       // 10 ms
-constexpr long long kTrigMaxIntervalDuration = 3600 * kTrigSecond;  // 1 h
-constexpr long long kTrigMinBufferLength = 1;
-constexpr long long kTrigMaxBufferLength = 3600;
 constexpr long long kSizeRangeLow = 60;
 constexpr long long kSizeRangeHigh = 1518;
 
@@ -198,45 +191,34 @@ RecursiveAttribute TrigBasicMap(const TrigTally& tally, long long stamp, long lo
     std::vector<int> ids{static_cast<int>(TrigCounter::Timestamp), static_cast<int>(TrigCounter::IntervalDuration)};
     std::vector<long long> values{stamp, interval};
     AppendTallyCounters<TrigCounter>(tally, ids, values);
-    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
+    return CounterMap(ids, values);
 }
 
 // ---- basic triggers --------------------------------------------------------
 
-BasicTrigger& TrigSamplingOf(BasicTrigger& trigger, long long now) {
-    if (trigger.samplingSince == 0) trigger.samplingSince = now;
-    return trigger;
-}
-
 RecursiveAttribute BasicSnapshotOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state, long long now) {
-    TrigSamplingOf(*trigger, now);
+    const long long interval = trigger->sampling.start(now).intervalDuration();
     TrigTally tally;
     ForEachCountedFrame(state, trigger->counting, 0, now, [&](long long size, long long at) { tally.add(size, at); });
-    return wire::List({wire::Int64(now), TrigBasicMap(tally, now, trigger->intervalDuration)});
+    return wire::List({wire::Int64(now), TrigBasicMap(tally, now, interval)});
 }
 
 RecursiveAttribute BasicHistoryOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state, long long now) {
-    TrigSamplingOf(*trigger, now);
-    const long long d = trigger->intervalDuration;
-    const long long newest = now / d;
-    const long long oldest = std::max(trigger->samplingSince / d, newest - trigger->bufferLength + 1);
+    const SampleTimeline timeline = trigger->sampling.timeline(now);
+    const long long d = timeline.duration;
     TrigTally before;  // frames of the intervals older than the oldest kept
-    std::vector<TrigTally> intervals(static_cast<std::size_t>(newest - oldest + 1));
+    std::vector<TrigTally> intervals(static_cast<std::size_t>(timeline.newest - timeline.oldest + 1));
     ForEachCountedFrame(state, trigger->counting, 0, now, [&](long long size, long long at) {
         const long long k = at / d;
-        if (k < oldest) before.add(size, at);
-        else intervals[static_cast<std::size_t>(k - oldest)].add(size, at);
+        if (k < timeline.oldest) before.add(size, at);
+        else intervals[static_cast<std::size_t>(k - timeline.oldest)].add(size, at);
     });
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
     TrigTally total = before;
-    for (long long k = oldest; k <= newest; ++k) {
-        const TrigTally& own = intervals[static_cast<std::size_t>(k - oldest)];
+    return HistoryReply<2>(timeline, [&](long long start, long long) {
+        const TrigTally& own = intervals[static_cast<std::size_t>(start / d - timeline.oldest)];
         total.add(own);
-        interval.push_back(TrigBasicMap(own, k * d, d));
-        cumulative.push_back(TrigBasicMap(total, k * d, d));
-    }
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
+        return std::array<RecursiveAttribute, 2>{TrigBasicMap(own, start, d), TrigBasicMap(total, start, d)};
+    });
 }
 
 // ---- size distributions ----------------------------------------------------
@@ -270,16 +252,6 @@ RecursiveAttribute SizeCountersOf(const std::shared_ptr<SizeDistributionTrigger>
 // ---- handlers --------------------------------------------------------------
 
 template <class T>
-RecursiveAttribute TrigCreate(Request& request) {
-    request.args.expectCount(1);
-    const Orvanta::RPC::RemoteId port = request.args.remoteId(0);
-    request.state.objects.get<Port>(port);
-    auto trigger = std::make_shared<T>();
-    trigger->counting.clearedAt = ServerState::Now();
-    return wire::Id(request.state.objects.add(trigger, port));
-}
-
-template <class T>
 RecursiveAttribute TrigSetFilter(Request& request) {
     auto trigger = Target<T>(request, 2);
     const std::string filter = request.args.text(1);
@@ -294,31 +266,10 @@ RecursiveAttribute TrigClearCounters(Request& request) {
     return wire::List();
 }
 
-template <long long BasicTrigger::*Field>
-RecursiveAttribute TrigSamplingGet(Request& request) {
-    auto trigger = Target<BasicTrigger>(request, 1);
-    return wire::Int64(TrigSamplingOf(*trigger, ServerState::Now()).*Field);
-}
-
-RecursiveAttribute TrigIntervalDurationSet(Request& request) {
-    auto trigger = Target<BasicTrigger>(request, 2);
-    const long long duration = request.args.int64(1);
-    CheckRange(duration, kTrigMinIntervalDuration, kTrigMaxIntervalDuration);
-    trigger->intervalDuration = duration;
-    trigger->samplingSince = ServerState::Now();
-    return wire::List();
-}
-
-RecursiveAttribute TrigBufferLengthSet(Request& request) {
-    auto trigger = Target<BasicTrigger>(request, 2);
-    const long long length = request.args.int64(1);
-    CheckRange(length, kTrigMinBufferLength, kTrigMaxBufferLength);
-    TrigSamplingOf(*trigger, ServerState::Now()).bufferLength = length;
-    return wire::List();
-}
+using TrigSampling = SamplingCommands<BasicTrigger, &BasicTrigger::sampling>;
 
 const CommandEntry kTriggerCommands[] = {
-    {"Trigger.CreateBasic", TrigCreate<BasicTrigger>},
+    {"Trigger.CreateBasic", CreateOn<BasicTrigger, Port>},
     {"Trigger.Destroy", Destroy<BasicTrigger>},
     {"Trigger.SetFilter", TrigSetFilter<BasicTrigger>},
     {"Trigger.ClearCounters", TrigClearCounters<BasicTrigger>},
@@ -326,11 +277,11 @@ const CommandEntry kTriggerCommands[] = {
     {"Trigger.GetCounters/Batch", ReadEach<BasicTrigger, BasicSnapshotOf>},
     {"Trigger.GetHistoryCounters", ReadOne<BasicTrigger, BasicHistoryOf>},
     {"Trigger.GetHistoryCounters/Batch", ReadEach<BasicTrigger, BasicHistoryOf>},
-    {"Trigger.GetIntervalDuration", TrigSamplingGet<&BasicTrigger::intervalDuration>},
-    {"Trigger.SetIntervalDuration", TrigIntervalDurationSet},
-    {"Trigger.GetIntervalBufferLength", TrigSamplingGet<&BasicTrigger::bufferLength>},
-    {"Trigger.SetIntervalBufferLength", TrigBufferLengthSet},
-    {"SizeDistribution.Create", TrigCreate<SizeDistributionTrigger>},
+    {"Trigger.GetIntervalDuration", TrigSampling::getIntervalDuration},
+    {"Trigger.SetIntervalDuration", TrigSampling::setIntervalDuration},
+    {"Trigger.GetIntervalBufferLength", TrigSampling::getBufferLength},
+    {"Trigger.SetIntervalBufferLength", TrigSampling::setBufferLength},
+    {"SizeDistribution.Create", CreateOn<SizeDistributionTrigger, Port>},
     {"SizeDistribution.Destroy", Destroy<SizeDistributionTrigger>},
     {"SizeDistribution.SetFilter", TrigSetFilter<SizeDistributionTrigger>},
     {"SizeDistribution.ClearCounters", TrigClearCounters<SizeDistributionTrigger>},

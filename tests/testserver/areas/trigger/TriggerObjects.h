@@ -6,15 +6,17 @@
 #include <string>
 
 #include "core/ObjectStore.h"
+#include "core/Sampling.h"
+#include "core/ServerState.h"
 
 namespace kestrix {
 namespace testserver {
 
 // What both trigger kinds keep: the accepted filter and the time of the
-// last clear (frames sent before it are not counted).
+// creation or last clear (frames sent before it are not counted).
 struct TriggerCounting {
     std::string filter;
-    long long clearedAt = 0;  // nanoseconds since the epoch
+    long long clearedAt = ServerState::Now();  // nanoseconds since the epoch
 };
 
 class BasicTrigger : public Object {
@@ -23,9 +25,7 @@ public:
     const char* kind() const override { return kKind; }
 
     TriggerCounting counting;
-    long long intervalDuration = 1000000000LL;  // nanoseconds
-    long long bufferLength = 60;
-    long long samplingSince = 0;  // start of the first sample; 0 until first asked
+    SamplingWindow sampling;
 };
 
 class SizeDistributionTrigger : public Object {

@@ -8,14 +8,12 @@
 // the port ran during the time since t; they are plausible, not exact,
 // around a stop. "Port.ResetCounters" starts the counts again from 0.
 //
-// The history holds up to "interval count" samples of "interval duration"
-// each, aligned to multiples of the duration since the epoch; a sample's
-// time stamp is the start of its interval and the newest one is still
-// running. Samples start at the port's first counter request or at the
-// last change of the interval duration. Settings out of range answer
-// InvalidConfig with the value as message; unknown port ids the store's
-// InvalidConfig. The settings are this area's state on each port.
+// The history (core/Sampling.h; its "interval count" is the buffer
+// length) starts at the port's first counter, reset or sampling request.
+// Unknown port ids answer the store's InvalidConfig. The settings are this
+// area's state on each port.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -34,10 +33,6 @@ namespace {
 using Orvanta::RPC::RecursiveAttribute;
 
 constexpr long long kSecond = 1000000000LL;
-constexpr long long kMinIntervalDuration = 10000000LL;       // 10 ms
-constexpr long long kMaxIntervalDuration = 3600 * kSecond;  // 1 h
-constexpr long long kMinIntervalCount = 1;
-constexpr long long kMaxIntervalCount = 3600;
 
 constexpr long long kUnicastNsPerFrame = kSecond / 1000;
 constexpr long long kBroadcastNsPerFrame = kSecond / 10;
@@ -50,34 +45,23 @@ using Counter = Orvanta::Communication::Trigger::CounterId;
 
 // What these commands keep on each port.
 struct CounterSettings {
-    long long intervalDuration = 1000000000;  // 1 s
-    long long intervalCount = 60;
+    SamplingWindow sampling;
     long long resetRunning = 0;  // running time at the last reset
-    long long since = 0;         // time of the first sample; 0 until the counters are first asked
 };
 
-// The port's counter settings; the samples start at the first request.
-CounterSettings& Settings(Port& port, long long now) {
-    CounterSettings& settings = port.areas.get<CounterSettings>();
-    if (settings.since == 0) settings.since = now;
-    return settings;
-}
-
-RecursiveAttribute Map(const std::vector<int>& ids, const std::vector<long long>& values) {
-    return wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)});
-}
+SamplingWindow& PortSamplingOf(Port& port) { return port.areas.get<CounterSettings>().sampling; }
 
 // The counters of one port between two instants, as LIST[unicast map,
 // broadcast map] stamped `stamp`.
 class Counting {
 public:
-    Counting(const Port& port, const CounterSettings& settings, long long now)
-        : settings_(settings), now_(now), running_(port.runningTime(now)) {}
+    Counting(Port& port, long long now)
+        : resetRunning_(port.areas.get<CounterSettings>().resetRunning), now_(now), running_(port.runningTime(now)) {}
 
     // Nanoseconds counted up to t (t <= now).
     long long counted(long long t) const {
         const long long ran = std::max(0LL, running_ - std::max(0LL, now_ - t));
-        return std::max(0LL, ran - settings_.resetRunning);
+        return std::max(0LL, ran - resetRunning_);
     }
 
     RecursiveAttribute snapshot(long long stamp, long long from, long long to, long long interval) const {
@@ -98,72 +82,39 @@ private:
                                    Code(Counter::FramesizeMinimum), Code(Counter::FramesizeMaximum)});
             values.insert(values.end(), {to - span + nsPerFrame, to, smallest, largest});
         }
-        return Map(ids, values);
+        return CounterMap(ids, values);
     }
 
-    CounterSettings settings_;
+    long long resetRunning_;
     long long now_;
     long long running_;
 };
 
 RecursiveAttribute CountersOf(const std::shared_ptr<Port>& port, ServerState&, long long now) {
-    const CounterSettings settings = Settings(*port, now);
-    const Counting counting(*port, settings, now);
-    return wire::List({wire::Int64(now), counting.snapshot(now, -1, now, settings.intervalDuration)});
+    const long long interval = PortSamplingOf(*port).start(now).intervalDuration();
+    const Counting counting(*port, now);
+    return wire::List({wire::Int64(now), counting.snapshot(now, -1, now, interval)});
 }
 
 RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, ServerState&, long long now) {
-    const CounterSettings settings = Settings(*port, now);
-    const Counting counting(*port, settings, now);
-    const long long d = settings.intervalDuration;
-    const long long newest = now / d;
-    const long long first = std::max(settings.since / d, newest - settings.intervalCount + 1);
-    std::vector<RecursiveAttribute> interval;
-    std::vector<RecursiveAttribute> cumulative;
-    for (long long k = first; k <= newest; ++k) {
-        const long long start = k * d;
-        const long long end = std::min(start + d, now);
-        interval.push_back(counting.snapshot(start, start, end, d));
-        cumulative.push_back(counting.snapshot(start, -1, end, d));
-    }
-    return wire::List({wire::Int64(now), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
+    const SampleTimeline timeline = PortSamplingOf(*port).timeline(now);
+    const Counting counting(*port, now);
+    const long long d = timeline.duration;
+    return HistoryReply<2>(timeline, [&](long long start, long long end) {
+        return std::array<RecursiveAttribute, 2>{counting.snapshot(start, start, end, d),
+                                                 counting.snapshot(start, -1, end, d)};
+    });
 }
 
 RecursiveAttribute ResetCounters(Request& request) {
     auto port = Target<Port>(request, 1);
     const long long now = ServerState::Now();
-    Settings(*port, now).resetRunning = port->runningTime(now);
+    PortSamplingOf(*port).start(now);
+    port->areas.get<CounterSettings>().resetRunning = port->runningTime(now);
     return wire::List();
 }
 
-RecursiveAttribute GetIntervalDuration(Request& request) {
-    auto port = Target<Port>(request, 1);
-    return wire::Int64(Settings(*port, ServerState::Now()).intervalDuration);
-}
-
-RecursiveAttribute SetIntervalDuration(Request& request) {
-    auto port = Target<Port>(request, 2);
-    const long long duration = request.args.int64(1);
-    CheckRange(duration, kMinIntervalDuration, kMaxIntervalDuration);
-    const long long now = ServerState::Now();
-    CounterSettings& settings = Settings(*port, now);
-    settings.intervalDuration = duration;
-    settings.since = now;
-    return wire::List();
-}
-
-RecursiveAttribute GetIntervalCount(Request& request) {
-    auto port = Target<Port>(request, 1);
-    return wire::Int64(Settings(*port, ServerState::Now()).intervalCount);
-}
-
-RecursiveAttribute SetIntervalCount(Request& request) {
-    auto port = Target<Port>(request, 2);
-    const long long count = request.args.int64(1);
-    CheckRange(count, kMinIntervalCount, kMaxIntervalCount);
-    Settings(*port, ServerState::Now()).intervalCount = count;
-    return wire::List();
-}
+using PortSampling = SamplingCommands<Port, PortSamplingOf>;
 
 const CommandEntry kCounterCommands[] = {
     {"Port.GetCounters", ReadOne<Port, CountersOf>},
@@ -171,10 +122,10 @@ const CommandEntry kCounterCommands[] = {
     {"Port.GetHistoryCounters", ReadOne<Port, HistoryOf>},
     {"Port.GetHistoryCounters/Batch", ReadEach<Port, HistoryOf>},
     {"Port.ResetCounters", ResetCounters},
-    {"Port.GetIntervalDuration", GetIntervalDuration},
-    {"Port.SetIntervalDuration", SetIntervalDuration},
-    {"Port.GetIntervalCount", GetIntervalCount},
-    {"Port.SetIntervalCount", SetIntervalCount},
+    {"Port.GetIntervalDuration", PortSampling::getIntervalDuration},
+    {"Port.SetIntervalDuration", PortSampling::setIntervalDuration},
+    {"Port.GetIntervalCount", PortSampling::getBufferLength},
+    {"Port.SetIntervalCount", PortSampling::setBufferLength},
 };
 
 }  // namespace
