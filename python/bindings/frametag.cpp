@@ -3,11 +3,11 @@
 // owns its tags, a tag its format and metrics.
 #include <cstdint>
 
-#include "api/stream/FrameTag.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
+#include "api/frametag/FrameTag.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;
