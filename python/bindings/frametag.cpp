@@ -1,4 +1,4 @@
-// api/stream frame tags: the tag base, its format and metrics objects, and
+// api/frametag: the frame tag base, its format and metrics objects, and
 // the transmit and receive tags. All are borrowed: a frame or a receiver
 // owns its tags, a tag its format and metrics.
 #include <cstdint>
