@@ -1,4 +1,4 @@
-# kestrix_area(<name> [ROLE traffic|rendezvous])
+# kestrix_area(<name> [INCLUDES <areas...>] [ROLE traffic|rendezvous])
 #
 # Declares one area: a folder name shared by every layer, e.g. `stream` or
 # `port/results`. The layers find the area's files by that name alone:
@@ -18,9 +18,12 @@
 # one unity group in each target, so file-local names need to be unique
 # only within their area.
 #
-# Declare areas bottom up: an area after every area it includes.
+# INCLUDES names the areas below it whose headers the area's api/ sources
+# may include (and, through them, whatever those may include); each must be
+# declared before it, so the areas form layers. scripts/check-includes.py
+# holds every include to these lines.
 function(kestrix_area name)
-  cmake_parse_arguments(KA "" "ROLE" "" ${ARGN})
+  cmake_parse_arguments(KA "" "ROLE" "INCLUDES" ${ARGN})
   if(NOT KA_ROLE)
     set(KA_ROLE traffic)
   endif()
@@ -31,6 +34,11 @@ function(kestrix_area name)
   if(name IN_LIST areas)
     message(FATAL_ERROR "kestrix_area(${name}) declared twice")
   endif()
+  foreach(lower ${KA_INCLUDES})
+    if(NOT lower IN_LIST areas)
+      message(FATAL_ERROR "kestrix_area(${name}): ${lower} is not declared before it")
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY KESTRIX_AREAS ${name})
   set_property(GLOBAL PROPERTY KESTRIX_AREA_ROLE_${name} ${KA_ROLE})
 endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: an optimized build of the library,
+# Checks the include directions (scripts/check-includes.py), then sets up,
+# builds and runs every test: an optimized build of the library,
 # the module and the simulated server, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build of everything with all C++ test
 # programs, a ThreadSanitizer build (optimized) of the test programs that
@@ -76,8 +77,8 @@ run_ctest() {  # <build dir> [ctest args...]
   end
 }
 
-begin "check comment words"
-bash scripts/check-words.sh
+begin "check include directions"
+python3 scripts/check-includes.py
 end
 
 begin "install dependencies"

@@ -4,6 +4,8 @@
 
 #include "api/core/Exception.h"
 #include "api/server/KestrixInterface.h"
+#include "api/server/KestrixInterfaceImpl.h"
+#include "api/server/KestrixServer.h"
 #include "rpc/Command.h"
 
 namespace Orvanta {
@@ -34,5 +36,17 @@ PacketDump::PacketDump(KestrixInterface& interface)
                    &SendDestroy<PacketDumpCommands::Destroy>) {}
 
 PacketDump::~PacketDump() = default;
+
+// ---- The packet dumps of an interface and a server -------------------------
+
+PacketDump* KestrixInterface::PacketDumpCreate() { return impl().packetDumps.Add(new PacketDump(*this)); }
+
+PacketDump* KestrixServer::PacketDumpCreate(KestrixInterface& interface) { return interface.PacketDumpCreate(); }
+
+PacketDump* KestrixServer::PacketDumpCreate(const std::string& interfaceName) {
+    return InterfaceGetByName(interfaceName)->PacketDumpCreate();
+}
+
+void KestrixServer::PacketDumpDestroy(PacketDump& dump) { dump.GetKestrixInterface()->PacketDumpDestroy(dump); }
 
 }  // namespace API

@@ -7,8 +7,10 @@
 #include "api/dhcp/DHCPv4SessionInfo.h"
 #include "api/dhcp/PendingStart.h"
 #include "api/l3/IPv4Configuration.h"
+#include "api/port/KestrixPort.h"
 #include "api/units/Duration.h"
 #include "communication/DHCPCommands.h"
+#include "communication/Layer3Commands.h"
 
 namespace API {
 
@@ -132,6 +134,16 @@ DHCPv4SessionInfo* DHCPv4Protocol::DHCPv4SessionInfoGet() {
     Impl& state = impl();
     if (!state.sessionInfo) state.sessionInfo = ChildObject<DHCPv4SessionInfo>::Create(new DHCPv4SessionInfo(*this));
     return state.sessionInfo.Get();
+}
+
+// The IPv4 configuration's DHCP slot: the client is created on the
+// server first, with the port's id.
+DHCPv4Protocol* IPv4Configuration::ProtocolDhcpGet() {
+    ChildObject<DHCPv4Protocol>& slot = protocolSlots().dhcp;
+    if (slot) return slot.Get();
+    const Orvanta::RPC::RemoteId id = getClient().do_send<Orvanta::Communication::DHCPv4::Create>(
+        std::make_tuple(OwnerGet().getRemoteId()));
+    return SetChild(slot, new DHCPv4Protocol(*this, id));
 }
 
 }  // namespace API

@@ -6,7 +6,9 @@
 #include "api/dhcp/DHCPv6SessionInfo.h"
 #include "api/dhcp/PendingStart.h"
 #include "api/l3/IPv6Configuration.h"
+#include "api/port/KestrixPort.h"
 #include "api/units/Duration.h"
+#include "communication/Layer3Commands.h"
 
 namespace API {
 
@@ -103,6 +105,16 @@ DHCPv6SessionInfo* DHCPv6Protocol::DHCPv6SessionInfoGet() {
     Impl& state = impl();
     if (!state.sessionInfo) state.sessionInfo = ChildObject<DHCPv6SessionInfo>::Create(new DHCPv6SessionInfo(*this));
     return state.sessionInfo.Get();
+}
+
+// The IPv6 configuration's DHCP slot: the client is created on the
+// server first, with the port's id.
+DHCPv6Protocol* IPv6Configuration::ProtocolDhcpGet() {
+    ChildObject<DHCPv6Protocol>& slot = protocolSlots().dhcp;
+    if (slot) return slot.Get();
+    const Orvanta::RPC::RemoteId id = getClient().do_send<Orvanta::Communication::DHCPv6::Create>(
+        std::make_tuple(OwnerGet().getRemoteId()));
+    return SetChild(slot, new DHCPv6Protocol(*this, id));
 }
 
 }  // namespace API

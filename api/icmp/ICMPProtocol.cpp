@@ -99,4 +99,15 @@ KestrixPort* ICMPv6Protocol::PortGet() { return &impl().configuration->PortGet()
 IPv6Configuration& ICMPv6Protocol::ConfigurationGet() const { return *impl().configuration; }
 const Orvanta::RPC::Client& ICMPv6Protocol::getClient() const { return impl().configuration->PortGet().getClient(); }
 
+// The configurations' ICMP slots.
+ICMPProtocol* IPv4Configuration::ProtocolIcmpGet() {
+    ChildObject<ICMPProtocol>& slot = protocolSlots().icmp;
+    return slot ? slot.Get() : SetChild(slot, new ICMPProtocol(*this));
+}
+
+ICMPv6Protocol* IPv6Configuration::ProtocolIcmpGet() {
+    ChildObject<ICMPv6Protocol>& slot = protocolSlots().icmp;
+    return slot ? slot.Get() : SetChild(slot, new ICMPv6Protocol(*this));
+}
+
 }  // namespace API

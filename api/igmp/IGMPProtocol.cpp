@@ -86,4 +86,10 @@ void IGMPProtocol::ProtocolInfoDestroy(IGMPProtocolInfo& info) {
     state.info.reset();
 }
 
+// The IPv4 configuration's IGMP slot.
+IGMPProtocol* IPv4Configuration::ProtocolIgmpGet() {
+    ChildObject<IGMPProtocol>& slot = protocolSlots().igmp;
+    return slot ? slot.Get() : SetChild(slot, new IGMPProtocol(*this));
+}
+
 }  // namespace API

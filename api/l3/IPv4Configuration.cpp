@@ -11,7 +11,6 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/RegexHelper.h"
-#include "api/l3/Layer3Protocols.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
 #include "communication/AddressSupport.h"
@@ -60,8 +59,7 @@ public:
     // Address text as given, and the resolve flag.
     using Key = std::pair<std::string, bool>;
 
-    IPv4ConfigurationImpl(KestrixPort& port, IPv4Configuration& configuration)
-        : port(&port), configuration(&configuration) {}
+    explicit IPv4ConfigurationImpl(IPv4Configuration& configuration) : configuration(&configuration) {}
 
     // The blocking resolution: collects the pending start of the same key,
     // or asks and waits.
@@ -87,17 +85,14 @@ public:
         pending.emplace(std::move(key), std::move(reply));
     }
 
-    KestrixPort* port;
     IPv4Configuration* configuration;
-    ChildObject<ICMPProtocol> icmp;
-    ChildObject<DHCPv4Protocol> dhcp;
-    ChildObject<IGMPProtocol> igmp;
+    IPv4Configuration::ProtocolSlots protocols;
     std::map<Key, Orvanta::RPC::Future<std::string>> pending;
 };
 
 IPv4Configuration::IPv4Configuration(KestrixPort& port)
     : RemoteObject(port, "IPv4Configuration", CreateUnder<IPv4Cmd::AddIPv4Protocol>(port)) {
-    ImplReset(new IPv4ConfigurationImpl(port, *this));
+    ImplReset(new IPv4ConfigurationImpl(*this));
 }
 
 IPv4Configuration::~IPv4Configuration() = default;
@@ -160,27 +155,7 @@ void IPv4Configuration::ProtocolGratuitousArpReply() {
     getClient().do_send<IPv4Cmd::SendGratuitousARPReply>(std::make_tuple(getRemoteId()));
 }
 
-ICMPProtocol* IPv4Configuration::ProtocolIcmpGet() {
-    Impl& state = impl();
-    if (!state.icmp) state.icmp = ChildObject<ICMPProtocol>::Create(new ICMPProtocol(*this));
-    return state.icmp.Get();
-}
-
-DHCPv4Protocol* IPv4Configuration::ProtocolDhcpGet() {
-    Impl& state = impl();
-    if (!state.dhcp) {
-        const Orvanta::RPC::RemoteId id = getClient().do_send<Orvanta::Communication::DHCPv4::Create>(
-            std::make_tuple(state.port->getRemoteId()));
-        state.dhcp = ChildObject<DHCPv4Protocol>::Create(new DHCPv4Protocol(*this, id));
-    }
-    return state.dhcp.Get();
-}
-
-IGMPProtocol* IPv4Configuration::ProtocolIgmpGet() {
-    Impl& state = impl();
-    if (!state.igmp) state.igmp = ChildObject<IGMPProtocol>::Create(new IGMPProtocol(*this));
-    return state.igmp.Get();
-}
+IPv4Configuration::ProtocolSlots& IPv4Configuration::protocolSlots() { return impl().protocols; }
 
 KestrixPort& IPv4Configuration::GetKestrixPort() { return OwnerGet(); }
 const KestrixPort& IPv4Configuration::GetKestrixPort() const { return OwnerGet(); }

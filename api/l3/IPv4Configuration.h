@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 
+#include "api/core/ChildObject.h"
 #include "api/core/RemoteObject.h"
 #include "api/port/Layer3Configuration.h"
 
@@ -73,6 +74,8 @@ public:
     // Made on the first call and kept (owned by this configuration) until
     // Finalize; a failed creation keeps nothing, so the next call retries.
     // The DHCPv4 client is created by "DHCPv4.Create" with the port's id.
+    // Each is defined in its protocol's own area (api/icmp/, api/dhcp/,
+    // api/igmp/) on its slot below.
     ICMPProtocol* ProtocolIcmpGet();
     DHCPv4Protocol* ProtocolDhcpGet();
     IGMPProtocol* ProtocolIgmpGet();
@@ -85,6 +88,17 @@ public:
     static bool IsValidLayer3Address(const std::string& address);
 
     using Impl = IPv4ConfigurationImpl;
+
+    // One slot per protocol child, filled by its getter; released in
+    // reverse order (IGMP, DHCPv4, ICMP).
+    struct ProtocolSlots {
+        ChildObject<ICMPProtocol> icmp;
+        ChildObject<DHCPv4Protocol> dhcp;
+        ChildObject<IGMPProtocol> igmp;
+    };
+
+private:
+    ProtocolSlots& protocolSlots();
 };
 
 }  // namespace API

@@ -9,7 +9,6 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/RegexHelper.h"
-#include "api/l3/Layer3Protocols.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
 #include "communication/IPv6Address.h"
@@ -40,20 +39,16 @@ const char IPv6Configuration::kUnspecifiedAddress[] = "0000:0000:0000:0000:0000:
 // (unread), then the MLD, DHCPv6 and ICMPv6 children.
 class IPv6ConfigurationImpl {
 public:
-    explicit IPv6ConfigurationImpl(KestrixPort& port, IPv6Configuration& configuration)
-        : port(&port), configuration(&configuration) {}
+    explicit IPv6ConfigurationImpl(IPv6Configuration& configuration) : configuration(&configuration) {}
 
-    KestrixPort* port;
     IPv6Configuration* configuration;
-    ChildObject<ICMPv6Protocol> icmp;
-    ChildObject<DHCPv6Protocol> dhcp;
-    ChildObject<MLDProtocol> mld;
+    IPv6Configuration::ProtocolSlots protocols;
     Orvanta::RPC::Future<void> autoconfiguration;
 };
 
 IPv6Configuration::IPv6Configuration(KestrixPort& port)
     : RemoteObject(port, "IPv6Configuration", CreateUnder<IPv6Cmd::AddIPv6Protocol>(port)) {
-    ImplReset(new IPv6ConfigurationImpl(port, *this));
+    ImplReset(new IPv6ConfigurationImpl(*this));
 }
 
 IPv6Configuration::~IPv6Configuration() = default;
@@ -159,27 +154,7 @@ std::string IPv6Configuration::SelectSourceAddressFor(const std::string& destina
     return getClient().do_send<IPv6Cmd::SelectSourceAddress>(std::make_tuple(getRemoteId(), destination));
 }
 
-ICMPv6Protocol* IPv6Configuration::ProtocolIcmpGet() {
-    Impl& state = impl();
-    if (!state.icmp) state.icmp = ChildObject<ICMPv6Protocol>::Create(new ICMPv6Protocol(*this));
-    return state.icmp.Get();
-}
-
-DHCPv6Protocol* IPv6Configuration::ProtocolDhcpGet() {
-    Impl& state = impl();
-    if (!state.dhcp) {
-        const Orvanta::RPC::RemoteId id = getClient().do_send<Orvanta::Communication::DHCPv6::Create>(
-            std::make_tuple(state.port->getRemoteId()));
-        state.dhcp = ChildObject<DHCPv6Protocol>::Create(new DHCPv6Protocol(*this, id));
-    }
-    return state.dhcp.Get();
-}
-
-MLDProtocol* IPv6Configuration::ProtocolMldGet() {
-    Impl& state = impl();
-    if (!state.mld) state.mld = ChildObject<MLDProtocol>::Create(new MLDProtocol(*this));
-    return state.mld.Get();
-}
+IPv6Configuration::ProtocolSlots& IPv6Configuration::protocolSlots() { return impl().protocols; }
 
 bool IPv6Configuration::IsValidLayer3Address(const std::string& address) {
     // The address parser refuses the empty text by throwing.

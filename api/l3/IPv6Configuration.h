@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "api/core/ChildObject.h"
 #include "api/core/RemoteObject.h"
 #include "api/port/Layer3Configuration.h"
 
@@ -81,6 +82,8 @@ public:
     // Made on the first call and kept (owned by this configuration) until
     // Finalize; a failed creation keeps nothing, so the next call retries.
     // The DHCPv6 client is created by "DHCPv6.Create" with the port's id.
+    // Each is defined in its protocol's own area (api/icmp/, api/dhcp/,
+    // api/mld/) on its slot below.
     ICMPv6Protocol* ProtocolIcmpGet();
     DHCPv6Protocol* ProtocolDhcpGet();
     MLDProtocol* ProtocolMldGet();
@@ -93,6 +96,17 @@ public:
     static std::string GetIPv6AddressWithoutNetmask(const std::string& text, int& prefixLength);
 
     using Impl = IPv6ConfigurationImpl;
+
+    // One slot per protocol child, filled by its getter; released in
+    // reverse order (MLD, DHCPv6, ICMPv6).
+    struct ProtocolSlots {
+        ChildObject<ICMPv6Protocol> icmp;
+        ChildObject<DHCPv6Protocol> dhcp;
+        ChildObject<MLDProtocol> mld;
+    };
+
+private:
+    ProtocolSlots& protocolSlots();
 };
 
 }  // namespace API

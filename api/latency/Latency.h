@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "api/stream/TaggedRx.h"
+#include "api/frametag/TaggedRx.h"
 
 namespace API {
 

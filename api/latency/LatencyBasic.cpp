@@ -3,11 +3,11 @@
 #include <tuple>
 
 #include "api/core/ChildObject.h"
+#include "api/frametag/FrameTagFormat.h"
 #include "api/latency/LatencyBasicResultHistory.h"
 #include "api/latency/LatencyBasicResultSnapshot.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
-#include "api/stream/FrameTagFormat.h"
 #include "communication/LatencyBasicTypes.h"
 
 namespace API {

@@ -3,13 +3,13 @@
 #include <tuple>
 
 #include "api/core/ChildObject.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagTx.h"
 #include "api/latency/LatencyDistributionResultHistory.h"
 #include "api/latency/LatencyDistributionResultSnapshot.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagTx.h"
 #include "communication/LatencyTrackerTypes.h"
 
 namespace API {

@@ -82,4 +82,10 @@ void MLDProtocol::ProtocolInfoDestroy(MLDProtocolInfo& info) {
     slot.reset();
 }
 
+// The IPv6 configuration's MLD slot.
+MLDProtocol* IPv6Configuration::ProtocolMldGet() {
+    ChildObject<MLDProtocol>& slot = protocolSlots().mld;
+    return slot ? slot.Get() : SetChild(slot, new MLDProtocol(*this));
+}
+
 }  // namespace API

@@ -4,6 +4,8 @@
 
 #include "api/core/Exception.h"
 #include "api/server/KestrixInterface.h"
+#include "api/server/KestrixInterfaceImpl.h"
+#include "api/server/KestrixServer.h"
 #include "rpc/Command.h"
 
 namespace Orvanta {
@@ -32,5 +34,21 @@ InterfaceMonitor::InterfaceMonitor(KestrixInterface& interface)
     : RemoteObject(interface, "InterfaceMonitor", [&interface] { return CreateMonitor(interface); }) {}
 
 InterfaceMonitor::~InterfaceMonitor() = default;
+
+// ---- The monitors of an interface and a server ------------------------------
+
+InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl().monitors.Add(new InterfaceMonitor(*this)); }
+
+InterfaceMonitor* KestrixServer::InterfaceMonitorCreate(KestrixInterface& interface) {
+    return interface.InterfaceMonitorCreate();
+}
+
+InterfaceMonitor* KestrixServer::InterfaceMonitorCreate(const std::string& interfaceName) {
+    return InterfaceGetByName(interfaceName)->InterfaceMonitorCreate();
+}
+
+void KestrixServer::InterfaceMonitorDestroy(InterfaceMonitor& monitor) {
+    monitor.GetKestrixInterface()->InterfaceMonitorDestroy(monitor);
+}
 
 }  // namespace API

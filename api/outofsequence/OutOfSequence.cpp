@@ -4,11 +4,11 @@
 #include <tuple>
 
 #include "api/core/ChildObject.h"
+#include "api/frametag/FrameTagFormat.h"
 #include "api/outofsequence/OutOfSequenceResultHistory.h"
 #include "api/outofsequence/OutOfSequenceResultSnapshot.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/KestrixPortImpl.h"
-#include "api/stream/FrameTagFormat.h"
 #include "communication/OutOfSequenceTypes.h"
 
 namespace API {

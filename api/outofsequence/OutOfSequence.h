@@ -18,7 +18,7 @@
 #include <string>
 
 #include "api/core/RemoteObject.h"
-#include "api/stream/TaggedRx.h"
+#include "api/frametag/TaggedRx.h"
 
 namespace API {
 

@@ -10,12 +10,15 @@
 #include "api/port/KestrixPortImpl.h"
 #include "api/port/PortCapabilities.h"
 #include "api/server/Capability.h"
+#include "api/server/KestrixImpl.h"
 #include "api/server/KestrixInterface.h"
+#include "api/server/KestrixInterfaceImpl.h"
 #include "api/server/KestrixServer.h"
 #include "api/server/KestrixServerServiceInfo.h"
 #include "api/server/PhysicalInterface.h"
 #include "communication/PortCommands.h"
 #include "communication/PortCounterTypes.h"
+#include "communication/ServerCommands.h"
 
 namespace API {
 
@@ -139,6 +142,72 @@ bool KestrixPort::CapabilityIsSupported(const std::string& name) const {
             return !value->StringGet().empty();
     }
     return false;
+}
+
+// ---- The ports of an interface, a server and the root ----------------------
+
+KestrixPort* KestrixInterface::PortCreate() { return impl().ports.Add(new KestrixPort(*this)); }
+
+namespace {
+
+// The ports' ids, in order. A port of another connection, or a null entry,
+// is refused before anything is sent: a shared server must not start or
+// stop someone else's port.
+std::vector<Orvanta::RPC::RemoteId> OwnPortIds(KestrixServer& server, const std::vector<KestrixPort*>& ports,
+                                               const char* method) {
+    std::vector<Orvanta::RPC::RemoteId> ids;
+    ids.reserve(ports.size());
+    for (KestrixPort* port : ports) {
+        if (!port) throw PrivateExceptions::NullPointerException("KestrixPort");
+        if (port->ServerGet() != &server) {
+            throw ConfigError(std::string("KestrixServer::") + method + ": port " + port->getRemoteId().toString() +
+                              " on interface " + port->InterfaceNameGet() + " belongs to another server connection");
+        }
+        ids.push_back(port->getRemoteId());
+    }
+    return ids;
+}
+
+}  // namespace
+
+void KestrixServer::PortsStart(const std::vector<KestrixPort*>& ports) {
+    getClient().do_send<Orvanta::Communication::Server::StartPorts>(
+        std::make_tuple(OwnPortIds(*this, ports, "PortsStart")));
+}
+
+void KestrixServer::PortsStop(const std::vector<KestrixPort*>& ports) {
+    getClient().do_send<Orvanta::Communication::Server::StopPorts>(
+        std::make_tuple(OwnPortIds(*this, ports, "PortsStop")));
+}
+
+std::vector<KestrixPort*> KestrixServer::PortGet() { return GetChildrenByType<KestrixPort>(); }
+
+KestrixPort* KestrixServer::PortCreate(KestrixInterface& interface) { return interface.PortCreate(); }
+
+KestrixPort* KestrixServer::PortCreate(const std::string& interfaceName) {
+    return InterfaceGetByName(interfaceName)->PortCreate();
+}
+
+KestrixPort* KestrixServer::PortCreate(PhysicalInterface& physical, int index) {
+    std::string name = physical.NameGet();
+    if (physical.TypeGet() == PhysicalInterfaceType::Trunk) name += "-" + std::to_string(index);
+    return PortCreate(name);
+}
+
+void KestrixServer::PortDestroy(KestrixPort& port) { port.GetKestrixInterface()->PortDestroy(port); }
+
+void Kestrix::PortsStart(const std::vector<KestrixPort*>& ports) {
+    Detail::RequireAll(ports, "KestrixPort");
+    for (auto& group : Detail::GroupByServer(ports, [](KestrixPort& port) { return port.ServerGet(); })) {
+        group.first->PortsStart(group.second);
+    }
+}
+
+void Kestrix::PortsStop(const std::vector<KestrixPort*>& ports) {
+    Detail::RequireAll(ports, "KestrixPort");
+    for (auto& group : Detail::GroupByServer(ports, [](KestrixPort& port) { return port.ServerGet(); })) {
+        group.first->PortsStop(group.second);
+    }
 }
 
 }  // namespace API

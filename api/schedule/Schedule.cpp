@@ -1,8 +1,11 @@
 #include "api/schedule/Schedule.h"
 
+#include <stdexcept>
 #include <tuple>
 
+#include "api/core/Exception.h"
 #include "api/schedule/ScheduleGroup.h"
+#include "api/server/KestrixImpl.h"
 #include "api/server/KestrixServer.h"
 #include "api/units/Duration.h"
 #include "communication/ScheduleCommands.h"
@@ -53,5 +56,43 @@ void Schedule::Start() { getClient().do_send<ScheduleCommands::Start>(std::make_
 void Schedule::Stop() { getClient().do_send<ScheduleCommands::Stop>(std::make_tuple(getRemoteId())); }
 
 KESTRIX_SCHEDULE_GROUP_MEMBER(Schedule)
+
+// ---- The schedules of a server and the root --------------------------------
+
+void KestrixServer::SchedulesStart(const std::vector<Schedule*>& schedules) {
+    for (Schedule* schedule : schedules) {
+        if (!schedule) throw PrivateExceptions::NullPointerException("Schedule");
+        schedule->Start();
+    }
+}
+
+void KestrixServer::SchedulesStop(const std::vector<Schedule*>& schedules) {
+    for (Schedule* schedule : schedules) {
+        if (!schedule) throw PrivateExceptions::NullPointerException("Schedule");
+        schedule->Stop();
+    }
+}
+
+namespace {
+
+KestrixServer* ServerOfSchedule(Schedule& schedule) {
+    KestrixServer* server = schedule.ServerGet();
+    if (!server) throw std::runtime_error("There is no server");
+    return server;
+}
+
+}  // namespace
+
+void Kestrix::SchedulesStart(const std::vector<Schedule*>& schedules) {
+    Detail::RequireAll(schedules, "Schedule");
+    for (auto& group : Detail::GroupByServer(schedules, ServerOfSchedule)) group.first->SchedulesStart(group.second);
+}
+
+void Kestrix::SchedulesStop(const std::vector<Schedule*>& schedules) {
+    Detail::RequireAll(schedules, "Schedule");
+    for (auto& group : Detail::GroupByServer(schedules, ServerOfSchedule)) group.first->SchedulesStop(group.second);
+}
+
+ScheduleGroup* Kestrix::ScheduleGroupCreate() { return impl_->scheduleGroups.Add(new ScheduleGroup(*this)); }
 
 }  // namespace API

@@ -1,25 +1,12 @@
 #include "api/server/KestrixInterface.h"
 
-#include "api/capture/PacketDump.h"
-#include "api/core/ChildObject.h"
-#include "api/monitor/InterfaceMonitor.h"
-#include "api/port/KestrixPort.h"
+#include "api/server/KestrixInterfaceImpl.h"
 #include "api/server/PhysicalInterface.h"
 #include "communication/ServerCommands.h"
 
 namespace API {
 
 namespace InterfaceCommands = Orvanta::Communication::Interface;
-
-struct KestrixInterfaceImpl {
-    PhysicalInterface& physical;
-    int index;
-    std::string name;
-    // Released in this order by Finalize; in reverse by the destructor.
-    ChildObjects<KestrixPort> ports;
-    ChildObjects<PacketDump> packetDumps;
-    ChildObjects<InterfaceMonitor> monitors;
-};
 
 namespace {
 
@@ -75,17 +62,13 @@ int KestrixInterface::PortIdGet() const { return impl().index; }
 
 uint32_t KestrixInterface::PortCountGet() const { return static_cast<uint32_t>(impl().ports.size()); }
 
+// Each child's area defines its creation: PortCreate in api/port/,
+// PacketDumpCreate in api/capture/, InterfaceMonitorCreate in api/monitor/.
 std::vector<KestrixPort*> KestrixInterface::PortGet() { return impl().ports.Objects(); }
-
-KestrixPort* KestrixInterface::PortCreate() { return impl().ports.Add(new KestrixPort(*this)); }
 
 void KestrixInterface::PortDestroy(KestrixPort& port) { impl().ports.Remove(&port); }
 
-PacketDump* KestrixInterface::PacketDumpCreate() { return impl().packetDumps.Add(new PacketDump(*this)); }
-
 void KestrixInterface::PacketDumpDestroy(PacketDump& dump) { impl().packetDumps.Remove(&dump); }
-
-InterfaceMonitor* KestrixInterface::InterfaceMonitorCreate() { return impl().monitors.Add(new InterfaceMonitor(*this)); }
 
 void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl().monitors.Remove(&monitor); }
 

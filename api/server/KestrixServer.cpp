@@ -7,14 +7,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "api/capture/PacketDump.h"
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
-#include "api/monitor/InterfaceMonitor.h"
-#include "api/port/KestrixPort.h"
 #include "api/results/RefreshableResult.h"
-#include "api/schedule/Schedule.h"
 #include "api/server/ErrorTable.h"
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixInterface.h"
@@ -198,53 +194,13 @@ KestrixInterface* KestrixServer::InterfaceGetByName(const std::string& name) {
 }
 
 // ---- Server-wide operations ---------------------------------------------------
-
-namespace {
-
-// The ports' ids, in order. A port of another connection, or a null entry,
-// is refused before anything is sent: a shared server must not start or
-// stop someone else's port.
-std::vector<RemoteId> OwnPortIds(KestrixServer& server, const std::vector<KestrixPort*>& ports, const char* method) {
-    std::vector<RemoteId> ids;
-    ids.reserve(ports.size());
-    for (KestrixPort* port : ports) {
-        if (!port) throw PrivateExceptions::NullPointerException("KestrixPort");
-        if (port->ServerGet() != &server) {
-            throw ConfigError(std::string("KestrixServer::") + method + ": port " + port->getRemoteId().toString() +
-                              " on interface " + port->InterfaceNameGet() + " belongs to another server connection");
-        }
-        ids.push_back(port->getRemoteId());
-    }
-    return ids;
-}
-
-}  // namespace
-
-void KestrixServer::PortsStart(const std::vector<KestrixPort*>& ports) {
-    impl_->client.do_send<ServerCommands::StartPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStart")));
-}
-
-void KestrixServer::PortsStop(const std::vector<KestrixPort*>& ports) {
-    impl_->client.do_send<ServerCommands::StopPorts>(std::make_tuple(OwnPortIds(*this, ports, "PortsStop")));
-}
+// Those on ports, and the ports' creation, are defined in api/port/, those on
+// schedules in api/schedule/; packet dumps in api/capture/, monitors in
+// api/monitor/.
 
 void KestrixServer::PortsStartAll() { PortsStart(PortGet()); }
 
 void KestrixServer::PortsStopAll() { PortsStop(PortGet()); }
-
-void KestrixServer::SchedulesStart(const std::vector<Schedule*>& schedules) {
-    for (Schedule* schedule : schedules) {
-        if (!schedule) throw PrivateExceptions::NullPointerException("Schedule");
-        schedule->Start();
-    }
-}
-
-void KestrixServer::SchedulesStop(const std::vector<Schedule*>& schedules) {
-    for (Schedule* schedule : schedules) {
-        if (!schedule) throw PrivateExceptions::NullPointerException("Schedule");
-        schedule->Stop();
-    }
-}
 
 long long KestrixServer::TimestampGet() const {
     return impl_->client.do_send<ServerCommands::GetCurrentTimestamp>(std::tuple<>());
@@ -253,42 +209,6 @@ long long KestrixServer::TimestampGet() const {
 void KestrixServer::ResultsRefreshAll() {
     Kestrix& root = dynamic_cast<Kestrix&>(*ParentGet());
     root.ResultsRefresh(GetChildrenByType<AbstractRefreshableResult>());
-}
-
-std::vector<KestrixPort*> KestrixServer::PortGet() { return GetChildrenByType<KestrixPort>(); }
-
-KestrixPort* KestrixServer::PortCreate(KestrixInterface& interface) { return interface.PortCreate(); }
-
-KestrixPort* KestrixServer::PortCreate(const std::string& interfaceName) {
-    return InterfaceGetByName(interfaceName)->PortCreate();
-}
-
-KestrixPort* KestrixServer::PortCreate(PhysicalInterface& physical, int index) {
-    std::string name = physical.NameGet();
-    if (physical.TypeGet() == PhysicalInterfaceType::Trunk) name += "-" + std::to_string(index);
-    return PortCreate(name);
-}
-
-void KestrixServer::PortDestroy(KestrixPort& port) { port.GetKestrixInterface()->PortDestroy(port); }
-
-PacketDump* KestrixServer::PacketDumpCreate(KestrixInterface& interface) { return interface.PacketDumpCreate(); }
-
-PacketDump* KestrixServer::PacketDumpCreate(const std::string& interfaceName) {
-    return InterfaceGetByName(interfaceName)->PacketDumpCreate();
-}
-
-void KestrixServer::PacketDumpDestroy(PacketDump& dump) { dump.GetKestrixInterface()->PacketDumpDestroy(dump); }
-
-InterfaceMonitor* KestrixServer::InterfaceMonitorCreate(KestrixInterface& interface) {
-    return interface.InterfaceMonitorCreate();
-}
-
-InterfaceMonitor* KestrixServer::InterfaceMonitorCreate(const std::string& interfaceName) {
-    return InterfaceGetByName(interfaceName)->InterfaceMonitorCreate();
-}
-
-void KestrixServer::InterfaceMonitorDestroy(InterfaceMonitor& monitor) {
-    monitor.GetKestrixInterface()->InterfaceMonitorDestroy(monitor);
 }
 
 // ---- Users --------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
-#include "api/rendezvous/WirelessEndpoint.h"
 #include "api/results/RefreshableResult.h"
 #include "api/server/ErrorTable.h"
 #include "api/server/Kestrix.h"
@@ -17,7 +16,6 @@ namespace Orvanta {
 namespace Communication {
 namespace RLDaemon {
 ORVANTA_COMMAND(GetCurrentTimestamp, long long());
-ORVANTA_COMMAND(StartMobileDevices, long long(std::vector<RPC::RemoteId>));
 }  // namespace RLDaemon
 }  // namespace Communication
 }  // namespace Orvanta
@@ -80,15 +78,7 @@ const std::string& Rallex::HostGet() const { return impl_->host; }
 
 RallexServiceInfo* Rallex::ServiceInfoGet() { return impl_->serviceInfo.Get(); }
 
-long long Rallex::DevicesStart(const std::vector<WirelessEndpoint*>& endpoints) {
-    std::vector<Orvanta::RPC::RemoteId> ids;
-    for (WirelessEndpoint* endpoint : endpoints) {
-        if (!endpoint) throw PrivateExceptions::NullPointerException("WirelessEndpoint");
-        ids.push_back(endpoint->getRemoteId());
-    }
-    return impl_->client.do_send<RLDaemonCommands::StartMobileDevices>(std::make_tuple(std::move(ids)));
-}
-
+// DevicesStart is defined in api/rendezvous/.
 long long Rallex::TimestampGet() const {
     return impl_->client.do_send<RLDaemonCommands::GetCurrentTimestamp>(std::tuple<>());
 }

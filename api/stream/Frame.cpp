@@ -6,10 +6,10 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "api/frametag/FrameTagTx.h"
+#include "api/stream/FrameFieldModifier.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
-#include "api/stream/FrameTagTx.h"
-#include "api/stream/FrameFieldModifier.h"
 #include "api/stream/FrameSizeModifier.h"
 #include "api/stream/Stream.h"
 #include "communication/Exceptions.h"
@@ -137,12 +137,12 @@ FrameResultHistory* Frame::ResultHistoryGet() {
 
 FrameTagTx* Frame::FrameTagTimeGet() {
     ChildObject<FrameTagTx>& slot = impl().timeTag;
-    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::TimeStamp));
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, *this, FrameTagType::TimeStamp));
 }
 
 FrameTagTx* Frame::FrameTagSequenceGet() {
     ChildObject<FrameTagTx>& slot = impl().sequenceTag;
-    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, FrameTagType::SequenceNumber));
+    return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, *this, FrameTagType::SequenceNumber));
 }
 namespace {
 

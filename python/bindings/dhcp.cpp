@@ -5,6 +5,8 @@
 #include "api/dhcp/DHCPv4SessionInfo.h"
 #include "api/dhcp/DHCPv6Protocol.h"
 #include "api/dhcp/DHCPv6SessionInfo.h"
+#include "api/l3/IPv4Configuration.h"
+#include "api/l3/IPv6Configuration.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;
@@ -144,3 +146,9 @@ KX_METHOD(DHCPv6SessionInfo, RefreshTimestampGet, kLocal,
           KX_DOC("Time of the last refresh, nanoseconds since the epoch.", "int"))
 KX_METHOD(DHCPv6SessionInfo, RxGet, kLocal, KX_DOC("DHCP messages received.", "int"))
 KX_METHOD(DHCPv6SessionInfo, TxGet, kLocal, KX_DOC("DHCP messages transmitted.", "int"))
+
+// The layer-3 configurations' getters of this protocol (rows of their
+// classes, listed in manifest/l3.txt).
+KX_METHOD(IPv4Configuration, ProtocolDhcpGet, kWait, KX_DOC("The port's DHCPv4 client.", "DHCPv4Protocol"))
+KX_METHOD(IPv6Configuration, ProtocolDhcpGet, kWait,
+          KX_DOC("The port's DHCPv6 client; DHCPv6 itself runs when its Perform is called.", "DHCPv6Protocol"))

@@ -1,13 +1,13 @@
-// api/stream frame tags: the tag base, its format and metrics objects, and
+// api/frametag: the frame tag base, its format and metrics objects, and
 // the transmit and receive tags. All are borrowed: a frame or a receiver
 // owns its tags, a tag its format and metrics.
 #include <cstdint>
 
-#include "api/stream/FrameTag.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
+#include "api/frametag/FrameTag.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -7,6 +7,8 @@
 #include "api/icmp/ICMPEchoSession.h"
 #include "api/icmp/ICMPEchoSessionInfo.h"
 #include "api/icmp/ICMPProtocol.h"
+#include "api/l3/IPv4Configuration.h"
+#include "api/l3/IPv6Configuration.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -151,3 +153,9 @@ KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRequestsGet, kLocal, KX_DOC("Echo request
 KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session received.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, RefreshTimestampGet, kLocal,
           KX_DOC("Server time of the last refresh, nanoseconds since the epoch.", "int"))
+
+// The layer-3 configurations' getters of this protocol (rows of their
+// classes, listed in manifest/l3.txt).
+KX_METHOD(IPv4Configuration, ProtocolIcmpGet, kLocal, KX_DOC("The port's ICMP echo protocol object.", "ICMPProtocol"))
+KX_METHOD(IPv6Configuration, ProtocolIcmpGet, kLocal,
+          KX_DOC("The object through which ICMPv6 echo sessions are created.", "ICMPv6Protocol"))

@@ -19,6 +19,7 @@
 #include "api/igmp/IGMPv1MemberSession.h"
 #include "api/igmp/IGMPv2MemberSession.h"
 #include "api/igmp/IGMPv3MemberSession.h"
+#include "api/l3/IPv4Configuration.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;
@@ -146,3 +147,7 @@ KX_METHOD(IGMPIPMulticastListen, SourceFilterSet, kWait, nullptr)
 KX_METHOD(IGMPIPMulticastListen, SourceFilterGet, kLocal, nullptr)
 KX_TYPED(IGMPIPMulticastListen, MulticastSourcesSet, kWait, nullptr, void(IGMPSourceListValue))
 KX_METHOD(IGMPIPMulticastListen, MulticastSourcesGet, kLocal, nullptr)
+
+// The layer-3 configurations' getters of this protocol (rows of their
+// classes, listed in manifest/l3.txt).
+KX_METHOD(IPv4Configuration, ProtocolIgmpGet, kWait, KX_DOC("The port's IGMP protocol object.", "IGMPProtocol"))

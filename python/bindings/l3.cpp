@@ -1,10 +1,9 @@
 // api/l3: the IPv4 and IPv6 configurations of a port (set through the
-// port's layer-3 rows) and the protocol objects they make. Objects handed
-// out are borrowed: the configuration owns its protocol objects, the port
-// the configuration.
+// port's layer-3 rows). Objects handed out are borrowed: the port owns the
+// configuration. The rows of the configurations' protocol getters are in
+// the protocol's binding source (icmp.cpp, dhcp.cpp, igmp.cpp, mld.cpp).
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
-#include "api/l3/Layer3Protocols.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;
@@ -41,9 +40,6 @@ KX_METHOD(IPv4Configuration, ProtocolArpAsync, kWait,
 KX_METHOD(IPv4Configuration, ProtocolGratuitousArpRequest, kWait,
           "\n\nAnnounces the port's layer-2 and layer-3 addresses to the network; preferred over the reply.\n")
 KX_METHOD(IPv4Configuration, ProtocolGratuitousArpReply, kWait, nullptr)
-KX_METHOD(IPv4Configuration, ProtocolIcmpGet, kLocal, KX_DOC("The port's ICMP echo protocol object.", "ICMPProtocol"))
-KX_METHOD(IPv4Configuration, ProtocolDhcpGet, kWait, KX_DOC("The port's DHCPv4 client.", "DHCPv4Protocol"))
-KX_METHOD(IPv4Configuration, ProtocolIgmpGet, kWait, KX_DOC("The port's IGMP protocol object.", "IGMPProtocol"))
 
 // IPv6 configuration
 KX_METHOD(IPv6Configuration, IpManualAdd, kWait,
@@ -92,8 +88,3 @@ KX_METHOD(IPv6Configuration, Resolve, kWait,
 KX_METHOD(IPv6Configuration, SelectSourceAddressFor, kWait,
           "\n\nThe source address the server selects for a destination, by the rules of RFC 6724, section 5.\n\n"
           ":param destination: an IPv6 address\n:type destination: str\n:rtype: str\n")
-KX_METHOD(IPv6Configuration, ProtocolIcmpGet, kLocal,
-          KX_DOC("The object through which ICMPv6 echo sessions are created.", "ICMPv6Protocol"))
-KX_METHOD(IPv6Configuration, ProtocolDhcpGet, kWait,
-          KX_DOC("The port's DHCPv6 client; DHCPv6 itself runs when its Perform is called.", "DHCPv6Protocol"))
-KX_METHOD(IPv6Configuration, ProtocolMldGet, kWait, KX_DOC("The MLD protocol object.", "MLDProtocol"))

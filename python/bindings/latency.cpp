@@ -6,6 +6,7 @@
 // raises ReferenceError.
 #include <vector>
 
+#include "api/frametag/FrameTagTx.h"
 #include "api/latency/Latency.h"
 #include "api/latency/LatencyBasic.h"
 #include "api/latency/LatencyBasicResultData.h"
@@ -15,7 +16,6 @@
 #include "api/latency/LatencyDistributionResultData.h"
 #include "api/latency/LatencyDistributionResultHistory.h"
 #include "api/latency/LatencyDistributionResultSnapshot.h"
-#include "api/stream/FrameTagTx.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/l3/IPv6Configuration.h"
 #include "api/mld/MLDMulticastListenerSessionInfo.h"
 #include "api/mld/MLDProtocol.h"
 #include "api/mld/MLDProtocolInfo.h"
@@ -136,3 +137,7 @@ KX_METHOD(MLDMulticastListenerSessionInfo, TxVersion1ListenerReportsGet, kLocal,
           KX_DOC("Returns the number of transmitted MLD V1 reports by this session.", "int"))
 KX_METHOD(MLDMulticastListenerSessionInfo, TxVersion1ListenerDonesGet, kLocal, nullptr)
 KX_METHOD(MLDMulticastListenerSessionInfo, TxVersion2ListenerReportsGet, kLocal, nullptr)
+
+// The layer-3 configurations' getters of this protocol (rows of their
+// classes, listed in manifest/l3.txt).
+KX_METHOD(IPv6Configuration, ProtocolMldGet, kWait, KX_DOC("The MLD protocol object.", "MLDProtocol"))

@@ -1,10 +1,10 @@
 // api/rx and the tagged receiver: the receiver bases and their filter and
 // frame-tag functions, which reach every concrete receiver through its own
 // overrides. Receivers are borrowed: their port owns them.
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
+#include "api/frametag/TaggedRx.h"
 #include "api/rx/Rx.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
-#include "api/stream/TaggedRx.h"
 #include "python/runtime/Rows.h"
 
 using namespace kestrix::py;

@@ -3,12 +3,12 @@
 // borrowed: the port owns its streams and a stream its frames.
 #include <vector>
 
+#include "api/frametag/FrameTagTx.h"
 #include "api/stream/AbstractModifier.h"
 #include "api/stream/Frame.h"
+#include "api/stream/FrameFieldModifier.h"
 #include "api/stream/FrameResultHistory.h"
 #include "api/stream/FrameResultSnapshot.h"
-#include "api/stream/FrameTagTx.h"
-#include "api/stream/FrameFieldModifier.h"
 #include "api/stream/FrameSizeModifier.h"
 #include "api/stream/Stream.h"
 #include "api/stream/StreamResultHistory.h"

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "api/dhcp/DHCPv4Protocol.h"
+#include "api/icmp/ICMPProtocol.h"
+#include "api/igmp/IGMPProtocol.h"
 #include "api/l3/IPv4Configuration.h"
-#include "api/l3/Layer3Protocols.h"
 #include "tests/api/l3/Layer3TestSupport.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "api/dhcp/DHCPv6Protocol.h"
+#include "api/icmp/ICMPProtocol.h"
 #include "api/l3/IPv6Configuration.h"
-#include "api/l3/Layer3Protocols.h"
+#include "api/mld/MLDProtocol.h"
 #include "tests/api/l3/Layer3TestSupport.h"
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
 #include "api/latency/LatencyBasic.h"
 #include "api/latency/LatencyBasicResultData.h"
 #include "api/latency/LatencyBasicResultHistory.h"
@@ -20,8 +22,6 @@
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Frame.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "communication/LatencyBasicTypes.h"
 #include "rpc/WireForms.h"

@@ -15,6 +15,7 @@
 
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
+#include "api/frametag/FrameTagTx.h"
 #include "api/latency/LatencyDistribution.h"
 #include "api/latency/LatencyDistributionResultData.h"
 #include "api/latency/LatencyDistributionResultHistory.h"
@@ -23,7 +24,6 @@
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Frame.h"
-#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
 #include "communication/LatencyTrackerTypes.h"
 #include "rpc/WireForms.h"

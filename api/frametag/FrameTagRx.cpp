@@ -1,9 +1,9 @@
-#include "api/stream/FrameTagRx.h"
+#include "api/frametag/FrameTagRx.h"
 
 #include "api/core/Exception.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/TaggedRx.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/TaggedRx.h"
 
 namespace API {
 

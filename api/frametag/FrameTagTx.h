@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "api/core/Proxy.h"
-#include "api/stream/FrameTag.h"
+#include "api/frametag/FrameTag.h"
 
 namespace Orvanta {
 namespace RPC {
@@ -24,12 +24,11 @@ class AbstractClientObject;
 
 namespace API {
 
-class Frame;
-
 class FrameTagTx : public FrameTag, public proxy::Proxiable<FrameTagTx> {
 public:
-    // Sends nothing; the frame outlives the tag.
-    FrameTagTx(Frame& frame, FrameTagType type);
+    // Sends nothing; the frame outlives the tag. `frame` is the parent and
+    // `frameObject` the same frame as the remote object the commands address.
+    FrameTagTx(AbstractObject& frame, const Orvanta::RPC::AbstractClientObject& frameObject, FrameTagType type);
     ~FrameTagTx() override;
 
     // Sends the current switch ("Frame.EnableTag"), then registers

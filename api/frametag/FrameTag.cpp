@@ -1,7 +1,7 @@
-#include "api/stream/FrameTag.h"
+#include "api/frametag/FrameTag.h"
 
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
 
 namespace API {
 

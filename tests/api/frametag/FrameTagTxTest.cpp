@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "api/core/Exception.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
+#include "api/frametag/TaggedRx.h"
 #include "api/port/KestrixPort.h"
 #include "api/server/KestrixServer.h"
 #include "api/stream/Frame.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
 #include "api/stream/Stream.h"
-#include "api/stream/TaggedRx.h"
 #include "support/ServerTestSupport.h"
-#include "tests/api/stream/FrameTagTestSupport.h"
+#include "tests/api/frametag/FrameTagTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "api/stream/FrameTagConversions.h"
+#include "api/frametag/FrameTagConversions.h"
 
 #include "api/core/EnumText.h"
 #include "api/core/Exception.h"

@@ -1,6 +1,6 @@
-#include "api/stream/FrameTagMetrics.h"
+#include "api/frametag/FrameTagMetrics.h"
 
-#include "api/stream/FrameTag.h"
+#include "api/frametag/FrameTag.h"
 
 namespace API {
 

@@ -18,7 +18,7 @@
 
 #include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
-#include "api/stream/FrameTagConversions.h"
+#include "api/frametag/FrameTagConversions.h"
 #include "communication/PacketTypes.h"
 
 namespace API {

@@ -11,11 +11,11 @@
 
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/TaggedRx.h"
-#include "tests/api/stream/FrameTagTestSupport.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/TaggedRx.h"
+#include "tests/api/frametag/FrameTagTestSupport.h"
 
 namespace {
 

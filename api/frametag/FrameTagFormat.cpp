@@ -1,4 +1,4 @@
-#include "api/stream/FrameTagFormat.h"
+#include "api/frametag/FrameTagFormat.h"
 
 #include <cstdint>
 #include <tuple>

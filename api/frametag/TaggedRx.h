@@ -12,8 +12,8 @@
 #include <string>
 
 #include "api/core/ChildObject.h"
+#include "api/frametag/FrameTag.h"
 #include "api/rx/Rx.h"
-#include "api/stream/FrameTag.h"
 
 namespace API {
 

@@ -8,7 +8,7 @@
 #include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
-#include "api/stream/FrameTagConversions.h"
+#include "api/frametag/FrameTagConversions.h"
 #include "communication/PacketTypes.h"
 #include "rpc/RecursiveAttribute.h"
 

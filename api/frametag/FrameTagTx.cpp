@@ -1,12 +1,12 @@
-#include "api/stream/FrameTagTx.h"
+#include "api/frametag/FrameTagTx.h"
 
 #include <stdexcept>
 #include <tuple>
 
 #include "api/core/Exception.h"
-#include "api/stream/Frame.h"
-#include "api/stream/FrameTagFormat.h"
+#include "api/frametag/FrameTagFormat.h"
 #include "communication/FrameTagCommands.h"
+#include "rpc/ClientObject.h"
 
 namespace API {
 
@@ -48,8 +48,9 @@ auto SendTagCommand(const FrameTagTx::Impl& impl, Extra... extra) {
 
 }  // namespace
 
-FrameTagTx::FrameTagTx(Frame& frame, FrameTagType type)
-    : FrameTag(frame, "FrameTagTx", type), impl_(new Impl(type, frame)) {}
+FrameTagTx::FrameTagTx(AbstractObject& frame, const Orvanta::RPC::AbstractClientObject& frameObject,
+                       FrameTagType type)
+    : FrameTag(frame, "FrameTagTx", type), impl_(new Impl(type, frameObject)) {}
 
 FrameTagTx::~FrameTagTx() = default;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "api/core/Proxy.h"
-#include "api/stream/FrameTag.h"
+#include "api/frametag/FrameTag.h"
 
 namespace API {
 

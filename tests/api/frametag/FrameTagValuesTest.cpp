@@ -12,11 +12,11 @@
 #include "api/core/AbstractObject.h"
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
-#include "api/stream/FrameTagConversions.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
+#include "api/frametag/FrameTagConversions.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
 #include "rpc/WireForms.h"
-#include "tests/api/stream/FrameTagTestSupport.h"
+#include "tests/api/frametag/FrameTagTestSupport.h"
 
 namespace {
 

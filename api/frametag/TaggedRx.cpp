@@ -1,10 +1,10 @@
-#include "api/stream/TaggedRx.h"
+#include "api/frametag/TaggedRx.h"
 
 #include "api/core/Exception.h"
-#include "api/stream/FrameTagFormat.h"
-#include "api/stream/FrameTagMetrics.h"
-#include "api/stream/FrameTagRx.h"
-#include "api/stream/FrameTagTx.h"
+#include "api/frametag/FrameTagFormat.h"
+#include "api/frametag/FrameTagMetrics.h"
+#include "api/frametag/FrameTagRx.h"
+#include "api/frametag/FrameTagTx.h"
 
 namespace API {
 
