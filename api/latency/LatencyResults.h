@@ -8,7 +8,7 @@
 
 #include "api/results/ResultCounters.h"
 #include "api/results/ResultRecord.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
 
@@ -42,7 +42,7 @@ public:
 namespace Detail {
 
 // The latency and validity getters of a result answered from the counter
-// map of Base (a TransmitCounterValues descendant); the map's id type names
+// map of Base (a CounterValues descendant); the map's id type names
 // the counters MinimumLatency, AverageLatency, MaximumLatency, Jitter and
 // PacketCountInvalid. A missing counter raises
 // PrivateExceptions::CounterUnavailable naming it. Where Base implements

@@ -28,14 +28,19 @@
 
 namespace API {
 
-template <class Sample>
-class ResultHistory {
+// The sampling settings of a history, kept by the server.
+class ResultSampling {
 public:
-    // Settings kept by the server.
     virtual std::int64_t SamplingIntervalDurationGet() const = 0;
     virtual void SamplingIntervalDurationSet(std::int64_t duration) = 0;
     virtual std::int64_t SamplingBufferLengthGet() const = 0;
     virtual void SamplingBufferLengthSet(std::int64_t length) = 0;
+    virtual ~ResultSampling() = default;
+};
+
+template <class Sample>
+class ResultHistory : public ResultSampling {
+public:
     // Local samples, oldest first. Lookups raise PrivateExceptions::OutOfRange
     // for an index past the end, a time stamp no sample carries, or an
     // empty list.
