@@ -93,13 +93,7 @@ public:
     COUNTER(PacketCountInvalid, "PacketCount.Invalid", std::int64_t, AsNumber, PacketCountInvalid) \
     DERIVED(PacketCountValid, "PacketCount.Valid", std::int64_t, AsNumber, PacketCount)       \
     COUNTER(ByteCount, "ByteCount", std::int64_t, DataSize, ByteCount)                        \
-    /* Nanoseconds since the epoch. */                                                        \
-    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                        \
-    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)        \
-    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)           \
-    /* The low 32 bits of the counter. */                                                     \
-    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum)  \
-    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum)  \
+    KESTRIX_RESULT_TIME_AND_SIZE_ROWS(COUNTER)                                                \
     /* Nanoseconds. */                                                                        \
     COUNTER(LatencyAverage, "Latency.Average", std::int64_t, Duration, AverageLatency)        \
     COUNTER(Jitter, "Jitter", std::int64_t, Duration, Jitter)                                 \

@@ -37,13 +37,7 @@
 #define KESTRIX_COUNTER_RESULT_ROWS(COUNTER, DERIVED)                                        \
     COUNTER(PacketCount, "PacketCount", std::int64_t, AsNumber, PacketCount)                 \
     COUNTER(ByteCount, "ByteCount", std::int64_t, DataSize, ByteCount)                       \
-    /* Nanoseconds since the epoch. */                                                       \
-    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                       \
-    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)       \
-    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)          \
-    /* The low 32 bits of the counter. */                                                    \
-    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum) \
-    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum) \
+    KESTRIX_RESULT_TIME_AND_SIZE_ROWS(COUNTER)                                               \
     /* Nanoseconds; may fall back on a history's sampling interval. */                       \
     DERIVED(IntervalDuration, "Interval.Duration", std::int64_t, Duration, IntervalDuration)
 
