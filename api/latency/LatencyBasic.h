@@ -19,6 +19,7 @@
 
 #include "api/core/RemoteObject.h"
 #include "api/latency/Latency.h"
+#include "api/results/ResultOwner.h"
 
 namespace API {
 
@@ -27,7 +28,7 @@ class LatencyBasicImpl;
 class LatencyBasicResultHistory;
 class LatencyBasicResultSnapshot;
 
-class LatencyBasic : public RemoteObject<LatencyBasic, KestrixPort, Latency, LatencyBasicImpl> {
+class LatencyBasic : public RemoteObject<LatencyBasic, KestrixPort, Latency, LatencyBasicImpl>, public ResultOwner {
 public:
     explicit LatencyBasic(KestrixPort& port);
     ~LatencyBasic() override;

@@ -14,7 +14,7 @@ LatencyBasicResultData::~LatencyBasicResultData() = default;
 
 bool LatencyBasicResultData::Initialize() {
     RegisterAttribute("Snapshot.Type", [this] { return TypeGet(); });
-    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_TX_ATTRIBUTE, KESTRIX_TX_ATTRIBUTE)
+    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_COUNTER_ATTRIBUTE, KESTRIX_COUNTER_ATTRIBUTE)
     RegisterAttribute("Interval.Duration", [this] { return Duration(IntervalDurationGet()); });
     return AbstractObject::Initialize();
 }

@@ -20,7 +20,7 @@ namespace API {
 class LatencyBasicResultHistory;
 
 class LatencyBasicResultData
-    : public Detail::LatencyCounterValues<Detail::TransmitSample<LatencyBasicResultData, LatencyBasicResultHistory,
+    : public Detail::LatencyCounterValues<Detail::CounterResultSample<LatencyBasicResultData, LatencyBasicResultHistory,
                                                                  Orvanta::Communication::Latency::Basic::CounterMap>>,
       public proxy::Proxiable<LatencyBasicResultData> {
 public:

@@ -5,7 +5,7 @@
 namespace API {
 
 LatencyBasicResultHistory::LatencyBasicResultHistory(LatencyBasic& owner)
-    : TransmitHistory(owner, "LatencyBasicResultHistory") {
+    : CounterResultHistory(owner, "LatencyBasicResultHistory") {
     FetchOnce();
 }
 

@@ -15,7 +15,7 @@
 
 #include "api/core/Proxy.h"
 #include "api/latency/LatencyBasicResultData.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/LatencyBasicTypes.h"
 
 namespace API {
@@ -23,8 +23,8 @@ namespace API {
 class LatencyBasic;
 
 class LatencyBasicResultHistory
-    : public Detail::TransmitHistory<
-          LatencyBasicResultHistory, Orvanta::Communication::Latency::Basic::GetHistoryCounters, LatencyBasic,
+    : public Detail::CounterResultHistory<
+          LatencyBasicResultHistory, Orvanta::Communication::Latency::Basic::GetHistoryCounters,
           LatencyBasicResultData,
           Detail::SamplingCommands<Orvanta::Communication::Latency::Basic::GetIntervalDuration,
                                    Orvanta::Communication::Latency::Basic::SetIntervalDuration,

@@ -13,7 +13,7 @@ LatencyBasicResultSnapshot::LatencyBasicResultSnapshot(LatencyBasic& owner)
 LatencyBasicResultSnapshot::~LatencyBasicResultSnapshot() = default;
 
 bool LatencyBasicResultSnapshot::Initialize() {
-    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_TX_ATTRIBUTE, KESTRIX_TX_ATTRIBUTE)
+    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_COUNTER_ATTRIBUTE, KESTRIX_COUNTER_ATTRIBUTE)
     RegisterAttribute("Interval.Duration", [this] { return Duration(IntervalDurationGet()); });
     RegisterAttribute("Refresh.Timestamp", [this] { return Duration(RefreshTimestampGet()); });
     return AbstractObject::Initialize();

@@ -19,11 +19,10 @@
 namespace API {
 
 class LatencyBasic;
-class LatencyBasicResultHistory;
 
 class LatencyBasicResultSnapshot
-    : public Detail::LatencyCounterValues<Detail::TransmitSnapshot<
-          LatencyBasicResultSnapshot, Orvanta::Communication::Latency::Basic::GetCounters, LatencyBasic, ResultLatency>>,
+    : public Detail::LatencyCounterValues<Detail::CounterResultSnapshot<
+          LatencyBasicResultSnapshot, Orvanta::Communication::Latency::Basic::GetCounters, ResultLatency>>,
       public proxy::Proxiable<LatencyBasicResultSnapshot> {
 public:
     explicit LatencyBasicResultSnapshot(LatencyBasic& owner);
@@ -31,9 +30,6 @@ public:
 
     // Registers one attribute per counter and "Refresh.Timestamp".
     bool Initialize() override;
-
-    // No history stands in for a missing IntervalDuration: null.
-    LatencyBasicResultHistory* IntervalHistoryGet() { return nullptr; }
 };
 
 }  // namespace API

@@ -25,6 +25,7 @@
 
 #include "api/core/RemoteObject.h"
 #include "api/latency/Latency.h"
+#include "api/results/ResultOwner.h"
 
 namespace API {
 
@@ -37,7 +38,8 @@ class LatencyDistributionResultSnapshot;
 // (minimum, maximum) in nanoseconds, the maximum excluded.
 using LatencyDistributionRange = std::pair<std::int64_t, std::int64_t>;
 
-class LatencyDistribution : public RemoteObject<LatencyDistribution, KestrixPort, Latency, LatencyDistributionImpl> {
+class LatencyDistribution : public RemoteObject<LatencyDistribution, KestrixPort, Latency, LatencyDistributionImpl>,
+                            public ResultOwner {
 public:
     explicit LatencyDistribution(KestrixPort& port);
     ~LatencyDistribution() override;

@@ -14,7 +14,7 @@ LatencyDistributionResultData::~LatencyDistributionResultData() = default;
 
 bool LatencyDistributionResultData::Initialize() {
     RegisterAttribute("Snapshot.Type", [this] { return TypeGet(); });
-    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_TX_ATTRIBUTE, KESTRIX_TX_ATTRIBUTE)
+    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_COUNTER_ATTRIBUTE, KESTRIX_COUNTER_ATTRIBUTE)
     RegisterAttribute("Interval.Duration", [this] { return Duration(IntervalDurationGet()); });
     RegisterAttribute("PacketCount.AboveMaximum", [this] { return PacketCountAboveMaximumGet(); });
     RegisterAttribute("PacketCount.BelowMinimum", [this] { return PacketCountBelowMinimumGet(); });
@@ -29,7 +29,7 @@ std::vector<std::int64_t> LatencyDistributionResultData::PacketCountBucketsGet()
 
 void LatencyDistributionResultData::update(const Orvanta::Communication::Latency::Tracker::CounterMap& counters,
                                            const Orvanta::Communication::Latency::Tracker::Buckets& buckets) {
-    TransmitSample::update(counters);
+    CounterResultSample::update(counters);
     buckets_ = buckets;
 }
 

@@ -22,7 +22,7 @@ class LatencyDistributionResultHistory;
 
 class LatencyDistributionResultData
     : public Detail::DistributionCounterValues<Detail::LatencyCounterValues<
-          Detail::TransmitSample<LatencyDistributionResultData, LatencyDistributionResultHistory,
+          Detail::CounterResultSample<LatencyDistributionResultData, LatencyDistributionResultHistory,
                                  Orvanta::Communication::Latency::Tracker::CounterMap>>>,
       public proxy::Proxiable<LatencyDistributionResultData> {
 public:

@@ -17,7 +17,7 @@ std::vector<LatencyDistributionResultData*> WithoutNewest(std::vector<LatencyDis
 }  // namespace
 
 LatencyDistributionResultHistory::LatencyDistributionResultHistory(LatencyDistribution& owner)
-    : TransmitHistory(owner, "LatencyDistributionResultHistory") {
+    : CounterResultHistory(owner, "LatencyDistributionResultHistory") {
     FetchOnce();
 }
 

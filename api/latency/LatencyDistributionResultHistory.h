@@ -20,7 +20,7 @@
 
 #include "api/core/Proxy.h"
 #include "api/latency/LatencyDistributionResultData.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/LatencyTrackerTypes.h"
 
 namespace API {
@@ -28,9 +28,9 @@ namespace API {
 class LatencyDistribution;
 
 class LatencyDistributionResultHistory
-    : public Detail::TransmitHistory<
+    : public Detail::CounterResultHistory<
           LatencyDistributionResultHistory, Orvanta::Communication::Latency::Tracker::GetHistoryCounters,
-          LatencyDistribution, LatencyDistributionResultData,
+          LatencyDistributionResultData,
           Detail::SamplingCommands<Orvanta::Communication::Latency::Tracker::GetIntervalDuration,
                                    Orvanta::Communication::Latency::Tracker::SetIntervalDuration,
                                    Orvanta::Communication::Latency::Tracker::GetIntervalBufferLength,

@@ -27,7 +27,7 @@ LatencyDistributionResultSnapshot::LatencyDistributionResultSnapshot(LatencyDist
 LatencyDistributionResultSnapshot::~LatencyDistributionResultSnapshot() = default;
 
 bool LatencyDistributionResultSnapshot::Initialize() {
-    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_TX_ATTRIBUTE, KESTRIX_TX_ATTRIBUTE)
+    KESTRIX_LATENCY_COUNTER_ROWS(KESTRIX_COUNTER_ATTRIBUTE, KESTRIX_COUNTER_ATTRIBUTE)
     RegisterAttribute("Range.Minimum", [this] { return Duration(RangeMinimumGet()); });
     RegisterAttribute("Range.Maximum", [this] { return Duration(RangeMaximumGet()); });
     RegisterAttribute("PacketCount.BelowMinimum", [this] { return PacketCountBelowMinimumGet(); });
@@ -53,12 +53,12 @@ std::vector<std::int64_t> LatencyDistributionResultSnapshot::PacketCountBucketsG
 }
 
 void LatencyDistributionResultSnapshot::AcceptResult(const Record& record) {
-    TransmitSnapshot::AcceptResult(record);
+    CounterResultSnapshot::AcceptResult(record);
     buckets_.assign(record.buckets.begin(), record.buckets.end());
 }
 
 void LatencyDistributionResultSnapshot::Clear() {
-    TransmitSnapshot::Clear();
+    CounterResultSnapshot::Clear();
     buckets_.clear();
 }
 

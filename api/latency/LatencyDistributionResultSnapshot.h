@@ -25,12 +25,11 @@
 namespace API {
 
 class LatencyDistribution;
-class LatencyDistributionResultHistory;
 
 class LatencyDistributionResultSnapshot
     : public Detail::DistributionCounterValues<Detail::LatencyCounterValues<
-          Detail::TransmitSnapshot<LatencyDistributionResultSnapshot,
-                                   Orvanta::Communication::Latency::Tracker::GetCounters, LatencyDistribution,
+          Detail::CounterResultSnapshot<LatencyDistributionResultSnapshot,
+                                   Orvanta::Communication::Latency::Tracker::GetCounters,
                                    ResultLatencyDistribution>>>,
       public proxy::Proxiable<LatencyDistributionResultSnapshot> {
 public:
@@ -53,9 +52,6 @@ public:
     void AcceptResult(const Record& record);
     // Local reset: no counters, no buckets, refresh time stamp 0.
     void Clear();
-
-    // No history stands in for a missing IntervalDuration: null.
-    LatencyDistributionResultHistory* IntervalHistoryGet() { return nullptr; }
 
 private:
     std::vector<std::int64_t> buckets_;

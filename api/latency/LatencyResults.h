@@ -8,7 +8,7 @@
 
 #include "api/results/ResultCounters.h"
 #include "api/results/ResultRecord.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
 
@@ -42,7 +42,7 @@ public:
 namespace Detail {
 
 // The latency and validity getters of a result answered from the counter
-// map of Base (a TransmitCounterValues descendant); the map's id type names
+// map of Base (a CounterValues descendant); the map's id type names
 // the counters MinimumLatency, AverageLatency, MaximumLatency, Jitter and
 // PacketCountInvalid. A missing counter raises
 // PrivateExceptions::CounterUnavailable naming it. Where Base implements
@@ -93,13 +93,7 @@ public:
     COUNTER(PacketCountInvalid, "PacketCount.Invalid", std::int64_t, AsNumber, PacketCountInvalid) \
     DERIVED(PacketCountValid, "PacketCount.Valid", std::int64_t, AsNumber, PacketCount)       \
     COUNTER(ByteCount, "ByteCount", std::int64_t, DataSize, ByteCount)                        \
-    /* Nanoseconds since the epoch. */                                                        \
-    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                        \
-    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)        \
-    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)           \
-    /* The low 32 bits of the counter. */                                                     \
-    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum)  \
-    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum)  \
+    KESTRIX_RESULT_TIME_AND_SIZE_ROWS(COUNTER)                                                \
     /* Nanoseconds. */                                                                        \
     COUNTER(LatencyAverage, "Latency.Average", std::int64_t, Duration, AverageLatency)        \
     COUNTER(Jitter, "Jitter", std::int64_t, Duration, Jitter)                                 \

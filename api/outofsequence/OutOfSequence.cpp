@@ -73,6 +73,8 @@ OutOfSequenceResultHistory* OutOfSequence::ResultHistoryGet() {
     return state.history.Get();
 }
 
+ResultSampling* OutOfSequence::ResultSamplingGet() { return ResultHistoryGet(); }
+
 void OutOfSequence::SetTagFormat(const packet::TagFormat& format) {
     getClient().do_send<SequenceCommands::SetTagFormat>(std::make_tuple(getRemoteId(), format));
 }

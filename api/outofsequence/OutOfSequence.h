@@ -19,6 +19,7 @@
 
 #include "api/core/RemoteObject.h"
 #include "api/frametag/TaggedRx.h"
+#include "api/results/ResultOwner.h"
 
 namespace API {
 
@@ -36,7 +37,8 @@ protected:
 };
 }  // namespace Detail
 
-class OutOfSequence : public RemoteObject<OutOfSequence, KestrixPort, Detail::SequenceNumberRx, OutOfSequenceImpl> {
+class OutOfSequence : public RemoteObject<OutOfSequence, KestrixPort, Detail::SequenceNumberRx, OutOfSequenceImpl>,
+                      public ResultOwner {
 public:
     // Sends "OutOfSequence.Create" with the port's id; a refusal leaves the
     // constructor and nothing exists.
@@ -62,6 +64,9 @@ public:
     void ResultClear();
     OutOfSequenceResultSnapshot* ResultGet();
     OutOfSequenceResultHistory* ResultHistoryGet();
+    // The history above: a snapshot's stand-in for a missing
+    // IntervalDuration.
+    ResultSampling* ResultSamplingGet() override;
 
     void SetTagFormat(const packet::TagFormat& format) override;
     void SetTagMetrics(const packet::TagMetrics& metrics) override;

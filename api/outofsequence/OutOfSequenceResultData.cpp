@@ -12,7 +12,7 @@ using SequenceSampleCounter = Orvanta::Communication::OutOfSequence::CounterId;
 OutOfSequenceResultData::OutOfSequenceResultData(OutOfSequenceResultHistory& history,
                                                  const Orvanta::Communication::OutOfSequence::CounterMap& counters,
                                                  ResultDataType type)
-    : TransmitSample(history, "OutOfSequenceResultData", counters, type) {}
+    : CounterResultSample(history, "OutOfSequenceResultData", counters, type) {}
 
 OutOfSequenceResultData::~OutOfSequenceResultData() = default;
 
@@ -22,7 +22,7 @@ bool OutOfSequenceResultData::Initialize() {
     RegisterAttribute("PacketCount.Invalid", &OutOfSequenceResultData::PacketCountInvalidGet);
     RegisterAttribute("PacketCount.Missing", &OutOfSequenceResultData::PacketCountMissingGet);
     RegisterAttribute("BiggestSequenceNumberGap", &OutOfSequenceResultData::BiggestSequenceNumberGapGet);
-    return TransmitSample::Initialize();
+    return CounterResultSample::Initialize();
 }
 
 std::int64_t OutOfSequenceResultData::PacketCountOutOfSequenceGet() const {

@@ -13,7 +13,7 @@
 
 #include "api/core/Proxy.h"
 #include "api/outofsequence/ResultOutOfSequence.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/OutOfSequenceTypes.h"
 
 namespace API {
@@ -21,7 +21,7 @@ namespace API {
 class OutOfSequenceResultHistory;
 
 class OutOfSequenceResultData
-    : public Detail::TransmitSample<OutOfSequenceResultData, OutOfSequenceResultHistory,
+    : public Detail::CounterResultSample<OutOfSequenceResultData, OutOfSequenceResultHistory,
                                     Orvanta::Communication::OutOfSequence::CounterMap, ResultOutOfSequence>,
       public proxy::Proxiable<OutOfSequenceResultData> {
 public:

@@ -6,7 +6,7 @@
 namespace API {
 
 OutOfSequenceResultHistory::OutOfSequenceResultHistory(OutOfSequence& owner)
-    : TransmitHistory(owner, "OutOfSequenceBasicResultHistory") {
+    : CounterResultHistory(owner, "OutOfSequenceBasicResultHistory") {
     FetchOnce();
 }
 

@@ -15,7 +15,7 @@
 
 #include "api/core/Proxy.h"
 #include "api/outofsequence/OutOfSequenceResultData.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/OutOfSequenceTypes.h"
 
 namespace API {
@@ -23,8 +23,8 @@ namespace API {
 class OutOfSequence;
 
 class OutOfSequenceResultHistory
-    : public Detail::TransmitHistory<
-          OutOfSequenceResultHistory, Orvanta::Communication::OutOfSequence::GetHistoryCounters, OutOfSequence,
+    : public Detail::CounterResultHistory<
+          OutOfSequenceResultHistory, Orvanta::Communication::OutOfSequence::GetHistoryCounters,
           OutOfSequenceResultData,
           Detail::SamplingCommands<Orvanta::Communication::OutOfSequence::GetIntervalDuration,
                                    Orvanta::Communication::OutOfSequence::SetIntervalDuration,

@@ -10,7 +10,7 @@ using SequenceSnapshotCounter = Orvanta::Communication::OutOfSequence::CounterId
 }  // namespace
 
 OutOfSequenceResultSnapshot::OutOfSequenceResultSnapshot(OutOfSequence& owner)
-    : TransmitSnapshot(owner, "OutOfSequenceResultSnapshot") {
+    : CounterResultSnapshot(owner, "OutOfSequenceResultSnapshot") {
     RefreshImpl();
 }
 
@@ -46,7 +46,5 @@ std::int64_t OutOfSequenceResultSnapshot::PacketCountMissingGet() const {
 std::int64_t OutOfSequenceResultSnapshot::BiggestSequenceNumberGapGet() const {
     return Counter(SequenceSnapshotCounter::BiggestSequenceGap);
 }
-
-OutOfSequenceResultHistory* OutOfSequenceResultSnapshot::IntervalHistoryGet() { return OwnerGet().ResultHistoryGet(); }
 
 }  // namespace API

@@ -16,17 +16,16 @@
 
 #include "api/core/Proxy.h"
 #include "api/outofsequence/ResultOutOfSequence.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/OutOfSequenceTypes.h"
 
 namespace API {
 
 class OutOfSequence;
-class OutOfSequenceResultHistory;
 
 class OutOfSequenceResultSnapshot
-    : public Detail::TransmitSnapshot<OutOfSequenceResultSnapshot, Orvanta::Communication::OutOfSequence::GetCounters,
-                                      OutOfSequence, ResultOutOfSequence>,
+    : public Detail::CounterResultSnapshot<OutOfSequenceResultSnapshot, Orvanta::Communication::OutOfSequence::GetCounters,
+                                          ResultOutOfSequence>,
       public proxy::Proxiable<OutOfSequenceResultSnapshot> {
 public:
     explicit OutOfSequenceResultSnapshot(OutOfSequence& owner);
@@ -41,9 +40,6 @@ public:
     std::int64_t PacketCountInvalidGet() const override;
     std::int64_t PacketCountMissingGet() const;
     std::int64_t BiggestSequenceNumberGapGet() const;
-
-    // The receiver's history (created on first use).
-    OutOfSequenceResultHistory* IntervalHistoryGet();
 };
 
 }  // namespace API

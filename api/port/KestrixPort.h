@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/core/RemoteObject.h"
+#include "api/results/ResultOwner.h"
 
 namespace API {
 
@@ -40,7 +41,8 @@ class TriggerBasic;
 class TriggerSizeDistribution;
 class VLANTag;
 
-class KestrixPort : public RemoteObject<KestrixPort, KestrixInterface, AbstractObject, KestrixPortImpl> {
+class KestrixPort : public RemoteObject<KestrixPort, KestrixInterface, AbstractObject, KestrixPortImpl>,
+                    public ResultOwner {
 public:
     // Sends "Port.Create" with the interface's id and the caller identity
     // ("login@host"); errors leave the constructor and no port exists.
@@ -139,6 +141,9 @@ public:
     // Not owned by the caller.
     KestrixPortResultSnapshot* ResultGet();
     KestrixPortResultHistory* ResultHistoryGet();
+    // The history above: a snapshot's stand-in for a missing
+    // IntervalDuration.
+    ResultSampling* ResultSamplingGet() override;
     // Clears the history and the snapshot that exist, locally, then sends
     // "Port.ResetCounters" and waits.
     void ResultClear();

@@ -13,7 +13,7 @@
 //       refreshes this object alone with one plain Cmd call
 //       (RefreshSingle does that).
 // Constructing a T registers its batch refresher for T's type.
-// OwnerRefreshedResult<T, Cmd, Owner> supplies RefreshImpl and AppendToBatch
+// OwnerRefreshedResult<T, Cmd> supplies RefreshImpl and AppendToBatch
 // for the common T whose Cmd carries only its owner's remote id, so such a
 // T writes only AcceptResult.
 //
@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -43,6 +44,7 @@
 #include "api/core/AbstractObject.h"
 #include "api/core/ConnectionOwner.h"
 #include "api/core/Exception.h"
+#include "api/results/ResultOwner.h"
 #include "rpc/Client.h"
 #include "rpc/Command.h"
 #include "rpc/Logger.h"
@@ -198,8 +200,9 @@ protected:
 };
 
 // A result whose Cmd carries only its owner's remote id: the default single
-// and batch refresh of such a result class T (derived from this base).
-template <class T, class Cmd, class Owner>
+// and batch refresh of such a result class T (derived from this base). The
+// owner is reached through ResultOwner, whatever its class.
+template <class T, class Cmd>
 class OwnerRefreshedResult : public AbstractRefreshableResult, private RefreshableResultImpl<T, Cmd> {
 public:
     using Refresher = RefreshableResultImpl<T, Cmd>;
@@ -212,16 +215,20 @@ public:
     // Adds the owner's id to a batched request.
     void AppendToBatch(typename Refresher::batch_type& batch) const { batch.append(owner_.getRemoteId()); }
 
-    Owner& OwnerGet() const { return owner_; }
+    ResultOwner& OwnerGet() const { return owner_; }
 
 protected:
-    OwnerRefreshedResult(Owner& owner, const std::string& name) : AbstractRefreshableResult(owner, name), owner_(owner) {}
     // A result placed under `parent` in the tree whose commands name `owner`.
-    OwnerRefreshedResult(AbstractObject& parent, Owner& owner, const std::string& name)
+    OwnerRefreshedResult(AbstractObject& parent, ResultOwner& owner, const std::string& name)
         : AbstractRefreshableResult(parent, name), owner_(owner) {}
+    // A result placed under its owner.
+    template <class Owner, std::enable_if_t<std::is_base_of<AbstractObject, Owner>::value &&
+                                                std::is_base_of<ResultOwner, Owner>::value,
+                                            int> = 0>
+    OwnerRefreshedResult(Owner& owner, const std::string& name) : OwnerRefreshedResult(owner, owner, name) {}
 
 private:
-    Owner& owner_;
+    ResultOwner& owner_;
 };
 
 }  // namespace API

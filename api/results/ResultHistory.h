@@ -28,14 +28,19 @@
 
 namespace API {
 
-template <class Sample>
-class ResultHistory {
+// The sampling settings of a history, kept by the server.
+class ResultSampling {
 public:
-    // Settings kept by the server.
     virtual std::int64_t SamplingIntervalDurationGet() const = 0;
     virtual void SamplingIntervalDurationSet(std::int64_t duration) = 0;
     virtual std::int64_t SamplingBufferLengthGet() const = 0;
     virtual void SamplingBufferLengthSet(std::int64_t length) = 0;
+    virtual ~ResultSampling() = default;
+};
+
+template <class Sample>
+class ResultHistory : public ResultSampling {
+public:
     // Local samples, oldest first. Lookups raise PrivateExceptions::OutOfRange
     // for an index past the end, a time stamp no sample carries, or an
     // empty list.
@@ -142,13 +147,7 @@ public:
     // failing the merge, so one bad sample the server keeps sending does
     // not stop every later refresh.
     MergeOutcome MergeByTimeOrSkip(std::unique_ptr<Sample> sample, const std::string& historyName) {
-        try {
-            sample->TimestampGet();
-        } catch (const std::exception& e) {
-            ORVANTA_LOG(WARNING) << historyName << " History: Skipping received snapshot without a time stamp ("
-                                 << e.what() << ")";
-            return MergeOutcome::Dropped;
-        }
+        if (Unstamped(*sample, historyName)) return MergeOutcome::Dropped;
         return MergeByTime(std::move(sample), historyName);
     }
 
@@ -175,17 +174,24 @@ public:
     // time stamp: such a sample is dropped with a WARNING line naming
     // `historyName`, and the merge goes on with the next.
     MergeOutcome MergeWithLastOrSkip(std::unique_ptr<Sample> sample, const std::string& historyName) {
-        try {
-            sample->TimestampGet();
-        } catch (const std::exception& e) {
-            ORVANTA_LOG(WARNING) << historyName << " History: Skipping received snapshot without a time stamp ("
-                                 << e.what() << ")";
-            return MergeOutcome::Dropped;
-        }
+        if (Unstamped(*sample, historyName)) return MergeOutcome::Dropped;
         return MergeWithLast(std::move(sample));
     }
 
 private:
+    // True, after a WARNING line naming `historyName` and the reason, when
+    // the sample's time stamp cannot be read.
+    static bool Unstamped(const Sample& sample, const std::string& historyName) {
+        try {
+            sample.TimestampGet();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << historyName << " History: Skipping received snapshot without a time stamp ("
+                                 << e.what() << ")";
+            return true;
+        }
+        return false;
+    }
+
     ResultDataType type_;
     ChildObjects<Sample> samples_;
 };

@@ -27,5 +27,16 @@ T AsNumber(T value) {
 #define KESTRIX_RESULT_ATTRIBUTE_REGISTER(Stem, Attribute, Type, Shown, Id) \
     RegisterAttribute(Attribute, [this] { return Shown(Stem##Get()); });
 
+// The time stamp and frame size rows of the counter records, in
+// description order, for a row list to include.
+#define KESTRIX_RESULT_TIME_AND_SIZE_ROWS(COUNTER)                                           \
+    /* Nanoseconds since the epoch. */                                                       \
+    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                       \
+    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)       \
+    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)          \
+    /* The low 32 bits of the counter. */                                                    \
+    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum) \
+    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum)
+
 // Expands to nothing, for the rows a use leaves out.
 #define KESTRIX_RESULT_ROW_SKIP(Stem, Attribute, Type, Shown, Id)

@@ -135,6 +135,8 @@ FrameResultHistory* Frame::ResultHistoryGet() {
     return state.history.Get();
 }
 
+ResultSampling* Frame::ResultSamplingGet() { return ResultHistoryGet(); }
+
 FrameTagTx* Frame::FrameTagTimeGet() {
     ChildObject<FrameTagTx>& slot = impl().timeTag;
     return slot ? slot.Get() : SetChild(slot, new FrameTagTx(*this, *this, FrameTagType::TimeStamp));

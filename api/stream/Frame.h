@@ -17,6 +17,7 @@
 
 #include "api/core/ChildObject.h"
 #include "api/core/RemoteObject.h"
+#include "api/results/ResultOwner.h"
 
 namespace API {
 
@@ -32,7 +33,7 @@ class FrameSizeModifierGrowing;
 class FrameSizeModifierRandom;
 class Stream;
 
-class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl> {
+class Frame : public RemoteObject<Frame, Stream, AbstractObject, FrameImpl>, public ResultOwner {
 public:
     explicit Frame(Stream& stream);
     ~Frame() override;
@@ -78,6 +79,9 @@ public:
     // a failure leaves none behind) and owned by the frame.
     FrameResultSnapshot* ResultGet();
     FrameResultHistory* ResultHistoryGet();
+    // The history above: a snapshot's stand-in for a missing
+    // IntervalDuration.
+    ResultSampling* ResultSamplingGet() override;
     // The frame's time-stamp and sequence-number tags, made on first use
     // (which switches the tag off on the server); the same object after.
     FrameTagTx* FrameTagTimeGet();

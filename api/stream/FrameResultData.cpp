@@ -7,7 +7,7 @@ namespace API {
 
 FrameResultData::FrameResultData(FrameResultHistory& history, const Orvanta::Communication::Frame::CounterMap& counters,
                                ResultDataType type)
-    : TransmitSample(history, "FrameResultData", counters, type) {}
+    : CounterResultSample(history, "FrameResultData", counters, type) {}
 
 FrameResultData::~FrameResultData() = default;
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/FrameTypes.h"
 
 namespace API {
@@ -17,7 +17,7 @@ namespace API {
 class FrameResultHistory;
 
 class FrameResultData
-    : public Detail::TransmitSample<FrameResultData, FrameResultHistory, Orvanta::Communication::Frame::CounterMap>,
+    : public Detail::CounterResultSample<FrameResultData, FrameResultHistory, Orvanta::Communication::Frame::CounterMap>,
       public proxy::Proxiable<FrameResultData> {
 public:
     FrameResultData(FrameResultHistory& history, const Orvanta::Communication::Frame::CounterMap& counters,

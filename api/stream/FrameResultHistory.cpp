@@ -4,7 +4,7 @@
 
 namespace API {
 
-FrameResultHistory::FrameResultHistory(Frame& owner) : TransmitHistory(owner, "FrameResultHistory") { FetchOnce(); }
+FrameResultHistory::FrameResultHistory(Frame& owner) : CounterResultHistory(owner, "FrameResultHistory") { FetchOnce(); }
 
 FrameResultHistory::~FrameResultHistory() = default;
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "api/stream/FrameResultData.h"
 #include "communication/FrameTypes.h"
 
@@ -21,8 +21,8 @@ namespace API {
 class Frame;
 
 class FrameResultHistory
-    : public Detail::TransmitHistory<
-          FrameResultHistory, Orvanta::Communication::Frame::GetHistoryCounters, Frame, FrameResultData,
+    : public Detail::CounterResultHistory<
+          FrameResultHistory, Orvanta::Communication::Frame::GetHistoryCounters, FrameResultData,
           Detail::SamplingCommands<Orvanta::Communication::Frame::GetIntervalDuration,
                                    Orvanta::Communication::Frame::SetIntervalDuration,
                                    Orvanta::Communication::Frame::GetIntervalBufferLength,

@@ -5,7 +5,7 @@
 
 namespace API {
 
-FrameResultSnapshot::FrameResultSnapshot(Frame& owner) : TransmitSnapshot(owner, "FrameResultSnapshot") { RefreshImpl(); }
+FrameResultSnapshot::FrameResultSnapshot(Frame& owner) : CounterResultSnapshot(owner, "FrameResultSnapshot") { RefreshImpl(); }
 
 FrameResultSnapshot::~FrameResultSnapshot() = default;
 
@@ -13,7 +13,5 @@ bool FrameResultSnapshot::Initialize() {
     RegisterCounterAttributes();
     return AbstractObject::Initialize();
 }
-
-FrameResultHistory* FrameResultSnapshot::IntervalHistoryGet() { return OwnerGet().ResultHistoryGet(); }
 
 }  // namespace API

@@ -11,16 +11,15 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/FrameTypes.h"
 
 namespace API {
 
 class Frame;
-class FrameResultHistory;
 
 class FrameResultSnapshot
-    : public Detail::TransmitSnapshot<FrameResultSnapshot, Orvanta::Communication::Frame::GetCumulativeSnapshot, Frame>,
+    : public Detail::CounterResultSnapshot<FrameResultSnapshot, Orvanta::Communication::Frame::GetCumulativeSnapshot>,
       public proxy::Proxiable<FrameResultSnapshot> {
 public:
     explicit FrameResultSnapshot(Frame& owner);
@@ -28,9 +27,6 @@ public:
 
     // Registers one attribute per counter and "Refresh.Timestamp".
     bool Initialize() override;
-
-    // The frame's history (created on first use).
-    FrameResultHistory* IntervalHistoryGet();
 };
 
 }  // namespace API

@@ -12,7 +12,7 @@ struct FrameSizeModifierResultSnapshot::Impl {
 };
 
 FrameSizeModifierResultSnapshot::FrameSizeModifierResultSnapshot(AbstractObject& modifier, Frame& frame)
-    : TransmitSnapshot(modifier, frame, "FrameSizeModifierResultSnapshot"), impl_(new Impl) {
+    : CounterResultSnapshot(modifier, frame, "FrameSizeModifierResultSnapshot"), impl_(new Impl) {
     RefreshImpl();
 }
 
@@ -25,10 +25,10 @@ bool FrameSizeModifierResultSnapshot::Initialize() {
 
 bool FrameSizeModifierResultSnapshot::Finalize() {
     impl_.Release();
-    return TransmitSnapshot::Finalize();
+    return CounterResultSnapshot::Finalize();
 }
 
-std::int64_t FrameSizeModifierResultSnapshot::PacketCountGet() const { return TransmitSnapshot::PacketCountGet(); }
+std::int64_t FrameSizeModifierResultSnapshot::PacketCountGet() const { return CounterResultSnapshot::PacketCountGet(); }
 
 std::int64_t FrameSizeModifierResultSnapshot::PacketCountGet(std::int32_t size) const {
     const auto& counts = impl_->packetsPerSize;
@@ -40,15 +40,13 @@ std::int64_t FrameSizeModifierResultSnapshot::PacketCountBelowMinimumGet() const
 std::int64_t FrameSizeModifierResultSnapshot::PacketCountAboveMaximumGet() const { return 0; }
 
 void FrameSizeModifierResultSnapshot::Clear() {
-    TransmitSnapshot::Clear();
+    CounterResultSnapshot::Clear();
     impl_->packetsPerSize.clear();
 }
 
 void FrameSizeModifierResultSnapshot::AcceptResult(const Orvanta::Communication::Frame::FrameSizeModifierResult& result) {
     impl_->packetsPerSize = result.packetsPerSize;
-    TransmitSnapshot::AcceptResult(result);
+    CounterResultSnapshot::AcceptResult(result);
 }
-
-FrameResultHistory* FrameSizeModifierResultSnapshot::IntervalHistoryGet() { return OwnerGet().ResultHistoryGet(); }
 
 }  // namespace API

@@ -14,17 +14,16 @@
 #include <cstdint>
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/FrameTypes.h"
 
 namespace API {
 
 class Frame;
-class FrameResultHistory;
 
 class FrameSizeModifierResultSnapshot
-    : public Detail::TransmitSnapshot<FrameSizeModifierResultSnapshot,
-                                      Orvanta::Communication::Frame::GetFrameSizeModifierResult, Frame,
+    : public Detail::CounterResultSnapshot<FrameSizeModifierResultSnapshot,
+                                      Orvanta::Communication::Frame::GetFrameSizeModifierResult,
                                       ResultCountersSizeDistribution>,
       public proxy::Proxiable<FrameSizeModifierResultSnapshot> {
 public:
@@ -50,9 +49,6 @@ public:
     void Clear();
     // Stores one record whole, the per-size counts included.
     void AcceptResult(const Orvanta::Communication::Frame::FrameSizeModifierResult& result);
-
-    // The frame's history (created on first use).
-    FrameResultHistory* IntervalHistoryGet();
 
 private:
     struct Impl;

@@ -95,6 +95,8 @@ StreamResultHistory* Stream::ResultHistoryGet() {
     return state.history.Get();
 }
 
+ResultSampling* Stream::ResultSamplingGet() { return ResultHistoryGet(); }
+
 StreamRuntimeStatus* Stream::StatusGet() {
     StreamImpl& state = impl();
     if (!state.status) SetChild(state.status, new StreamRuntimeStatus(*this));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/core/RemoteObject.h"
+#include "api/results/ResultOwner.h"
 #include "api/schedule/GroupSchedulableObject.h"
 
 namespace API {
@@ -53,7 +54,8 @@ public:
 // AbstractObject (a schedule group's members) has the stream's address.
 class Stream : public RemoteObject<Stream, KestrixPort, AbstractObject, StreamImpl>,
                public AbstractStream,
-               public GroupSchedulableObject {
+               public GroupSchedulableObject,
+               public ResultOwner {
 public:
     // Sends "Stream.Create" with the port's id; a refusal leaves the
     // constructor and no stream exists.
@@ -84,6 +86,9 @@ public:
     // a failure leaves none behind) and owned by the stream.
     StreamResultSnapshot* ResultGet();
     StreamResultHistory* ResultHistoryGet();
+    // The history above: a snapshot's stand-in for a missing
+    // IntervalDuration.
+    ResultSampling* ResultSamplingGet() override;
     StreamRuntimeStatus* StatusGet();
 
     // Creates a frame on the server and appends it; a failed creation

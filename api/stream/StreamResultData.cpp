@@ -7,7 +7,7 @@ namespace API {
 
 StreamResultData::StreamResultData(StreamResultHistory& history, const Orvanta::Communication::Stream::CounterMap& counters,
                                ResultDataType type)
-    : TransmitSample(history, "StreamResultData", counters, type) {}
+    : CounterResultSample(history, "StreamResultData", counters, type) {}
 
 StreamResultData::~StreamResultData() = default;
 

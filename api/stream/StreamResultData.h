@@ -9,7 +9,7 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/StreamTypes.h"
 
 namespace API {
@@ -17,7 +17,7 @@ namespace API {
 class StreamResultHistory;
 
 class StreamResultData
-    : public Detail::TransmitSample<StreamResultData, StreamResultHistory, Orvanta::Communication::Stream::CounterMap>,
+    : public Detail::CounterResultSample<StreamResultData, StreamResultHistory, Orvanta::Communication::Stream::CounterMap>,
       public proxy::Proxiable<StreamResultData> {
 public:
     StreamResultData(StreamResultHistory& history, const Orvanta::Communication::Stream::CounterMap& counters,

@@ -4,7 +4,7 @@
 
 namespace API {
 
-StreamResultHistory::StreamResultHistory(Stream& owner) : TransmitHistory(owner, "StreamResultHistory") { FetchOnce(); }
+StreamResultHistory::StreamResultHistory(Stream& owner) : CounterResultHistory(owner, "StreamResultHistory") { FetchOnce(); }
 
 StreamResultHistory::~StreamResultHistory() = default;
 

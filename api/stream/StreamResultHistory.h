@@ -12,7 +12,7 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "api/stream/StreamResultData.h"
 #include "communication/StreamTypes.h"
 
@@ -21,8 +21,8 @@ namespace API {
 class Stream;
 
 class StreamResultHistory
-    : public Detail::TransmitHistory<
-          StreamResultHistory, Orvanta::Communication::Stream::GetHistoryCounters, Stream, StreamResultData,
+    : public Detail::CounterResultHistory<
+          StreamResultHistory, Orvanta::Communication::Stream::GetHistoryCounters, StreamResultData,
           Detail::SamplingCommands<Orvanta::Communication::Stream::GetIntervalDuration,
                                    Orvanta::Communication::Stream::SetIntervalDuration,
                                    Orvanta::Communication::Stream::GetIntervalBufferLength,

@@ -5,7 +5,7 @@
 
 namespace API {
 
-StreamResultSnapshot::StreamResultSnapshot(Stream& owner) : TransmitSnapshot(owner, "StreamResultSnapshot") { RefreshImpl(); }
+StreamResultSnapshot::StreamResultSnapshot(Stream& owner) : CounterResultSnapshot(owner, "StreamResultSnapshot") { RefreshImpl(); }
 
 StreamResultSnapshot::~StreamResultSnapshot() = default;
 
@@ -13,7 +13,5 @@ bool StreamResultSnapshot::Initialize() {
     RegisterCounterAttributes();
     return AbstractObject::Initialize();
 }
-
-StreamResultHistory* StreamResultSnapshot::IntervalHistoryGet() { return OwnerGet().ResultHistoryGet(); }
 
 }  // namespace API

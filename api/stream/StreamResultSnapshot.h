@@ -11,16 +11,15 @@
 #pragma once
 
 #include "api/core/Proxy.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/StreamTypes.h"
 
 namespace API {
 
 class Stream;
-class StreamResultHistory;
 
 class StreamResultSnapshot
-    : public Detail::TransmitSnapshot<StreamResultSnapshot, Orvanta::Communication::Stream::GetCounters, Stream>,
+    : public Detail::CounterResultSnapshot<StreamResultSnapshot, Orvanta::Communication::Stream::GetCounters>,
       public proxy::Proxiable<StreamResultSnapshot> {
 public:
     explicit StreamResultSnapshot(Stream& owner);
@@ -28,9 +27,6 @@ public:
 
     // Registers one attribute per counter and "Refresh.Timestamp".
     bool Initialize() override;
-
-    // The stream's history (created on first use).
-    StreamResultHistory* IntervalHistoryGet();
 };
 
 }  // namespace API

@@ -23,7 +23,7 @@ namespace API {
 class Stream;
 
 class StreamRuntimeStatus
-    : public OwnerRefreshedResult<StreamRuntimeStatus, Orvanta::Communication::Stream::GetRuntimeStatus, Stream>,
+    : public OwnerRefreshedResult<StreamRuntimeStatus, Orvanta::Communication::Stream::GetRuntimeStatus>,
       public proxy::Proxiable<StreamRuntimeStatus> {
 public:
     enum class transmit_status : int32_t { UNKNOWN = -1, INACTIVE = 0, ACTIVE = 1 };

@@ -68,6 +68,8 @@ TriggerBasicResultHistory* TriggerBasic::ResultHistoryGet() {
     return state.history.Get();
 }
 
+ResultSampling* TriggerBasic::ResultSamplingGet() { return ResultHistoryGet(); }
+
 TriggerBasicResultHistory* TriggerBasic::ResultHistoryHeld() const { return impl().history.GetIfSet(); }
 
 TriggerBasic* KestrixPort::RxTriggerBasicAdd() { return impl().add(impl().basicTriggers); }

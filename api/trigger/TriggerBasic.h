@@ -15,6 +15,7 @@
 #include <string>
 
 #include "api/core/RemoteObject.h"
+#include "api/results/ResultOwner.h"
 #include "api/rx/Rx.h"
 
 namespace API {
@@ -24,7 +25,7 @@ class TriggerBasicImpl;
 class TriggerBasicResultHistory;
 class TriggerBasicResultSnapshot;
 
-class TriggerBasic : public RemoteObject<TriggerBasic, KestrixPort, Trigger, TriggerBasicImpl> {
+class TriggerBasic : public RemoteObject<TriggerBasic, KestrixPort, Trigger, TriggerBasicImpl>, public ResultOwner {
 public:
     // Sends "Trigger.CreateBasic" with the port's id; a refusal leaves the
     // constructor and no trigger exists.
@@ -49,6 +50,9 @@ public:
     // owned by the trigger.
     TriggerBasicResultSnapshot* ResultGet();
     TriggerBasicResultHistory* ResultHistoryGet();
+    // The history above: a snapshot's stand-in for a missing
+    // IntervalDuration.
+    ResultSampling* ResultSamplingGet() override;
     // The history when made, else null; sends nothing.
     TriggerBasicResultHistory* ResultHistoryHeld() const;
 

@@ -48,7 +48,7 @@ void TriggerBasicResultData::FillIntervalDuration(bool askServer) {
 
 bool TriggerBasicResultData::Initialize() {
     RegisterAttribute("Snapshot.Type", [this] { return TypeGet(); });
-    KESTRIX_TX_COUNTER_ROWS(KESTRIX_TX_ATTRIBUTE, KESTRIX_TX_ATTRIBUTE)
+    KESTRIX_COUNTER_RESULT_ROWS(KESTRIX_COUNTER_ATTRIBUTE, KESTRIX_COUNTER_ATTRIBUTE)
     return AbstractObject::Initialize();
 }
 

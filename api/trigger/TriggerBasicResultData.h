@@ -16,7 +16,7 @@
 #include "api/core/PrivateImpl.h"
 #include "api/core/Proxy.h"
 #include "api/results/RefreshableResult.h"
-#include "api/results/TransmitResults.h"
+#include "api/results/CounterResults.h"
 #include "communication/TriggerTypes.h"
 
 namespace API {
@@ -25,7 +25,7 @@ class TriggerBasicResultHistory;
 class TriggerBasicResultSnapshot;
 
 class TriggerBasicResultData : public AbstractObject,
-                               public Detail::TransmitCounterValues<Orvanta::Communication::Trigger::CounterMap>,
+                               public Detail::CounterValues<Orvanta::Communication::Trigger::CounterMap>,
                                public proxy::Proxiable<TriggerBasicResultData> {
 public:
     using CounterMap = Orvanta::Communication::Trigger::CounterMap;

@@ -27,7 +27,7 @@ class TriggerBasic;
 class TriggerBasicResultData;
 
 class TriggerBasicResultSnapshot
-    : public OwnerRefreshedResult<TriggerBasicResultSnapshot, Orvanta::Communication::Trigger::GetCounters, TriggerBasic>,
+    : public OwnerRefreshedResult<TriggerBasicResultSnapshot, Orvanta::Communication::Trigger::GetCounters>,
       public ResultCounters,
       public proxy::Proxiable<TriggerBasicResultSnapshot> {
 public:

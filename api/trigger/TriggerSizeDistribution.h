@@ -14,6 +14,7 @@
 #include <string>
 
 #include "api/core/RemoteObject.h"
+#include "api/results/ResultOwner.h"
 #include "api/rx/Rx.h"
 
 namespace API {
@@ -23,7 +24,8 @@ class TriggerSizeDistributionImpl;
 class TriggerSizeDistributionResultSnapshot;
 
 class TriggerSizeDistribution
-    : public RemoteObject<TriggerSizeDistribution, KestrixPort, Trigger, TriggerSizeDistributionImpl> {
+    : public RemoteObject<TriggerSizeDistribution, KestrixPort, Trigger, TriggerSizeDistributionImpl>,
+      public ResultOwner {
 public:
     // Sends "SizeDistribution.Create" with the port's id; a refusal leaves
     // the constructor and no trigger exists.

@@ -24,7 +24,7 @@ class TriggerSizeDistribution;
 
 class TriggerSizeDistributionResultSnapshot
     : public OwnerRefreshedResult<TriggerSizeDistributionResultSnapshot,
-                                  Orvanta::Communication::SizeDistribution::GetCounters, TriggerSizeDistribution>,
+                                  Orvanta::Communication::SizeDistribution::GetCounters>,
       public ResultCountersSizeDistribution,
       public proxy::Proxiable<TriggerSizeDistributionResultSnapshot> {
 public:

@@ -12,14 +12,12 @@
 // One thread at a time; refreshes and settings wait on the network.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "api/core/Proxy.h"
 #include "api/port/results/KestrixPortResultData.h"
-#include "api/results/RefreshableResult.h"
-#include "api/results/ResultHistory.h"
+#include "api/results/CounterResults.h"
 #include "communication/PortCounterTypes.h"
 
 namespace API {
@@ -27,9 +25,13 @@ namespace API {
 class KestrixPort;
 
 class KestrixPortResultHistory
-    : public OwnerRefreshedResult<KestrixPortResultHistory, Orvanta::Communication::Port::GetHistoryCounters,
-                                  KestrixPort>,
-      public ResultHistoryCore<KestrixPortResultData>,
+    : public Detail::CounterResultHistory<
+          KestrixPortResultHistory, Orvanta::Communication::Port::GetHistoryCounters, KestrixPortResultData,
+          Detail::SamplingCommands<Orvanta::Communication::Port::GetIntervalDuration,
+                                   Orvanta::Communication::Port::SetIntervalDuration,
+                                   Orvanta::Communication::Port::GetIntervalCount,
+                                   Orvanta::Communication::Port::SetIntervalCount, Detail::SamplingCache::None>,
+          Detail::MergeByTimeOrSkip, Detail::MergeOrder::IntervalFirst>,
       public proxy::Proxiable<KestrixPortResultHistory> {
 public:
     // Sends "Port.GetHistoryCounters" and waits; its errors leave the
@@ -41,22 +43,18 @@ public:
     // "Sampling.BufferLength" (each description asks the server for the
     // last two).
     bool Initialize() override;
-    // Releases the interval samples, then the cumulative ones; sends nothing.
-    bool Finalize() override;
 
     // "Port.GetIntervalDuration" / "Port.GetIntervalCount" on every call.
+    // Declared here, as Clear, for the binding, which binds a class's own
+    // methods.
     std::int64_t SamplingIntervalDurationGet() const override;
     std::int64_t SamplingBufferLengthGet() const override;
-    // "Port.SetIntervalDuration"; on success both lists are emptied.
-    void SamplingIntervalDurationSet(std::int64_t duration) override;
-    // "Port.SetIntervalCount"; the lists stay.
-    void SamplingBufferLengthSet(std::int64_t length) override;
 
     // Empties the interval list, then the cumulative list; sends nothing.
     void Clear();
 
-    // Merges one decoded "Port.GetHistoryCounters" reply.
-    void AcceptResult(const Orvanta::Communication::Port::History& record);
+    // "KestrixPort", the name in WARNING lines.
+    static std::string HistoryName();
 };
 
 }  // namespace API

@@ -29,13 +29,7 @@
     COUNTER(ByteCount, "ByteCount", std::int64_t, DataSize, ByteCount)                        \
     /* The byte count plus 4 bytes of frame check sequence per frame. */                      \
     DERIVED(ByteCountWithCRC, "ByteCount.WithCRC", std::int64_t, DataSize, ByteCount)         \
-    /* Nanoseconds since the epoch. */                                                        \
-    COUNTER(Timestamp, "Timestamp", std::int64_t, Duration, Timestamp)                        \
-    COUNTER(TimestampFirst, "Timestamp.First", std::int64_t, Duration, TimestampFirst)        \
-    COUNTER(TimestampLast, "Timestamp.Last", std::int64_t, Duration, TimestampLast)           \
-    /* The low 32 bits of the counter. */                                                     \
-    COUNTER(FramesizeMinimum, "Framesize.Minimum", std::int32_t, DataSize, FramesizeMinimum)  \
-    COUNTER(FramesizeMaximum, "Framesize.Maximum", std::int32_t, DataSize, FramesizeMaximum)  \
+    KESTRIX_RESULT_TIME_AND_SIZE_ROWS(COUNTER)                                                \
     /* Nanoseconds. */                                                                        \
     COUNTER(IntervalDuration, "Interval.Duration", std::int64_t, Duration, IntervalDuration)
 

@@ -57,9 +57,9 @@ void KestrixPortResultSnapshot::Clear() {
 void KestrixPortResultSnapshot::AcceptResult(const Port::Result& result) {
     Impl& state = impl();
     state.refreshTimestamp = result.refreshTimestamp;
-    KestrixPort& port = OwnerGet();
+    ResultOwner& port = OwnerGet();
     state.records.Update(*this, result.counters,
-                         [&port] { return port.ResultHistoryGet()->SamplingIntervalDurationGet(); });
+                         [&port] { return port.ResultSamplingGet()->SamplingIntervalDurationGet(); });
 }
 
 KestrixPortResultSnapshot* KestrixPort::ResultGet() {

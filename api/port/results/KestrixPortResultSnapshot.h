@@ -24,7 +24,7 @@ class KestrixPort;
 class KestrixPortResultRxData;
 
 class KestrixPortResultSnapshot
-    : public OwnerRefreshedResult<KestrixPortResultSnapshot, Orvanta::Communication::Port::GetCounters, KestrixPort>,
+    : public OwnerRefreshedResult<KestrixPortResultSnapshot, Orvanta::Communication::Port::GetCounters>,
       public proxy::Proxiable<KestrixPortResultSnapshot> {
 public:
     // Sends "Port.GetCounters" and waits; its errors leave the constructor.
