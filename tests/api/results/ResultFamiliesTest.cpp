@@ -444,6 +444,7 @@ TYPED_TEST(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsTheSa
     EXPECT_EQ(history->SamplingBufferLengthGet(), 10);
     EXPECT_EQ(Raised([&] { history->SamplingIntervalDurationSet(5); }), "ConfigError: Invalid config: 5");
     EXPECT_EQ(history->SamplingIntervalDurationGet(), kDefaultInterval);
+    EXPECT_EQ(history->IntervalLengthGet(), 1u);
     EXPECT_NE(held.get(), nullptr);
 
     history->SamplingIntervalDurationSet(20000000);
