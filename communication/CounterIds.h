@@ -61,33 +61,33 @@ std::string CounterIdName(const CounterIdRow<Id> (&rows)[N], Id id, const Counte
 
 // The counters every frame-counting family starts with.
 #define ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW) \
-    ROW(PacketCount, 100)                     \
-    ROW(ByteCount, 110)                       \
-    ROW(Timestamp, 120)                       \
-    ROW(TimestampFirst, 130)                  \
-    ROW(TimestampLast, 140)                   \
-    ROW(FramesizeMinimum, 150)                \
+    ROW(PacketCount, 100)                    \
+    ROW(ByteCount, 110)                      \
+    ROW(Timestamp, 120)                      \
+    ROW(TimestampFirst, 130)                 \
+    ROW(TimestampLast, 140)                  \
+    ROW(FramesizeMinimum, 150)               \
     ROW(FramesizeMaximum, 160)
 
 #define ORVANTA_COUNTER_ID_ENUMERATOR(Name, Value) Name = Value,
 #define ORVANTA_COUNTER_ID_TABLE_ROW(Name, Value) {CounterId::Name, #Name},
 
-#define ORVANTA_COUNTER_ID_ENUM(ROWS)                                                      \
-    enum class CounterId : std::int32_t { ROWS(ORVANTA_COUNTER_ID_ENUMERATOR) };           \
+#define ORVANTA_COUNTER_ID_ENUM(ROWS)                                                    \
+    enum class CounterId : std::int32_t { ROWS(ORVANTA_COUNTER_ID_ENUMERATOR) };         \
     inline constexpr ::Orvanta::Communication::CounterIdRow<CounterId> kCounterIds[] = { \
         ROWS(ORVANTA_COUNTER_ID_TABLE_ROW)}
 
-#define ORVANTA_COUNTER_ID_STREAM(FALLBACK)                                                         \
-    inline std::ostream& operator<<(std::ostream& os, CounterId id) {                               \
-        return os << ::Orvanta::Communication::CounterIdName(kCounterIds, id, (FALLBACK));           \
-    }                                                                                               \
+#define ORVANTA_COUNTER_ID_STREAM(FALLBACK)                                                \
+    inline std::ostream& operator<<(std::ostream& os, CounterId id) {                      \
+        return os << ::Orvanta::Communication::CounterIdName(kCounterIds, id, (FALLBACK)); \
+    }                                                                                      \
     static_assert(true, "")
 
-#define ORVANTA_COUNTER_IDS(ROWS, NAME_FUNCTION, FALLBACK)                                          \
-    ORVANTA_COUNTER_ID_ENUM(ROWS);                                                                  \
-    inline std::string NAME_FUNCTION(CounterId id) {                                                \
-        return ::Orvanta::Communication::CounterIdName(kCounterIds, id, (FALLBACK));                \
-    }                                                                                               \
+#define ORVANTA_COUNTER_IDS(ROWS, NAME_FUNCTION, FALLBACK)                                              \
+    ORVANTA_COUNTER_ID_ENUM(ROWS);                                                                      \
+    inline std::string NAME_FUNCTION(CounterId id) {                                                    \
+        return ::Orvanta::Communication::CounterIdName(kCounterIds, id, (FALLBACK));                    \
+    }                                                                                                   \
     inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << NAME_FUNCTION(id); } \
     static_assert(true, "")
 

@@ -13,8 +13,8 @@ namespace SessionInfo {
 
 // Counter ids of an HTTP session's counter map.
 #define ORVANTA_HTTP_SESSION_COUNTER_IDS(ROW) \
-    ROW(TimeFirstSnapshotCreated, 100)         \
-    ROW(Jitter, 250)                           \
+    ROW(TimeFirstSnapshotCreated, 100)        \
+    ROW(Jitter, 250)                          \
     ROW(SessionsStarted, 1000)
 ORVANTA_COUNTER_ID_ENUM(ORVANTA_HTTP_SESSION_COUNTER_IDS);
 

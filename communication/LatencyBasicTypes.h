@@ -36,12 +36,12 @@ namespace Basic {
 // Ids of the basic latency counters. Latencies and jitter are
 // nanoseconds.
 #define ORVANTA_LATENCY_BASIC_COUNTER_IDS(ROW) \
-    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)        \
-    ROW(MinimumLatency, 170)                    \
-    ROW(AverageLatency, 180)                    \
-    ROW(MaximumLatency, 190)                    \
-    ROW(Jitter, 200)                            \
-    ROW(PacketCountInvalid, 210)                \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)       \
+    ROW(MinimumLatency, 170)                   \
+    ROW(AverageLatency, 180)                   \
+    ROW(MaximumLatency, 190)                   \
+    ROW(Jitter, 200)                           \
+    ROW(PacketCountInvalid, 210)               \
     ROW(IntervalDuration, 220)
 
 // The counter's name; "CounterId(<n>)" for a value without one.

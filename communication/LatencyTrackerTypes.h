@@ -39,19 +39,19 @@ namespace Tracker {
 // Ids of the distribution counters; 100 to 200 mean what they mean for the
 // basic receiver.
 #define ORVANTA_LATENCY_TRACKER_COUNTER_IDS(ROW) \
-    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)          \
-    ROW(MinimumLatency, 170)                      \
-    ROW(AverageLatency, 180)                      \
-    ROW(MaximumLatency, 190)                      \
-    ROW(Jitter, 200)                              \
-    ROW(Resolution, 210)                          \
-    ROW(RangeMinimum, 220)                        \
-    ROW(RangeMaximum, 230)                        \
-    ROW(BucketWidth, 240)                         \
-    ROW(BucketCount, 250)                         \
-    ROW(PacketCountInvalid, 260)                  \
-    ROW(PacketCountBelowMinimum, 270)             \
-    ROW(PacketCountAboveMaximum, 280)             \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)         \
+    ROW(MinimumLatency, 170)                     \
+    ROW(AverageLatency, 180)                     \
+    ROW(MaximumLatency, 190)                     \
+    ROW(Jitter, 200)                             \
+    ROW(Resolution, 210)                         \
+    ROW(RangeMinimum, 220)                       \
+    ROW(RangeMaximum, 230)                       \
+    ROW(BucketWidth, 240)                        \
+    ROW(BucketCount, 250)                        \
+    ROW(PacketCountInvalid, 260)                 \
+    ROW(PacketCountBelowMinimum, 270)            \
+    ROW(PacketCountAboveMaximum, 280)            \
     ROW(IntervalDuration, 290)
 
 // The counter's name; "CounterId(<n>)" for a value without one.

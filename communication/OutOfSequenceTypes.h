@@ -39,11 +39,11 @@ namespace OutOfSequence {
 // IntervalDuration the ns the counters cover, BiggestSequenceGap the
 // longest run of missing sequence numbers.
 #define ORVANTA_OUT_OF_SEQUENCE_COUNTER_IDS(ROW) \
-    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)          \
-    ROW(OutOfSequenceCount, 170)                  \
-    ROW(InvalidSequenceCount, 180)                \
-    ROW(IntervalDuration, 190)                    \
-    ROW(MissingPacketCount, 200)                  \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)         \
+    ROW(OutOfSequenceCount, 170)                 \
+    ROW(InvalidSequenceCount, 180)               \
+    ROW(IntervalDuration, 190)                   \
+    ROW(MissingPacketCount, 200)                 \
     ROW(BiggestSequenceGap, 210)
 
 // The counter's name; "CounterId(<n>)" for a value without one.

@@ -30,8 +30,8 @@ namespace Communication {
 namespace SizeDistribution {
 
 #define ORVANTA_SIZE_DISTRIBUTION_COUNTER_IDS(ROW) \
-    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)            \
-    ROW(PacketCountBelowMinimum, 170)               \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)           \
+    ROW(PacketCountBelowMinimum, 170)              \
     ROW(PacketCountAboveMaximum, 180)
 
 // The counter's name; "CounterId(<n>)" for a value without one.

@@ -38,7 +38,7 @@ namespace Stream {
 
 // Ids of transmit counters; shared by frames and triggers as rows of
 // their own types.
-#define ORVANTA_FRAME_COUNTER_IDS(ROW) \
+#define ORVANTA_FRAME_COUNTER_IDS(ROW)   \
     ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW) \
     ROW(IntervalDuration, 170)
 

@@ -451,7 +451,9 @@ TYPED_TEST(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsTheSa
     EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(history->IntervalLengthGet(), 0u);
     EXPECT_EQ(history->CumulativeLengthGet(), 0u);
+    const std::size_t set = s.journal().size();
     EXPECT_EQ(history->SamplingIntervalDurationGet(), 20000000);
+    EXPECT_EQ(this->CommandsSince(s, set), std::vector<std::string>{});
     EXPECT_EQ(JournalArgs(s.journal(HistoryCommand<TypeParam>("SetIntervalDuration")).back()),
               (std::vector<std::string>{std::to_string(owner->getRemoteId().asInt64()), "20000000"}));
     EXPECT_EQ(s.journal(getInterval).size(), 1u);
