@@ -4,27 +4,22 @@
 #include <cstdint>
 #include <ostream>
 
+#include "communication/CounterIds.h"
+
 namespace Orvanta {
 namespace Communication {
 namespace HTTP {
 namespace SessionInfo {
 
 // Counter ids of an HTTP session's counter map.
-enum class CounterId : int32_t {
-    TimeFirstSnapshotCreated = 100,
-    Jitter = 250,
-    SessionsStarted = 1000,
-};
+#define ORVANTA_HTTP_SESSION_COUNTER_IDS(ROW) \
+    ROW(TimeFirstSnapshotCreated, 100)        \
+    ROW(Jitter, 250)                          \
+    ROW(SessionsStarted, 1000)
+ORVANTA_COUNTER_ID_ENUM(ORVANTA_HTTP_SESSION_COUNTER_IDS);
 
 // The counter's name; "CounterId(<n>)" for a value without one.
-inline std::ostream& operator<<(std::ostream& os, CounterId id) {
-    switch (id) {
-        case CounterId::TimeFirstSnapshotCreated: return os << "TimeFirstSnapshotCreated";
-        case CounterId::Jitter: return os << "Jitter";
-        case CounterId::SessionsStarted: return os << "SessionsStarted";
-    }
-    return os << "CounterId(" << static_cast<int32_t>(id) << ")";
-}
+ORVANTA_COUNTER_ID_STREAM(CounterIdFallback::Numbered("CounterId"));
 
 }  // namespace SessionInfo
 }  // namespace HTTP

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "communication/CounterCommands.h"
+#include "communication/CounterIds.h"
 #include "communication/LatencyBasicTypes.h"
 #include "communication/PacketTypes.h"
 #include "communication/Records.h"
@@ -35,58 +37,25 @@ namespace Latency {
 namespace Tracker {
 
 // Ids of the distribution counters; 100 to 200 mean what they mean for the
-// basic receiver. Decoded from INT32 values without a range check.
-enum class CounterId : int32_t {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,
-    TimestampFirst = 130,
-    TimestampLast = 140,
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    MinimumLatency = 170,
-    AverageLatency = 180,
-    MaximumLatency = 190,
-    Jitter = 200,
-    Resolution = 210,
-    RangeMinimum = 220,
-    RangeMaximum = 230,
-    BucketWidth = 240,
-    BucketCount = 250,
-    PacketCountInvalid = 260,
-    PacketCountBelowMinimum = 270,
-    PacketCountAboveMaximum = 280,
-    IntervalDuration = 290,
-};
+// basic receiver.
+#define ORVANTA_LATENCY_TRACKER_COUNTER_IDS(ROW) \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)         \
+    ROW(MinimumLatency, 170)                     \
+    ROW(AverageLatency, 180)                     \
+    ROW(MaximumLatency, 190)                     \
+    ROW(Jitter, 200)                             \
+    ROW(Resolution, 210)                         \
+    ROW(RangeMinimum, 220)                       \
+    ROW(RangeMaximum, 230)                       \
+    ROW(BucketWidth, 240)                        \
+    ROW(BucketCount, 250)                        \
+    ROW(PacketCountInvalid, 260)                 \
+    ROW(PacketCountBelowMinimum, 270)            \
+    ROW(PacketCountAboveMaximum, 280)            \
+    ROW(IntervalDuration, 290)
 
 // The counter's name; "CounterId(<n>)" for a value without one.
-inline std::string ConvertCounterId(const CounterId& id) {
-    switch (id) {
-        case CounterId::PacketCount: return "PacketCount";
-        case CounterId::ByteCount: return "ByteCount";
-        case CounterId::Timestamp: return "Timestamp";
-        case CounterId::TimestampFirst: return "TimestampFirst";
-        case CounterId::TimestampLast: return "TimestampLast";
-        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
-        case CounterId::MinimumLatency: return "MinimumLatency";
-        case CounterId::AverageLatency: return "AverageLatency";
-        case CounterId::MaximumLatency: return "MaximumLatency";
-        case CounterId::Jitter: return "Jitter";
-        case CounterId::Resolution: return "Resolution";
-        case CounterId::RangeMinimum: return "RangeMinimum";
-        case CounterId::RangeMaximum: return "RangeMaximum";
-        case CounterId::BucketWidth: return "BucketWidth";
-        case CounterId::BucketCount: return "BucketCount";
-        case CounterId::PacketCountInvalid: return "PacketCountInvalid";
-        case CounterId::PacketCountBelowMinimum: return "PacketCountBelowMinimum";
-        case CounterId::PacketCountAboveMaximum: return "PacketCountAboveMaximum";
-        case CounterId::IntervalDuration: return "IntervalDuration";
-    }
-    return "CounterId(" + std::to_string(static_cast<int32_t>(id)) + ")";
-}
-
-inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertCounterId(id); }
+ORVANTA_COUNTER_IDS(ORVANTA_LATENCY_TRACKER_COUNTER_IDS, ConvertCounterId, CounterIdFallback::Numbered("CounterId"));
 
 using CounterMap = StaticMap<CounterId, long long, 28>;
 // Packets per bucket, in bucket order.
@@ -120,23 +89,9 @@ ORVANTA_COMMAND(GetBucketWidth, long long(RPC::RemoteId));
 ORVANTA_COMMAND(GetBucketCount, int(RPC::RemoteId));
 ORVANTA_COMMAND(SetFilter, void(RPC::RemoteId, std::string));
 ORVANTA_COMMAND(Reset, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetTagFormat, void(RPC::RemoteId, packet::TagFormat));
-ORVANTA_COMMAND(SetTagMetrics, void(RPC::RemoteId, packet::TagMetrics));
-ORVANTA_COMMAND(SetTagPosition, void(RPC::RemoteId, int));
-ORVANTA_COMMAND(SetDefaultTagFormat, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetDefaultTagMetrics, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetDefaultTagPosition, void(RPC::RemoteId));
-// The reply is checked by API::TagFormatFromReply.
-ORVANTA_COMMAND(GetTagFormat, RPC::RecursiveAttribute(RPC::RemoteId));
-ORVANTA_COMMAND(GetTagMetrics, packet::TagMetrics(RPC::RemoteId));
-ORVANTA_COMMAND(GetTagPosition, int(RPC::RemoteId));
+ORVANTA_TAG_COMMANDS();
 ORVANTA_COMMAND(GetCounters, Result(RPC::RemoteId));
-ORVANTA_COMMAND(GetHistoryCounters, ResultHistory(RPC::RemoteId));
-// Nanoseconds.
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SAMPLING_COMMANDS(ResultHistory);
 
 }  // namespace Tracker
 }  // namespace Latency

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "communication/CounterCommands.h"
+#include "communication/CounterIds.h"
 #include "communication/PacketTypes.h"
 #include "communication/Records.h"
 #include "communication/StreamTypes.h"
@@ -31,41 +33,21 @@ namespace Orvanta {
 namespace Communication {
 namespace OutOfSequence {
 
-enum class CounterId : int32_t {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,       // time of the counters, ns since the epoch
-    TimestampFirst = 130,  // first frame received
-    TimestampLast = 140,   // last frame received
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    OutOfSequenceCount = 170,
-    InvalidSequenceCount = 180,  // frames whose tag could not be read
-    IntervalDuration = 190,      // ns the counters cover
-    MissingPacketCount = 200,
-    BiggestSequenceGap = 210,  // longest run of missing sequence numbers
-};
+// Timestamp is the time of the counters (ns since the epoch),
+// TimestampFirst and TimestampLast the first and last frame received.
+// InvalidSequenceCount counts frames whose tag could not be read,
+// IntervalDuration the ns the counters cover, BiggestSequenceGap the
+// longest run of missing sequence numbers.
+#define ORVANTA_OUT_OF_SEQUENCE_COUNTER_IDS(ROW) \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)         \
+    ROW(OutOfSequenceCount, 170)                 \
+    ROW(InvalidSequenceCount, 180)               \
+    ROW(IntervalDuration, 190)                   \
+    ROW(MissingPacketCount, 200)                 \
+    ROW(BiggestSequenceGap, 210)
 
 // The counter's name; "CounterId(<n>)" for a value without one.
-inline std::string ConvertCounterId(CounterId id) {
-    switch (id) {
-        case CounterId::PacketCount: return "PacketCount";
-        case CounterId::ByteCount: return "ByteCount";
-        case CounterId::Timestamp: return "Timestamp";
-        case CounterId::TimestampFirst: return "TimestampFirst";
-        case CounterId::TimestampLast: return "TimestampLast";
-        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
-        case CounterId::OutOfSequenceCount: return "OutOfSequenceCount";
-        case CounterId::InvalidSequenceCount: return "InvalidSequenceCount";
-        case CounterId::IntervalDuration: return "IntervalDuration";
-        case CounterId::MissingPacketCount: return "MissingPacketCount";
-        case CounterId::BiggestSequenceGap: return "BiggestSequenceGap";
-    }
-    return "CounterId(" + std::to_string(static_cast<int32_t>(id)) + ")";
-}
-
-inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertCounterId(id); }
+ORVANTA_COUNTER_IDS(ORVANTA_OUT_OF_SEQUENCE_COUNTER_IDS, ConvertCounterId, CounterIdFallback::Numbered("CounterId"));
 
 using CounterMap = StaticMap<CounterId, long long, 20>;
 
@@ -76,27 +58,10 @@ using Result = CounterReading<CounterMap>;
 // order.
 using History = CounterHistory<CounterMap>;
 
-ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
-ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetFilter, void(RPC::RemoteId, std::string));
-ORVANTA_COMMAND(ClearCounters, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetTagFormat, void(RPC::RemoteId, packet::TagFormat));
-ORVANTA_COMMAND(SetTagMetrics, void(RPC::RemoteId, packet::TagMetrics));
-// The position as INT32 holding the 32 bits of the unsigned value.
-ORVANTA_COMMAND(SetTagPosition, void(RPC::RemoteId, int));
-ORVANTA_COMMAND(SetDefaultTagFormat, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetDefaultTagMetrics, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetDefaultTagPosition, void(RPC::RemoteId));
-// Left as a value tree so that its reader can refuse an unknown tag type.
-ORVANTA_COMMAND(GetTagFormat, RPC::RecursiveAttribute(RPC::RemoteId));
-ORVANTA_COMMAND(GetTagMetrics, packet::TagMetrics(RPC::RemoteId));
-ORVANTA_COMMAND(GetTagPosition, int(RPC::RemoteId));
+ORVANTA_RECEIVER_COMMANDS();
+ORVANTA_TAG_COMMANDS();
 ORVANTA_COMMAND(GetCounters, Result(RPC::RemoteId));
-ORVANTA_COMMAND(GetHistoryCounters, History(RPC::RemoteId));
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SAMPLING_COMMANDS(History);
 
 }  // namespace OutOfSequence
 }  // namespace Communication

@@ -31,6 +31,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -400,6 +401,14 @@ struct CounterHistory {
     std::vector<Counters> cumulative;
 };
 
+// A counter reading with the packets counted per frame size (bytes).
+template <class Counters>
+struct PerSizeCounterReading {
+    long long refreshTimestamp = 0;  // server time of the counters, ns since the epoch
+    Counters counters;
+    std::map<int32_t, long long> packetsPerSize;
+};
+
 }  // namespace Communication
 }  // namespace Orvanta
 
@@ -463,6 +472,19 @@ struct Codec<Communication::CounterReading<Counters>>
 template <class Counters>
 struct Codec<Communication::CounterHistory<Counters>>
     : Detail::TransmitHistoryCodec<Communication::CounterHistory<Counters>> {};
+
+// LIST[INT64 time stamp, counters, LIST[INT32 sizes, INT64 counts]].
+template <class Counters>
+struct Codec<Communication::PerSizeCounterReading<Counters>> {
+    static constexpr bool specialised = true;
+    using Reading = Communication::PerSizeCounterReading<Counters>;
+    static RecursiveAttribute pack(const Reading& r) {
+        return Detail::PackStructImpl(r.refreshTimestamp, r.counters, r.packetsPerSize);
+    }
+    static void unpack(const RecursiveAttribute& a, Reading& r) {
+        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters, r.packetsPerSize);
+    }
+};
 
 // As a vector of T; decoding replaces the content, std::out_of_range
 // "StaticVector::assign: given range exceeds capacity." beyond N elements.

@@ -18,6 +18,8 @@
 #include <ostream>
 #include <string>
 
+#include "communication/CounterCommands.h"
+#include "communication/CounterIds.h"
 #include "communication/Records.h"
 #include "rpc/Command.h"
 #include "rpc/RemoteId.h"
@@ -27,69 +29,22 @@ namespace Orvanta {
 namespace Communication {
 namespace SizeDistribution {
 
-// Decoded from INT32 values without a range check.
-enum class CounterId : int32_t {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,
-    TimestampFirst = 130,
-    TimestampLast = 140,
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    PacketCountBelowMinimum = 170,
-    PacketCountAboveMaximum = 180,
-};
+#define ORVANTA_SIZE_DISTRIBUTION_COUNTER_IDS(ROW) \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW)           \
+    ROW(PacketCountBelowMinimum, 170)              \
+    ROW(PacketCountAboveMaximum, 180)
 
 // The counter's name; "CounterId(<n>)" for a value without one.
-inline std::string ConvertCounterId(CounterId id) {
-    switch (id) {
-        case CounterId::PacketCount: return "PacketCount";
-        case CounterId::ByteCount: return "ByteCount";
-        case CounterId::Timestamp: return "Timestamp";
-        case CounterId::TimestampFirst: return "TimestampFirst";
-        case CounterId::TimestampLast: return "TimestampLast";
-        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
-        case CounterId::PacketCountBelowMinimum: return "PacketCountBelowMinimum";
-        case CounterId::PacketCountAboveMaximum: return "PacketCountAboveMaximum";
-    }
-    return "CounterId(" + std::to_string(static_cast<int32_t>(id)) + ")";
-}
-
-inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertCounterId(id); }
+ORVANTA_COUNTER_IDS(ORVANTA_SIZE_DISTRIBUTION_COUNTER_IDS, ConvertCounterId, CounterIdFallback::Numbered("CounterId"));
 
 using CounterMap = StaticMap<CounterId, long long, 17>;
 
 // One reply of "SizeDistribution.GetCounters".
-struct SizeDistributionCounters {
-    long long refreshTimestamp = 0;  // server time of the counters, ns since the epoch
-    CounterMap counters;
-    std::map<int32_t, long long> packetsPerSize;  // frame size (bytes) to packets
-};
+using SizeDistributionCounters = PerSizeCounterReading<CounterMap>;
 
-ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
-ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
-ORVANTA_COMMAND(SetFilter, void(RPC::RemoteId, std::string));
-ORVANTA_COMMAND(ClearCounters, void(RPC::RemoteId));
+ORVANTA_RECEIVER_COMMANDS();
 ORVANTA_COMMAND(GetCounters, SizeDistributionCounters(RPC::RemoteId));
 
 }  // namespace SizeDistribution
 }  // namespace Communication
-}  // namespace Orvanta
-
-namespace Orvanta {
-namespace RPC {
-
-template <>
-struct Codec<Communication::SizeDistribution::SizeDistributionCounters> {
-    static constexpr bool specialised = true;
-    static RecursiveAttribute pack(const Communication::SizeDistribution::SizeDistributionCounters& r) {
-        return Detail::PackStructImpl(r.refreshTimestamp, r.counters, r.packetsPerSize);
-    }
-    static void unpack(const RecursiveAttribute& a, Communication::SizeDistribution::SizeDistributionCounters& r) {
-        Detail::UnpackStructImpl(a, r.refreshTimestamp, r.counters, r.packetsPerSize);
-    }
-};
-
-}  // namespace RPC
 }  // namespace Orvanta

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "communication/CounterCommands.h"
+#include "communication/CounterIds.h"
 #include "communication/Records.h"
 #include "communication/StreamCommands.h"
 #include "rpc/Command.h"
@@ -34,34 +36,14 @@ namespace Orvanta {
 namespace Communication {
 namespace Stream {
 
-// Ids of transmit counters; decoded from INT32 values without a range check.
-enum class CounterId : int32_t {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,
-    TimestampFirst = 130,
-    TimestampLast = 140,
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    IntervalDuration = 170,
-};
+// Ids of transmit counters; shared by frames and triggers as rows of
+// their own types.
+#define ORVANTA_FRAME_COUNTER_IDS(ROW)   \
+    ORVANTA_FRAME_BASIC_COUNTER_IDS(ROW) \
+    ROW(IntervalDuration, 170)
 
 // The counter's name; "UNKNOWN" for a value without one.
-inline std::string ConvertCounterId(const CounterId& id) {
-    switch (id) {
-        case CounterId::PacketCount: return "PacketCount";
-        case CounterId::ByteCount: return "ByteCount";
-        case CounterId::Timestamp: return "Timestamp";
-        case CounterId::TimestampFirst: return "TimestampFirst";
-        case CounterId::TimestampLast: return "TimestampLast";
-        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
-        case CounterId::IntervalDuration: return "IntervalDuration";
-    }
-    return "UNKNOWN";
-}
-
-inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertCounterId(id); }
+ORVANTA_COUNTER_IDS(ORVANTA_FRAME_COUNTER_IDS, ConvertCounterId, CounterIdFallback::Fixed("UNKNOWN"));
 
 using CounterMap = StaticMap<CounterId, long long, 16>;
 
@@ -99,11 +81,7 @@ struct RuntimeStatusResult {
 };
 
 ORVANTA_COMMAND(GetCounters, StreamResult(RPC::RemoteId));
-ORVANTA_COMMAND(GetHistoryCounters, History(RPC::RemoteId));
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SAMPLING_COMMANDS(History);
 ORVANTA_COMMAND(GetRuntimeStatus, RuntimeStatusResult(RPC::RemoteId));
 
 }  // namespace Stream

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "communication/CounterCommands.h"
 #include "communication/TriggerTypes.h"
 #include "rpc/Command.h"
 #include "rpc/RemoteId.h"
@@ -18,12 +19,7 @@ ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
 ORVANTA_COMMAND(SetFilter, void(RPC::RemoteId, std::string));
 ORVANTA_COMMAND(ClearCounters, void(RPC::RemoteId));
 ORVANTA_COMMAND(GetCounters, Result(RPC::RemoteId));
-ORVANTA_COMMAND(GetHistoryCounters, History(RPC::RemoteId));
-// Nanoseconds.
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SAMPLING_COMMANDS(History);
 
 }  // namespace Trigger
 }  // namespace Communication

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "communication/CounterIds.h"
 #include "communication/Records.h"
 #include "communication/StreamTypes.h"
 #include "rpc/WireForms.h"
@@ -27,35 +28,11 @@ namespace Orvanta {
 namespace Communication {
 namespace Trigger {
 
-// Ids of receive counters: the keys of port and trigger counter maps.
-// Decoded from INT32 values without a range check.
-enum class CounterId : int32_t {
-    PacketCount = 100,
-    ByteCount = 110,
-    Timestamp = 120,
-    TimestampFirst = 130,
-    TimestampLast = 140,
-    FramesizeMinimum = 150,
-    FramesizeMaximum = 160,
-    IntervalDuration = 170,
-};
-
-// The counter's name; "Trigger::CounterId(<n>)" for a value without one.
-inline std::string ConvertTriggerCounterId(CounterId id) {
-    switch (id) {
-        case CounterId::PacketCount: return "PacketCount";
-        case CounterId::ByteCount: return "ByteCount";
-        case CounterId::Timestamp: return "Timestamp";
-        case CounterId::TimestampFirst: return "TimestampFirst";
-        case CounterId::TimestampLast: return "TimestampLast";
-        case CounterId::FramesizeMinimum: return "FramesizeMinimum";
-        case CounterId::FramesizeMaximum: return "FramesizeMaximum";
-        case CounterId::IntervalDuration: return "IntervalDuration";
-    }
-    return "Trigger::CounterId(" + std::to_string(static_cast<int32_t>(id)) + ")";
-}
-
-inline std::ostream& operator<<(std::ostream& os, CounterId id) { return os << ConvertTriggerCounterId(id); }
+// Ids of receive counters, the stream's as a type of their own: the keys
+// of port and trigger counter maps. The counter's name,
+// "Trigger::CounterId(<n>)" for a value without one.
+ORVANTA_COUNTER_IDS(ORVANTA_FRAME_COUNTER_IDS, ConvertTriggerCounterId,
+                    CounterIdFallback::Numbered("Trigger::CounterId"));
 
 // The counters of a trigger at one time: frames and bytes matched, the
 // sample's time stamp, first and last arrival (ns since the epoch), the

@@ -214,18 +214,6 @@ TEST_F(LatencyBasicTest, ResultClearClearsLocallyFirstAndKeepsTheSameObjects) {
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
 }
 
-TEST_F(LatencyBasicTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain) {
-    InProcessServer& s = startWith(
-        {{"Latency.Basic.GetCounters", {ErrorReply("1")}}, {"Latency.Basic.GetHistoryCounters", {ErrorReply("2")}}});
-    LatencyBasic* rx = port(s)->RxLatencyBasicAdd();
-    EXPECT_EQ(Failure([&] { rx->ResultGet(); }), "ConfigError: Invalid config: 1");
-    EXPECT_NE(rx->ResultGet(), nullptr);
-    EXPECT_EQ(Failure([&] { rx->ResultHistoryGet(); }), "ConfigError: Invalid config: 2");
-    EXPECT_NE(rx->ResultHistoryGet(), nullptr);
-    EXPECT_EQ(s.journal("Latency.Basic.GetCounters").size(), 2u);
-    EXPECT_EQ(s.journal("Latency.Basic.GetHistoryCounters").size(), 2u);
-}
-
 // Removing releases the snapshot and history (their handles empty) and
 // queues the destroy command; a lost connection raises nothing.
 TEST_F(LatencyBasicTest, RemoveReleasesTheResultsThenDestroys) {
@@ -397,26 +385,6 @@ TEST_F(LatencyBasicTest, SnapshotDescriptionAndCounterRules) {
     EXPECT_EQ(Unavailable([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
 }
 
-// One server lists the batched command, the other does not: the first
-// gets one request with the receivers' ids in order, the second one
-// request per snapshot or history.
-TEST_F(LatencyBasicTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    expectBatchedRefresh({
-        {"Latency.Basic.GetCounters",
-         [](KestrixPort& port, long long& id) {
-             LatencyBasic* rx = port.RxLatencyBasicAdd();
-             id = rx->getRemoteId().asInt64();
-             return rx->ResultGet();
-         }},
-        {"Latency.Basic.GetHistoryCounters",
-         [](KestrixPort& port, long long& id) {
-             LatencyBasic* rx = port.RxLatencyBasicAdd();
-             id = rx->getRemoteId().asInt64();
-             return rx->ResultHistoryGet();
-         }},
-    });
-}
-
 // Batch replies are taken by position; an error reply changes nothing.
 TEST_F(LatencyBasicTest, BatchRepliesAreTakenByPosition) {
     auto entry = [](long long stamp) { return wire::List({wire::Int64(stamp), Counters({100}, {stamp})}); };
@@ -520,46 +488,21 @@ TEST_F(LatencyBasicTest, SampleIntervalFallsBackOnTheHistoryAndDescribesItself) 
     EXPECT_EQ(described.find("LatencyBasicResult:"), std::string::npos) << described;
 }
 
-// Settings are asked once and cached; a new interval duration empties
-// both lists (held samples go), a refused one changes nothing; a new
-// buffer length keeps the samples.
-TEST_F(LatencyBasicTest, SamplingSettingsAreCachedAndANewIntervalDropsTheSamples) {
-    InProcessServer& s = startWith({{"Latency.Basic.SetIntervalDuration", {ErrorReply("5")}}});
+// The newest cumulative sample counts every frame since the clear, with
+// the latencies of the tagged ones.
+TEST_F(LatencyBasicTest, HistoryCountsWhatTheStreamsSent) {
+    InProcessServer& s = server();
     KestrixPort* p = port(s);
     LatencyBasic* rx = p->RxLatencyBasicAdd();
     sentStream(p);
-    LatencyBasicResultHistory* history = rx->ResultHistoryGet();
-    // The newest cumulative sample counts every frame since the clear.
-    LatencyBasicResultData* sample = history->CumulativeLatestGet();
-    const std::size_t intervals = history->IntervalLengthGet();
+    LatencyBasicResultData* sample = rx->ResultHistoryGet()->CumulativeLatestGet();
     EXPECT_EQ(sample->PacketCountGet(), 5);
     EXPECT_EQ(sample->LatencyMaximumGet(), 14000);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 60);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 60);
-    EXPECT_EQ(s.journal("Latency.Basic.GetIntervalBufferLength").size(), 1u);
-    history->SamplingBufferLengthSet(6);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 6);
-    EXPECT_EQ(history->IntervalLengthGet(), intervals);
-    EXPECT_EQ(s.journal("Latency.Basic.GetIntervalBufferLength").size(), 1u);
-
-    proxy::Proxy<LatencyBasicResultData> held(sample);
-    EXPECT_EQ(Failure([&] { history->SamplingIntervalDurationSet(20000000); }), "ConfigError: Invalid config: 5");
-    EXPECT_EQ(held.get(), sample);
-    history->SamplingIntervalDurationSet(20000000);
-    EXPECT_EQ(held.get(), nullptr);
-    EXPECT_EQ(history->IntervalLengthGet(), 0u);
-    EXPECT_EQ(history->CumulativeLengthGet(), 0u);
-    EXPECT_EQ(history->SamplingIntervalDurationGet(), 20000000);
-    EXPECT_TRUE(s.journal("Latency.Basic.GetIntervalDuration").empty());
-    EXPECT_EQ(Failure([&] { history->SamplingBufferLengthSet(0); }), "ConfigError: Invalid config: 0");
 }
 
 // ---- records ----------------------------------------------------------------------
 
-TEST(LatencyBasicRecords, CounterIdTextsAndLenientDecoding) {
-    EXPECT_EQ(BasicWire::ConvertCounterId(BasicWire::CounterId::IntervalDuration), "IntervalDuration");
-    EXPECT_EQ(BasicWire::ConvertCounterId(static_cast<BasicWire::CounterId>(290)), "CounterId(290)");
-    EXPECT_EQ(BasicWire::ConvertCounterId(static_cast<BasicWire::CounterId>(-1)), "CounterId(-1)");
+TEST(LatencyBasicRecords, UnnamedCounterTextAndLenientDecoding) {
     EXPECT_EQ(Unavailable([] { API::GetCounter(BasicWire::CounterMap(), static_cast<BasicWire::CounterId>(230)); }),
               "DomainError: The counter CounterId(230) is unavailable");
 

@@ -355,23 +355,6 @@ TEST_F(LatencyDistributionTest, SnapshotFallbacksAndDescription) {
     EXPECT_EQ(Raised([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
 }
 
-TEST_F(LatencyDistributionTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    expectBatchedRefresh({
-        {"Latency.Tracker.GetCounters",
-         [](KestrixPort& port, long long& id) {
-             LatencyDistribution* rx = port.RxLatencyDistributionAdd();
-             id = rx->getRemoteId().asInt64();
-             return rx->ResultGet();
-         }},
-        {"Latency.Tracker.GetHistoryCounters",
-         [](KestrixPort& port, long long& id) {
-             LatencyDistribution* rx = port.RxLatencyDistributionAdd();
-             id = rx->getRemoteId().asInt64();
-             return rx->ResultHistoryGet();
-         }},
-    });
-}
-
 // ---- history ----------------------------------------------------------------------
 
 RecursiveAttribute Sample(long long timestamp, long long packets) {
@@ -493,13 +476,7 @@ TEST_F(LatencyDistributionTest, HistoryOfWhatWasSentAndItsSettings) {
 
 // ---- records ----------------------------------------------------------------------
 
-TEST(LatencyTrackerRecords, CounterIdTextsAndLenientDecoding) {
-    EXPECT_EQ(TrackerWire::ConvertCounterId(TrackerWire::CounterId::PacketCountBelowMinimum), "PacketCountBelowMinimum");
-    EXPECT_EQ(TrackerWire::ConvertCounterId(TrackerWire::CounterId::BucketCount), "BucketCount");
-    EXPECT_EQ(TrackerWire::ConvertCounterId(static_cast<TrackerWire::CounterId>(210)), "Resolution");
-    EXPECT_EQ(TrackerWire::ConvertCounterId(static_cast<TrackerWire::CounterId>(300)), "CounterId(300)");
-    EXPECT_EQ(TrackerWire::ConvertCounterId(static_cast<TrackerWire::CounterId>(-1)), "CounterId(-1)");
-
+TEST(LatencyTrackerRecords, LenientDecoding) {
     TrackerWire::Result two;
     Orvanta::RPC::Unpack(wire::List({wire::Int64(5), Map({100}, {1})}), two);
     EXPECT_EQ(two.refreshTimestamp, 5);

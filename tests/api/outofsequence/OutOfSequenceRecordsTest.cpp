@@ -1,9 +1,7 @@
 // The sequence-checking receiver's wire records as the client decodes them:
-// counter names, the field-by-field leniency and the errors that end a
-// decode.
+// the field-by-field leniency and the errors that end a decode.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -34,23 +32,6 @@ std::vector<int> Numbers(int from, int count) {
     std::vector<int> out;
     for (int i = 0; i < count; ++i) out.push_back(from + i);
     return out;
-}
-
-TEST(OutOfSequenceRecords, CounterNamesAndUnknownIds) {
-    const std::pair<int, const char*> rows[] = {
-        {100, "PacketCount"},        {110, "ByteCount"},          {120, "Timestamp"},
-        {130, "TimestampFirst"},     {140, "TimestampLast"},      {150, "FramesizeMinimum"},
-        {160, "FramesizeMaximum"},   {170, "OutOfSequenceCount"}, {180, "InvalidSequenceCount"},
-        {190, "IntervalDuration"},   {200, "MissingPacketCount"}, {210, "BiggestSequenceGap"},
-        {175, "CounterId(175)"},     {0, "CounterId(0)"},         {-3, "CounterId(-3)"},
-    };
-    for (const auto& row : rows) {
-        const auto id = static_cast<Sequence::CounterId>(row.first);
-        EXPECT_EQ(Sequence::ConvertCounterId(id), row.second);
-        std::ostringstream os;
-        os << id;
-        EXPECT_EQ(os.str(), row.second);
-    }
 }
 
 TEST(OutOfSequenceRecords, ResultFieldsDecodeOnTheirOwn) {

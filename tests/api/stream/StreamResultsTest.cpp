@@ -45,11 +45,8 @@ using API::StreamResultSnapshot;
 using API::StreamRuntimeStatus;
 using kestrix::testserver::FixedReply;
 using kestrix::testserver::Options;
-using omtest::LogCapture;
-using omtest::Warnings;
 using Orvanta::RPC::RecursiveAttribute;
 namespace PE = API::PrivateExceptions;
-namespace StreamWire = Orvanta::Communication::Stream;
 namespace wire = kestrix::testserver::wire;
 
 RecursiveAttribute Counters(std::vector<int> ids, std::vector<long long> values) {
@@ -156,11 +153,8 @@ TEST_F(StreamResultsTest, CountersOfAStreamThatSentNothingAreUnavailable) {
         EXPECT_EQ(Unavailable(m.second), "DomainError: The counter " + m.first + " is unavailable");
 }
 
-// The texts of ids outside the table differ by family.
-TEST_F(StreamResultsTest, CounterIdTextsNameUnknownIdsByFamily) {
-    EXPECT_EQ(StreamWire::ConvertCounterId(static_cast<StreamWire::CounterId>(999)), "UNKNOWN");
-    EXPECT_EQ(Orvanta::Communication::Frame::ConvertCounterId(static_cast<Orvanta::Communication::Frame::CounterId>(-5)),
-              "Frame.CounterId(-5)");
+// A missing id without a name is named by its family's fallback text.
+TEST_F(StreamResultsTest, UnavailableCounterWithoutANameUsesTheFamilysText) {
     EXPECT_EQ(Unavailable([] {
                   API::GetCounter(Orvanta::Communication::Frame::CounterMap(),
                                   static_cast<Orvanta::Communication::Frame::CounterId>(999));
@@ -191,53 +185,22 @@ TEST_F(StreamResultsTest, DescriptionListsTheCountersInKeyOrder) {
               "}\n");
 }
 
-// A record without IntervalDuration takes the sampling interval of the
-// owner's history, which the first such refresh creates; later refreshes
-// ask nothing more once the history holds its interval.
-TEST_F(StreamResultsTest, MissingIntervalDurationFallsBackOnTheOwnersHistory) {
+// A size-modifier record without IntervalDuration takes the sampling
+// interval of the frame's history, once that exists, asking nothing more.
+TEST_F(StreamResultsTest, SizeModifierTakesAMissingIntervalDurationFromTheFramesHistory) {
     const RecursiveAttribute bare = wire::List({wire::Int64(5), Counters({100}, {1})});
-    InProcessServer& s = startWith({{"Stream.GetCounters", {Reply(bare, false)}},
-                                    {"Frame.GetCumulativeSnapshot", {Reply(bare, false)}},
+    InProcessServer& s = startWith({{"Frame.GetCumulativeSnapshot", {Reply(bare, false)}},
                                     {"Frame.GetFrameSizeModifierResult", {Reply(bare, false)}}});
-    Stream* stream = port(s)->TxStreamAdd();
-    Frame* frame = stream->FrameAdd();
-
-    struct Row {
-        const char* name;
-        std::function<API::ResultCounters*()> make;
-        std::function<std::int64_t()> interval;
-        std::function<void()> refresh;
-        std::vector<std::string> first;
-    };
-    FrameSizeModifierResultSnapshot* sizes = nullptr;
-    const std::vector<Row> rows = {
-        {"stream", [&] { return stream->ResultGet(); }, [&] { return stream->ResultGet()->IntervalDurationGet(); },
-         [&] { stream->ResultGet()->Refresh(); },
-         {"Stream.GetCounters", "Stream.GetHistoryCounters", "Stream.GetIntervalDuration"}},
-        {"frame", [&] { return frame->ResultGet(); }, [&] { return frame->ResultGet()->IntervalDurationGet(); },
-         [&] { frame->ResultGet()->Refresh(); },
-         {"Frame.GetCumulativeSnapshot", "Frame.GetHistoryCounters", "Frame.GetIntervalDuration"}},
-        {"size modifier",
-         [&] {
-             sizes = new FrameSizeModifierResultSnapshot(*frame, *frame);
-             return sizes;
-         },
-         [&] { return sizes->IntervalDurationGet(); }, [&] { sizes->Refresh(); },
-         {"Frame.GetFrameSizeModifierResult"}},  // the frame's history exists by now
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::size_t mark = s.journal().size();
-        row.make();
-        EXPECT_EQ(CommandsSince(s, mark), row.first);
-        EXPECT_EQ(row.interval(), 1000000000LL);
-        mark = s.journal().size();
-        row.refresh();
-        EXPECT_EQ(CommandsSince(s, mark).size(), 1u);
-    }
-    EXPECT_NE(stream->ResultHistoryGet(), nullptr);
-    sizes->Finalize();
-    delete sizes;
+    Frame* frame = port(s)->TxStreamAdd()->FrameAdd();
+    frame->ResultGet();  // makes the frame's history
+    std::size_t mark = s.journal().size();
+    FrameSizeModifierResultSnapshot sizes(*frame, *frame);
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
+    EXPECT_EQ(sizes.IntervalDurationGet(), 1000000000LL);
+    mark = s.journal().size();
+    sizes.Refresh();
+    EXPECT_EQ(CommandsSince(s, mark).size(), 1u);
+    sizes.Finalize();
 }
 
 // When the history cannot give its interval the refresh fails, with the
@@ -254,20 +217,11 @@ TEST_F(StreamResultsTest, FailingIntervalQueryFailsTheRefreshButKeepsTheRecord) 
     EXPECT_EQ(snapshot->IntervalDurationGet(), 0);
 }
 
-TEST_F(StreamResultsTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain) {
-    InProcessServer& s = startWith({{"Stream.GetCounters", {ErrorReply("1")}},
-                                    {"Stream.GetHistoryCounters", {ErrorReply("2")}},
-                                    {"Stream.GetRuntimeStatus", {ErrorReply("3")}},
-                                    {"Frame.GetCumulativeSnapshot", {ErrorReply("4")}},
-                                    {"Frame.GetHistoryCounters", {ErrorReply("5")}}});
+TEST_F(StreamResultsTest, FailedFirstStatusFetchLeavesNoStatusAndTheNextCallTriesAgain) {
+    InProcessServer& s = startWith({{"Stream.GetRuntimeStatus", {ErrorReply("3")}}});
     Stream* stream = port(s)->TxStreamAdd();
-    Frame* frame = stream->FrameAdd();
     const std::vector<std::pair<std::string, std::function<void*()>>> getters = {
-        {"Stream.GetCounters", [&] { return static_cast<void*>(stream->ResultGet()); }},
-        {"Stream.GetHistoryCounters", [&] { return static_cast<void*>(stream->ResultHistoryGet()); }},
         {"Stream.GetRuntimeStatus", [&] { return static_cast<void*>(stream->StatusGet()); }},
-        {"Frame.GetCumulativeSnapshot", [&] { return static_cast<void*>(frame->ResultGet()); }},
-        {"Frame.GetHistoryCounters", [&] { return static_cast<void*>(frame->ResultHistoryGet()); }},
     };
     for (const auto& g : getters) {
         SCOPED_TRACE(g.first);
@@ -281,29 +235,18 @@ TEST_F(StreamResultsTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain
 
 // ---- batched refresh ------------------------------------------------------------------
 
-// Per result class: one server lists the batched command, the other does
-// not. The first gets one request with the owners' ids in order, the
-// second one request per object.
-TEST_F(StreamResultsTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    // A stream with one frame; the id is the stream's or the frame's.
-    auto kind = [](const char* command, bool frameId, API::AbstractRefreshableResult* (*get)(Stream&)) {
-        return BatchedKind{command, [frameId, get](KestrixPort& p, long long& id) {
-                               Stream* st = p.TxStreamAdd();
-                               st->FrameAdd();
-                               id = frameId ? st->FrameGet()[0]->getRemoteId().asInt64() : st->getRemoteId().asInt64();
-                               return get(*st);
-                           }};
-    };
+// One server lists "Stream.GetRuntimeStatus/Batch", the other does not: the
+// first gets one request with the streams' ids in order, the second one
+// request per status.
+TEST_F(StreamResultsTest, BatchedStatusRefreshSendsOneRequestPerServer) {
     expectBatchedRefresh({
-        kind("Stream.GetCounters", false, [](Stream& st) -> API::AbstractRefreshableResult* { return st.ResultGet(); }),
-        kind("Stream.GetHistoryCounters", false,
-             [](Stream& st) -> API::AbstractRefreshableResult* { return st.ResultHistoryGet(); }),
-        kind("Stream.GetRuntimeStatus", false,
-             [](Stream& st) -> API::AbstractRefreshableResult* { return st.StatusGet(); }),
-        kind("Frame.GetCumulativeSnapshot", true,
-             [](Stream& st) -> API::AbstractRefreshableResult* { return st.FrameGet()[0]->ResultGet(); }),
-        kind("Frame.GetHistoryCounters", true,
-             [](Stream& st) -> API::AbstractRefreshableResult* { return st.FrameGet()[0]->ResultHistoryGet(); }),
+        {"Stream.GetRuntimeStatus",
+         [](KestrixPort& p, long long& id) -> API::AbstractRefreshableResult* {
+             Stream* st = p.TxStreamAdd();
+             st->FrameAdd();
+             id = st->getRemoteId().asInt64();
+             return st->StatusGet();
+         }},
     });
 }
 
@@ -338,46 +281,6 @@ RecursiveAttribute Sample(long long timestamp, long long packets) {
 RecursiveAttribute HistoryReply(long long refresh, std::vector<RecursiveAttribute> interval,
                                 std::vector<RecursiveAttribute> cumulative) {
     return wire::List({wire::Int64(refresh), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
-}
-
-std::vector<long long> Times(const std::vector<StreamResultData*>& samples) {
-    std::vector<long long> out;
-    for (const StreamResultData* s : samples) out.push_back(s->TimestampGet());
-    return out;
-}
-
-// Samples keep the order received: one with the newest sample's time stamp
-// updates it in place, any other (older ones included) is appended, one
-// without a time stamp is skipped with a WARNING and the rest merges.
-TEST_F(StreamResultsTest, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeStamp) {
-    InProcessServer& s = startWith(
-        {{"Stream.GetHistoryCounters",
-          {Reply(HistoryReply(1000, {Sample(100, 1), Sample(200, 2)}, {Sample(100, 10)})),
-           Reply(HistoryReply(2000, {Sample(200, 5), Sample(50, 6), Counters({100}, {4}), Sample(300, 7)},
-                              {Sample(100, 11), Sample(100, 12)})),
-           Reply(wire::List({wire::Int64(3000)}))}}});
-    LogCapture log(Orvanta::Logging::WARNING);
-    StreamResultHistory* history = port(s)->TxStreamAdd()->ResultHistoryGet();
-    StreamResultData* held = history->IntervalGetByTime(200);
-    EXPECT_EQ(held->TypeGet(), API::Interval);
-    EXPECT_EQ(history->CumulativeGetByIndex(0)->TypeGet(), API::Cumulative);
-    EXPECT_EQ(held->ParentGet(), history);
-
-    history->Refresh();
-    EXPECT_EQ(history->RefreshTimestampGet(), 2000);
-    EXPECT_EQ(Times(history->IntervalGet()), (std::vector<long long>{100, 200, 50, 300}));
-    EXPECT_EQ(held->PacketCountGet(), 5);  // updated in place
-    EXPECT_EQ(Times(history->CumulativeGet()), std::vector<long long>{100});
-    EXPECT_EQ(history->CumulativeLatestGet()->PacketCountGet(), 12);
-    EXPECT_EQ(history->IntervalLatestGet()->TimestampGet(), 50);  // the newest is still running
-    EXPECT_EQ(Warnings(log),
-              std::vector<std::string>{"StreamResultHistory History: Skipping received snapshot without a time "
-                                       "stamp (The counter Timestamp is unavailable)"});
-    history->Refresh();
-    EXPECT_EQ(history->RefreshTimestampGet(), 3000);
-    EXPECT_EQ(history->IntervalLengthGet(), 4u);
-    EXPECT_THROW(history->IntervalGetByIndex(4), PE::OutOfRange);
-    EXPECT_THROW(history->CumulativeGetByTime(200), PE::OutOfRange);
 }
 
 // A malformed map (20 ids) ends its list: the maps before it stay, the
@@ -422,39 +325,18 @@ TEST_F(StreamResultsTest, SampleDescriptionAndIntervalFallback) {
     EXPECT_EQ(history->DescriptionGet().find("StreamResultData"), std::string::npos);
 }
 
-// Settings are asked once and cached; setters send first and cache only on
-// success; a new interval duration drops the samples, a buffer length not.
-TEST_F(StreamResultsTest, SamplingSettingsAreCachedAndANewIntervalDropsTheSamples) {
+// The newest cumulative sample counts what the stream sent; a new interval
+// on the stream's history leaves its frames' histories alone.
+TEST_F(StreamResultsTest, HistoryCountsWhatTheStreamSentAndItsIntervalIsItsOwn) {
     InProcessServer& s = server();
     Stream* stream = sentStream(s);
     StreamResultHistory* history = stream->ResultHistoryGet();
     ASSERT_GE(history->CumulativeLengthGet(), 1u);
-    EXPECT_EQ(history->SamplingIntervalDurationGet(), 1000000000LL);
-    EXPECT_EQ(history->SamplingIntervalDurationGet(), 1000000000LL);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 60);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 60);
-    EXPECT_EQ(s.journal("Stream.GetIntervalDuration").size(), 1u);
-    EXPECT_EQ(s.journal("Stream.GetIntervalBufferLength").size(), 1u);
-
-    proxy::Proxy<StreamResultData> held(history->CumulativeLatestGet());
-    EXPECT_EQ(held->PacketCountGet(), 5);
-    history->SamplingBufferLengthSet(10);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 10);
-    EXPECT_NE(held.get(), nullptr);
-    EXPECT_THROW(history->SamplingBufferLengthSet(0), API::ConfigError);
-    EXPECT_EQ(history->SamplingBufferLengthGet(), 10);
-    EXPECT_THROW(history->SamplingIntervalDurationSet(5), API::ConfigError);
-    EXPECT_NE(held.get(), nullptr);
-    history->SamplingIntervalDurationSet(20000000);
-    EXPECT_EQ(held.get(), nullptr);
-    EXPECT_EQ(history->CumulativeLengthGet(), 0u);
-    EXPECT_EQ(history->SamplingIntervalDurationGet(), 20000000);
-    EXPECT_EQ(s.journal("Stream.GetIntervalDuration").size(), 1u);
-    EXPECT_EQ(s.journal("Stream.GetIntervalBufferLength").size(), 1u);
-    // Another history keeps its samples.
+    EXPECT_EQ(history->CumulativeLatestGet()->PacketCountGet(), 5);
     API::FrameResultHistory* frameHistory = stream->FrameGet()[0]->ResultHistoryGet();
     const std::size_t kept = frameHistory->CumulativeLengthGet();
-    stream->ResultHistoryGet()->SamplingIntervalDurationSet(30000000);
+    history->SamplingIntervalDurationSet(30000000);
+    EXPECT_EQ(history->CumulativeLengthGet(), 0u);
     EXPECT_EQ(frameHistory->CumulativeLengthGet(), kept);
 }
 

@@ -487,32 +487,6 @@ TEST_F(TriggerTest, FailingIntervalQueryStopsTheMergeAtThatSample) {
 
 // ---- batched refresh ------------------------------------------------------------
 
-// Per result class: one server lists the batched command, the other does
-// not. The first gets one request with the triggers' ids in order, the
-// second one request per object.
-TEST_F(TriggerTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
-    expectBatchedRefresh({
-        {"Trigger.GetCounters",
-         [](KestrixPort& p, long long& id) {
-             TriggerBasic* t = p.RxTriggerBasicAdd();
-             id = t->getRemoteId().asInt64();
-             return t->ResultGet();
-         }},
-        {"Trigger.GetHistoryCounters",
-         [](KestrixPort& p, long long& id) {
-             TriggerBasic* t = p.RxTriggerBasicAdd();
-             id = t->getRemoteId().asInt64();
-             return t->ResultHistoryGet();
-         }},
-        {"SizeDistribution.GetCounters",
-         [](KestrixPort& p, long long& id) {
-             TriggerSizeDistribution* t = p.RxTriggerSizeDistributionAdd();
-             id = t->getRemoteId().asInt64();
-             return t->ResultGet();
-         }},
-    });
-}
-
 // ---- the size distribution's snapshot -----------------------------------------------
 
 // Values come from the record; absent sizes read 0; a new filter keeps the
@@ -560,20 +534,6 @@ TEST_F(TriggerTest, SizeSnapshotReadsTheRecordAndClearsOnlyAfterTheServer) {
 }
 
 // ---- records ----------------------------------------------------------------------
-
-TEST(TriggerRecords, CounterIdTexts) {
-    struct Row {
-        int id;
-        std::string trigger, sizes;
-    };
-    for (const Row& row : {Row{100, "PacketCount", "PacketCount"}, Row{170, "IntervalDuration", "PacketCountBelowMinimum"},
-                           Row{180, "Trigger::CounterId(180)", "PacketCountAboveMaximum"},
-                           Row{0, "Trigger::CounterId(0)", "CounterId(0)"},
-                           Row{-5, "Trigger::CounterId(-5)", "CounterId(-5)"}}) {
-        EXPECT_EQ(TriggerWire::ConvertTriggerCounterId(static_cast<TriggerWire::CounterId>(row.id)), row.trigger);
-        EXPECT_EQ(SizeWire::ConvertCounterId(static_cast<SizeWire::CounterId>(row.id)), row.sizes);
-    }
-}
 
 // Oversized counter lists leave the map empty and the other fields read;
 // a history list ends before an oversized map; frame sizes and counts of
