@@ -6,6 +6,7 @@ function of the registered classes, one slice per area
 (tests/python/<area>/flat_functions.txt; the module's own value types in
 flat_functions.txt beside this file)."""
 
+import re
 import sys
 from pathlib import Path
 
@@ -140,16 +141,38 @@ def test_manifest_slices_follow_the_binding_sources():
         assert names == sorted(names), f"{slice_name}: not sorted"
 
 
-def test_class_rows_are_in_the_class_slice():
+def declared_areas():
+    """The areas the top CMakeLists.txt declares, bottom up."""
+    text = (REPO_ROOT / "CMakeLists.txt").read_text()
+    return [m.group(1) for m in re.finditer(r"^kestrix_area\(([\w/]+)", text, re.M)]
+
+
+def slice_area(slice_name, areas):
+    """The area of a slice: its name, or the part before "_" (stream_results);
+    None for the module's own slices."""
+    for candidate in (slice_name, slice_name.split("_")[0]):
+        if candidate in areas:
+            return candidate
+    return None
+
+
+def test_class_rows_are_in_the_class_slice_or_above():
     # Every row of a class (<Class>_..., new_<Class>, delete_<Class>) is in the
-    # slice that registers the class (<Class>_register).
+    # slice that registers the class (<Class>_register), or in the slice of an
+    # area declared after that one: an area may add rows to a class below it
+    # (the protocol getters of a layer-3 configuration, a port's family).
+    areas = declared_areas()
+    rank = {area: i for i, area in enumerate(areas)}
     where = {name: slice_name for slice_name, items in read_slices().items() for name, _ in items}
     classes = sorted((n[: -len("_register")] for n in where if n.endswith("_register")), key=len, reverse=True)
     misplaced = {}
     for name, slice_name in where.items():
         bare = name[len("new_"):] if name.startswith("new_") else name[len("delete_"):] if name.startswith("delete_") else name
         owner = next((c for c in classes if bare == c or bare.startswith(c + "_")), None)
-        if owner is not None and where[owner + "_register"] != slice_name:
+        if owner is None or where[owner + "_register"] == slice_name:
+            continue
+        here, home = slice_area(slice_name, areas), slice_area(where[owner + "_register"], areas)
+        if here is None or home is None or rank[here] <= rank[home]:
             misplaced[name] = (slice_name, where[owner + "_register"])
     assert misplaced == {}
 
