@@ -7,6 +7,7 @@
 #include "api/icmp/ICMPEchoSession.h"
 #include "api/icmp/ICMPEchoSessionInfo.h"
 #include "api/icmp/ICMPProtocol.h"
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -143,11 +144,9 @@ KX_METHOD(ICMPEchoSessionInfo, TxEchoRequestsGet, kLocal, KX_DOC("Echo requests 
 KX_METHOD(ICMPEchoSessionInfo, TxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session sent.", "int"))
 KX_METHOD(ICMPEchoSessionInfo, RxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session received.", "int"))
 KX_METHOD(ICMPEchoSessionInfo, RxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session received.", "int"))
-KX_METHOD(ICMPEchoSessionInfo, RefreshTimestampGet, kLocal,
-          KX_DOC("Server time of the last refresh, nanoseconds since the epoch.", "int"))
+KX_RESULT_REFRESHED_ROWS(ICMPEchoSessionInfo)
 KX_METHOD(ICMPv6EchoSessionInfo, TxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session sent.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, TxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session sent.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session received.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session received.", "int"))
-KX_METHOD(ICMPv6EchoSessionInfo, RefreshTimestampGet, kLocal,
-          KX_DOC("Server time of the last refresh, nanoseconds since the epoch.", "int"))
+KX_RESULT_REFRESHED_ROWS(ICMPv6EchoSessionInfo)

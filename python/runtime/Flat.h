@@ -204,6 +204,16 @@ constexpr auto BindInherited(D... d) {
         return Defaults(As<C, F>, d...);
 }
 
+// A method a class declares or inherits, or a method of an interface the
+// class implements, called on (and naming) the class: rows that classes
+// share whichever way each has the method.
+template <class C, auto F>
+constexpr auto BindMember() {
+    using B = decltype(ClassOfMember(F));
+    static_assert(std::is_base_of<B, C>::value, "the method is not one of the class");
+    return As<C, F>;
+}
+
 // A signature as a row declares it (Declared and Removed parameters) and
 // as the library's method has it.
 template <class P>
