@@ -55,7 +55,9 @@
 //       delete_<Class>: destroys what the handle owns.
 // Rows join the module's method table when the module starts; the order of
 // rows carries no meaning. Each api/<area>/ has its rows in
-// python/bindings/<area>.cpp and their census in python/manifest/<area>.txt.
+// python/bindings/<area>.cpp and their census in python/manifest/<area>.txt;
+// the rows of the result interfaces that every result family shares come
+// from ResultRows.h.
 //
 // Docstrings. The runtime generates none: a row's doc is the function's
 // __doc__ as written (nullptr: None), and kestrixll copies it to its method.
@@ -147,7 +149,7 @@ void Init(Object instance, Object handle);
     KX_ROW(Class##_##Name, Flags, Doc,                                                                       \
            ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
                                 ::kestrix::py::TrailingDefaults(__VA_ARGS__)                                \
-                                    .Apply(::kestrix::py::BindDeclared<API::Class, Signature>(                \
+                                    .Apply(::kestrix::py::BindDeclared<API::Class, Signature, Interface>(     \
                                         [](auto p) { return static_cast<decltype(p)>(&Interface::Name); }))))
 
 // A docstring of one sentence and a result type (see the top).
