@@ -7,7 +7,7 @@
 #include "api/dhcp/DHCPv6SessionInfo.h"
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
-#include "python/runtime/Rows.h"
+#include "python/runtime/ResultRows.h"
 
 using namespace kestrix::py;
 
@@ -113,7 +113,7 @@ KESTRIX_DHCPV6_TIMINGS(KESTRIX_DHCPV6_TIMING_ROWS)
 
 // DHCPv4 session information: statistics from the last refresh
 // (AbstractObject_Refresh), lease details asked on every call.
-KX_METHOD(DHCPv4SessionInfo, RefreshTimestampGet, kLocal, KX_DOC("Time of the last refresh, nanoseconds.", "int"))
+KX_RESULT_REFRESHED_ROWS(DHCPv4SessionInfo)
 KX_METHOD(DHCPv4SessionInfo, DiscoverTimestampLastGet, kLocal,
           KX_DOC("When the last Discover was sent, nanoseconds since the epoch.", "int"))
 KX_METHOD(DHCPv4SessionInfo, OfferTimestampLastGet, kLocal,
@@ -142,13 +142,12 @@ KX_METHOD(DHCPv6SessionInfo, AdvertiseTimestampLastGet, kLocal,
           KX_DOC("When the last Advertise was received, nanoseconds since the epoch.", "int"))
 KX_METHOD(DHCPv6SessionInfo, SolicitTimestampLastGet, kLocal,
           KX_DOC("When the last Solicit was sent, nanoseconds since the epoch.", "int"))
-KX_METHOD(DHCPv6SessionInfo, RefreshTimestampGet, kLocal,
-          KX_DOC("Time of the last refresh, nanoseconds since the epoch.", "int"))
+KX_RESULT_REFRESHED_ROWS(DHCPv6SessionInfo)
 KX_METHOD(DHCPv6SessionInfo, RxGet, kLocal, KX_DOC("DHCP messages received.", "int"))
 KX_METHOD(DHCPv6SessionInfo, TxGet, kLocal, KX_DOC("DHCP messages transmitted.", "int"))
 
 // The layer-3 configurations' getters of this protocol (rows of their
-// classes, listed in manifest/l3.txt).
+// classes).
 KX_METHOD(IPv4Configuration, ProtocolDhcpGet, kWait, KX_DOC("The port's DHCPv4 client.", "DHCPv4Protocol"))
 KX_METHOD(IPv6Configuration, ProtocolDhcpGet, kWait,
           KX_DOC("The port's DHCPv6 client; DHCPv6 itself runs when its Perform is called.", "DHCPv6Protocol"))

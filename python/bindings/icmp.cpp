@@ -9,6 +9,7 @@
 #include "api/icmp/ICMPProtocol.h"
 #include "api/l3/IPv4Configuration.h"
 #include "api/l3/IPv6Configuration.h"
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -145,17 +146,15 @@ KX_METHOD(ICMPEchoSessionInfo, TxEchoRequestsGet, kLocal, KX_DOC("Echo requests 
 KX_METHOD(ICMPEchoSessionInfo, TxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session sent.", "int"))
 KX_METHOD(ICMPEchoSessionInfo, RxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session received.", "int"))
 KX_METHOD(ICMPEchoSessionInfo, RxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session received.", "int"))
-KX_METHOD(ICMPEchoSessionInfo, RefreshTimestampGet, kLocal,
-          KX_DOC("Server time of the last refresh, nanoseconds since the epoch.", "int"))
+KX_RESULT_REFRESHED_ROWS(ICMPEchoSessionInfo)
 KX_METHOD(ICMPv6EchoSessionInfo, TxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session sent.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, TxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session sent.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRequestsGet, kLocal, KX_DOC("Echo requests the session received.", "int"))
 KX_METHOD(ICMPv6EchoSessionInfo, RxEchoRepliesGet, kLocal, KX_DOC("Echo replies the session received.", "int"))
-KX_METHOD(ICMPv6EchoSessionInfo, RefreshTimestampGet, kLocal,
-          KX_DOC("Server time of the last refresh, nanoseconds since the epoch.", "int"))
+KX_RESULT_REFRESHED_ROWS(ICMPv6EchoSessionInfo)
 
 // The layer-3 configurations' getters of this protocol (rows of their
-// classes, listed in manifest/l3.txt).
+// classes).
 KX_METHOD(IPv4Configuration, ProtocolIcmpGet, kLocal, KX_DOC("The port's ICMP echo protocol object.", "ICMPProtocol"))
 KX_METHOD(IPv6Configuration, ProtocolIcmpGet, kLocal,
           KX_DOC("The object through which ICMPv6 echo sessions are created.", "ICMPv6Protocol"))

@@ -20,7 +20,7 @@
 #include "api/igmp/IGMPv2MemberSession.h"
 #include "api/igmp/IGMPv3MemberSession.h"
 #include "api/l3/IPv4Configuration.h"
-#include "python/runtime/Rows.h"
+#include "python/runtime/ResultRows.h"
 
 using namespace kestrix::py;
 using API::IGMPv1MemberSession;
@@ -90,9 +90,7 @@ KX_METHOD(IGMPv3MemberSession, SourceListGet, kLocal,
           KX_DOC("Gets the source list. The texts are as they were given.", "StringList"))
 
 // Statistics
-KX_INHERITED(IGMPProtocolInfo, RefreshTimestampGet, kLocal,
-             "\n\nGets the timestamp when these statistics were last updated\n\n"
-             ":return: The timestamp in nanoseconds since epoch\n:rtype: int\n")
+KX_RESULT_REFRESHED_ROWS(IGMPProtocolInfo)
 KX_METHOD(IGMPProtocolInfo, RxGet, kLocal, KX_DOC("Gets the number of received IGMP messages", "int"))
 KX_METHOD(IGMPProtocolInfo, RxQueriesGet, kLocal, KX_DOC("Gets the number of received IGMP queries", "int"))
 KX_METHOD(IGMPProtocolInfo, RxReportsGet, kLocal, KX_DOC("Gets the number of received IGMP reports", "int"))
@@ -113,8 +111,7 @@ KX_METHOD(IGMPProtocolInfo, TxVersion2LeavesGet, kLocal, KX_DOC("Gets the number
 KX_METHOD(IGMPProtocolInfo, TxVersion3ReportsGet, kLocal,
           KX_DOC("Gets the number of transmitted IGMPv3 reports", "int"))
 
-KX_INHERITED(IGMPMemberSessionInfo, RefreshTimestampGet, kLocal,
-             KX_DOC("Returns the timestamp when the counters of this object where last refreshed.", "int"))
+KX_RESULT_REFRESHED_ROWS(IGMPMemberSessionInfo)
 KX_METHOD(IGMPMemberSessionInfo, RxGet, kLocal,
           KX_DOC("Returns the number of IGMP messages received by this session.", "int"))
 KX_METHOD(IGMPMemberSessionInfo, RxQueriesGet, kLocal,
@@ -149,5 +146,5 @@ KX_TYPED(IGMPIPMulticastListen, MulticastSourcesSet, kWait, nullptr, void(IGMPSo
 KX_METHOD(IGMPIPMulticastListen, MulticastSourcesGet, kLocal, nullptr)
 
 // The layer-3 configurations' getters of this protocol (rows of their
-// classes, listed in manifest/l3.txt).
+// classes).
 KX_METHOD(IPv4Configuration, ProtocolIgmpGet, kWait, KX_DOC("The port's IGMP protocol object.", "IGMPProtocol"))

@@ -16,6 +16,8 @@
 #include "api/latency/LatencyDistributionResultData.h"
 #include "api/latency/LatencyDistributionResultHistory.h"
 #include "api/latency/LatencyDistributionResultSnapshot.h"
+#include "api/frametag/FrameTagTx.h"
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -46,99 +48,39 @@ using LatencyDistributionVector = std::vector<LatencyDistribution*>;
 KX_VECTOR(LatencyBasicList, LatencyBasicVector)
 KX_VECTOR(LatencyDistributionList, LatencyDistributionVector)
 
-#define KX_LAT_UNAVAILABLE "\n\n:raises DomainError: when the counter is unavailable (no frame received)"
 #define KX_LAT_NO_LATENCY "\n\n:raises DomainError: when the counter is unavailable (no valid frame received)"
 
-// The counters every latency snapshot and sample reads. Invalid is the
-// row macro of PacketCountInvalidGet: METHOD where the class declares it,
-// INHERITED otherwise.
-#define KX_LAT_COUNTER_ROWS(Class, Invalid)                                                                            \
-    KX_INHERITED(Class, TimestampGet, kLocal, KX_DOC("Returns the time stamp of the counters, in nanoseconds.", "int")) \
-    KX_INHERITED(Class, TimestampFirstGet, kLocal,                                                               \
-                 KX_DOC("Returns the time stamp of the first frame received, in nanoseconds." KX_LAT_UNAVAILABLE, \
-                        "int"))                                                                                  \
-    KX_INHERITED(Class, TimestampLastGet, kLocal,                                                                \
-                 KX_DOC("Returns the time stamp of the last frame received, in nanoseconds." KX_LAT_UNAVAILABLE,  \
-                        "int"))                                                                                  \
-    KX_INHERITED(Class, PacketCountGet, kLocal, KX_DOC("Returns the number of frames received.", "int"))        \
-    KX_INHERITED(Class, ByteCountGet, kLocal, KX_DOC("Returns the number of bytes received.", "int"))           \
-    KX_INHERITED(Class, FramesizeMaximumGet, kLocal,                                                             \
-                 KX_DOC("Returns the size in bytes of the largest frame received." KX_LAT_UNAVAILABLE, "int"))   \
-    KX_INHERITED(Class, FramesizeMinimumGet, kLocal,                                                             \
-                 KX_DOC("Returns the size in bytes of the smallest frame received." KX_LAT_UNAVAILABLE, "int"))  \
-    KX_INHERITED(Class, PacketCountValidGet, kLocal,                                                             \
-                 KX_DOC("Returns the number of frames received minus the invalid ones.", "int"))                \
-    KX_##Invalid(Class, PacketCountInvalidGet, kLocal, KX_DOC("Returns the number of invalid frames received.", "int")) \
-    KX_INHERITED(Class, LatencyMinimumGet, kLocal,                                                               \
-                 KX_DOC("Returns the smallest latency measured, in nanoseconds." KX_LAT_NO_LATENCY, "int"))      \
-    KX_INHERITED(Class, LatencyMaximumGet, kLocal,                                                               \
-                 KX_DOC("Returns the largest latency measured, in nanoseconds." KX_LAT_NO_LATENCY, "int"))       \
-    KX_INHERITED(Class, LatencyAverageGet, kLocal,                                                               \
-                 KX_DOC("Returns the average latency, in nanoseconds." KX_LAT_NO_LATENCY, "int"))                \
-    KX_INHERITED(Class, JitterGet, kLocal,                                                                       \
-                 KX_DOC("Returns the jitter, the standard deviation of the measured latency, in nanoseconds."    \
-                        KX_LAT_NO_LATENCY,                                                                       \
-                        "int"))
+// The counters every latency snapshot and sample has beside the shared ones.
+#define KX_LAT_COUNTER_ROWS(Class)                                                                            \
+    KX_RESULT_VALIDATED_ROWS(Class)                                                                           \
+    KX_MEMBER(Class, LatencyMinimumGet, kLocal,                                                               \
+              KX_DOC("Returns the smallest latency measured, in nanoseconds." KX_LAT_NO_LATENCY, "int"))      \
+    KX_MEMBER(Class, LatencyMaximumGet, kLocal,                                                               \
+              KX_DOC("Returns the largest latency measured, in nanoseconds." KX_LAT_NO_LATENCY, "int"))       \
+    KX_MEMBER(Class, LatencyAverageGet, kLocal,                                                               \
+              KX_DOC("Returns the average latency, in nanoseconds." KX_LAT_NO_LATENCY, "int"))                \
+    KX_MEMBER(Class, JitterGet, kLocal,                                                                       \
+              KX_DOC("Returns the jitter, the standard deviation of the measured latency, in nanoseconds."    \
+                     KX_LAT_NO_LATENCY,                                                                       \
+                     "int"))
 
-#define KX_LAT_HISTORY_ROWS(Class, Sample)                                                                            \
-    KX_INHERITED(Class, RefreshTimestampGet, kLocal,                                                                  \
-                 KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch.", "int"))     \
-    KX_INHERITED(Class, IntervalLengthGet, kLocal, KX_DOC("Returns the number of interval samples held.", "int"))    \
-    KX_INHERITED(Class, CumulativeLengthGet, kLocal,                                                                  \
-                 KX_DOC("Returns the number of cumulative samples held.", "int"))                                   \
-    KX_INHERITED(Class, IntervalLatestGet, kLocal,                                                                    \
-                 KX_DOC("Returns the latest closed interval sample.\n\n:raises ConfigError: when there is none",     \
-                        #Sample))                                                                                     \
-    KX_INHERITED(Class, CumulativeLatestGet, kLocal,                                                                  \
-                 KX_DOC("Returns the latest cumulative sample.\n\n:raises ConfigError: when there is none", #Sample)) \
-    KX_ROW(Class##_IntervalGetByTime, kLocal,                                                                         \
-           KX_DOC("Returns the first interval sample of a time stamp in nanoseconds.", #Sample),                     \
-           [](This<const API::Class> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })                     \
-    KX_ROW(Class##_CumulativeGetByTime, kLocal,                                                                       \
-           KX_DOC("Returns the first cumulative sample of a time stamp in nanoseconds.", #Sample),                   \
-           [](This<const API::Class> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })                   \
-    KX_ROW(Class##_IntervalGetByIndex, kLocal, KX_DOC("Returns the interval sample at a position.", #Sample),        \
-           [](This<const API::Class> h, StdSizeT i) { return h.p->IntervalGetByIndex(i.value); })                    \
-    KX_ROW(Class##_CumulativeGetByIndex, kLocal, KX_DOC("Returns the cumulative sample at a position.", #Sample),    \
-           [](This<const API::Class> h, StdSizeT i) { return h.p->CumulativeGetByIndex(i.value); })                  \
-    KX_INHERITED(Class, Clear, kLocal,                                                                                \
-                 "\n\nRemoves the samples held locally; nothing is sent. Sample objects obtained before become "    \
-                 "unusable.\n")                                                                                      \
-    KX_ROW(Class##_SamplingBufferLengthSet, kWait,                                                                    \
-           "\n\nSets the number of samples the server keeps before they are fetched.\n\n:param length: number of "   \
-           "samples\n:type length: int\n",                                                                            \
-           [](This<API::Class> h, Int64 n) { h.p->SamplingBufferLengthSet(n.value); })                               \
-    KX_ROW(Class##_SamplingIntervalDurationSet, kWait,                                                                \
-           "\n\nSets the duration of one sampling interval. The history collected so far becomes invalid: its "      \
-           "samples are released.\n\n:param duration: nanoseconds\n:type duration: int\n",                          \
-           [](This<API::Class> h, Int64 d) { h.p->SamplingIntervalDurationSet(d.value); })                           \
-    KX_INHERITED(Class, SamplingBufferLengthGet, kWait,                                                               \
-                 KX_DOC("Returns the number of samples the server keeps. The last sample is always the running "    \
-                        "one; when a sample closes, the oldest one is dropped.",                                    \
-                        "int"))                                                                                       \
-    KX_INHERITED(Class, SamplingIntervalDurationGet, kWait,                                                           \
-                 KX_DOC("Returns the duration of one sampling interval, in nanoseconds.", "int"))                   \
-    KX_INHERITED(Class, IntervalGet, kLocal | kTuple, KX_DOC("Returns all interval samples held.", "tuple"))        \
-    KX_INHERITED(Class, CumulativeGet, kLocal | kTuple, KX_DOC("Returns all cumulative samples held.", "tuple"))
-
-// The range and bucket counters of the distribution snapshot and samples;
-// Own is the row macro of the out-of-range counts, as above.
-#define KX_LAT_DISTRIBUTION_ROWS(Class, Own)                                                                    \
-    KX_INHERITED(Class, RangeMinimumGet, kLocal,                                                                 \
-                 KX_DOC("Returns the minimum of the range the counters were measured with, in nanoseconds, "     \
-                        "inclusive.",                                                                            \
-                        "int"))                                                                                  \
-    KX_INHERITED(Class, RangeMaximumGet, kLocal,                                                                 \
-                 KX_DOC("Returns the maximum of the range the counters were measured with, in nanoseconds, "     \
-                        "exclusive.",                                                                            \
-                        "int"))                                                                                  \
-    KX_INHERITED(Class, BucketWidthGet, kLocal, KX_DOC("Returns the width of one bucket, in nanoseconds.", "int")) \
-    KX_INHERITED(Class, BucketCountGet, kLocal, KX_DOC("Returns the number of buckets.", "int"))                 \
-    KX_##Own(Class, PacketCountBelowMinimumGet, kLocal,                                                          \
-                 KX_DOC("Returns the number of frames whose latency lay below the range.", "int"))              \
-    KX_##Own(Class, PacketCountAboveMaximumGet, kLocal,                                                          \
-                 KX_DOC("Returns the number of frames whose latency lay above the range.", "int"))              \
-    KX_METHOD(Class, PacketCountBucketsGet, kLocal,                                                              \
+// The range and bucket counters of the distribution snapshot and samples.
+#define KX_LAT_DISTRIBUTION_ROWS(Class)                                                                       \
+    KX_MEMBER(Class, RangeMinimumGet, kLocal,                                                                 \
+              KX_DOC("Returns the minimum of the range the counters were measured with, in nanoseconds, "     \
+                     "inclusive.",                                                                            \
+                     "int"))                                                                                  \
+    KX_MEMBER(Class, RangeMaximumGet, kLocal,                                                                 \
+              KX_DOC("Returns the maximum of the range the counters were measured with, in nanoseconds, "     \
+                     "exclusive.",                                                                            \
+                     "int"))                                                                                  \
+    KX_MEMBER(Class, BucketWidthGet, kLocal, KX_DOC("Returns the width of one bucket, in nanoseconds.", "int")) \
+    KX_MEMBER(Class, BucketCountGet, kLocal, KX_DOC("Returns the number of buckets.", "int"))                 \
+    KX_MEMBER(Class, PacketCountBelowMinimumGet, kLocal,                                                      \
+              KX_DOC("Returns the number of frames whose latency lay below the range.", "int"))              \
+    KX_MEMBER(Class, PacketCountAboveMaximumGet, kLocal,                                                      \
+              KX_DOC("Returns the number of frames whose latency lay above the range.", "int"))              \
+    KX_METHOD(Class, PacketCountBucketsGet, kLocal,                                                           \
               KX_DOC("Returns the number of frames per bucket, in bucket order, as a new list.", "Int64List"))
 
 // Basic receiver
@@ -153,22 +95,15 @@ KX_METHOD(LatencyBasic, ResultClear, kWait,
           "\n\nResets the counter values to zero and empties the ResultHistory.\n")
 
 // Basic snapshot
-KX_LAT_COUNTER_ROWS(LatencyBasicResultSnapshot, INHERITED)
-KX_INHERITED(LatencyBasicResultSnapshot, IntervalDurationGet, kLocal,
-             KX_DOC("Returns the configured duration covered by the counters, in nanoseconds." KX_LAT_UNAVAILABLE,
-                    "int"))
-KX_INHERITED(LatencyBasicResultSnapshot, RefreshTimestampGet, kLocal,
-             KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch. Not the same as "
-                    "TimestampGet.",
-                    "int"))
+KX_RESULT_SNAPSHOT_ROWS(LatencyBasicResultSnapshot, "received")
+KX_RESULT_INTERVAL_ROW(LatencyBasicResultSnapshot)
+KX_LAT_COUNTER_ROWS(LatencyBasicResultSnapshot)
 
 // Basic history and samples
-KX_LAT_HISTORY_ROWS(LatencyBasicResultHistory, LatencyBasicResultData)
-KX_LAT_COUNTER_ROWS(LatencyBasicResultData, INHERITED)
-KX_INHERITED(LatencyBasicResultData, IntervalDurationGet, kLocal,
-             KX_DOC("Returns the configured duration covered by the sample, in nanoseconds; the history's sampling "
-                    "interval when the sample does not carry it.",
-                    "int"))
+KX_RESULT_HISTORY_ROWS(LatencyBasicResultHistory, LatencyBasicResultData)
+KX_RESULT_SAMPLE_ROWS(LatencyBasicResultData, "received")
+KX_RESULT_FALLBACK_INTERVAL_ROW(LatencyBasicResultData)
+KX_LAT_COUNTER_ROWS(LatencyBasicResultData)
 
 // Distribution receiver
 KX_METHOD(LatencyDistribution, FilterSet, kWait,
@@ -208,18 +143,15 @@ KX_METHOD(LatencyDistribution, BucketCountGet, kWait,
                  "int"))
 
 // Distribution snapshot
-KX_LAT_COUNTER_ROWS(LatencyDistributionResultSnapshot, METHOD)
-KX_LAT_DISTRIBUTION_ROWS(LatencyDistributionResultSnapshot, METHOD)
-KX_INHERITED(LatencyDistributionResultSnapshot, RefreshTimestampGet, kLocal,
-             KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch. Not the same as "
-                    "TimestampGet.",
-                    "int"))
+KX_RESULT_SNAPSHOT_ROWS(LatencyDistributionResultSnapshot, "received")
+KX_LAT_COUNTER_ROWS(LatencyDistributionResultSnapshot)
+KX_LAT_DISTRIBUTION_ROWS(LatencyDistributionResultSnapshot)
 
 // Distribution history and samples
-KX_LAT_HISTORY_ROWS(LatencyDistributionResultHistory, LatencyDistributionResultData)
+KX_RESULT_HISTORY_ROWS(LatencyDistributionResultHistory, LatencyDistributionResultData)
 KX_METHOD(LatencyDistributionResultHistory, IntervalCompletedGet, kLocal | kTuple, nullptr)
 KX_METHOD(LatencyDistributionResultHistory, CumulativeCompletedGet, kLocal | kTuple, nullptr)
-KX_LAT_COUNTER_ROWS(LatencyDistributionResultData, INHERITED)
-KX_LAT_DISTRIBUTION_ROWS(LatencyDistributionResultData, INHERITED)
-KX_METHOD(LatencyDistributionResultData, IntervalDurationGet, kLocal,
-          KX_DOC("Returns the configured duration covered by the sample, in nanoseconds." KX_LAT_UNAVAILABLE, "int"))
+KX_RESULT_SAMPLE_ROWS(LatencyDistributionResultData, "received")
+KX_RESULT_INTERVAL_ROW(LatencyDistributionResultData)
+KX_LAT_COUNTER_ROWS(LatencyDistributionResultData)
+KX_LAT_DISTRIBUTION_ROWS(LatencyDistributionResultData)

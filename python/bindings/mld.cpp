@@ -14,6 +14,7 @@
 #include "api/mld/MLDProtocolInfo.h"
 #include "api/mld/MLDv1MulticastListenerSession.h"
 #include "api/mld/MLDv2MulticastListenerSession.h"
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -99,9 +100,7 @@ KX_METHOD(MLDv2IPMulticastListen, MulticastSourcesGet, kLocal,
           KX_DOC("The source texts the server last accepted, as given.", "StringList"))
 
 // Statistics: the values of the last refresh.
-KX_INHERITED(MLDProtocolInfo, RefreshTimestampGet, kLocal,
-             "\n\nReturns the timestamp on the server when the statistics were refreshed.\n\n"
-             ":return: Timestamp in nanoseconds since epoch\n:rtype: int\n")
+KX_RESULT_REFRESHED_ROWS(MLDProtocolInfo)
 KX_METHOD(MLDProtocolInfo, RxGet, kLocal, KX_DOC("The number of MLD messages received", "int"))
 KX_METHOD(MLDProtocolInfo, RxListenerQueriesGet, kLocal, KX_DOC("The number of MLD Listener Queries received", "int"))
 KX_METHOD(MLDProtocolInfo, RxListenerReportsGet, kLocal, KX_DOC("The number of MLD Listener Reports received", "int"))
@@ -123,8 +122,7 @@ KX_METHOD(MLDProtocolInfo, TxVersion1ListenerDonesGet, kLocal,
           KX_DOC("The number of MLDv1 Listener Done messages transmitted", "int"))
 KX_METHOD(MLDProtocolInfo, TxVersion2ListenerReportsGet, kLocal,
           KX_DOC("The number of MLDv2 Listener Report messages transmitted", "int"))
-KX_INHERITED(MLDMulticastListenerSessionInfo, RefreshTimestampGet, kLocal,
-             KX_DOC("Retuns the timestamp when the info was last refreshed.", "int"))
+KX_RESULT_REFRESHED_ROWS(MLDMulticastListenerSessionInfo)
 KX_METHOD(MLDMulticastListenerSessionInfo, RxGet, kLocal,
           KX_DOC("Returns the number of received MLD messages by this session.", "int"))
 KX_METHOD(MLDMulticastListenerSessionInfo, RxListenerQueriesGet, kLocal,
@@ -139,5 +137,5 @@ KX_METHOD(MLDMulticastListenerSessionInfo, TxVersion1ListenerDonesGet, kLocal, n
 KX_METHOD(MLDMulticastListenerSessionInfo, TxVersion2ListenerReportsGet, kLocal, nullptr)
 
 // The layer-3 configurations' getters of this protocol (rows of their
-// classes, listed in manifest/l3.txt).
+// classes).
 KX_METHOD(IPv6Configuration, ProtocolMldGet, kWait, KX_DOC("The MLD protocol object.", "MLDProtocol"))

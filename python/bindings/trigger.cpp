@@ -12,6 +12,7 @@
 #include "api/trigger/TriggerBasicResultSnapshot.h"
 #include "api/trigger/TriggerSizeDistribution.h"
 #include "api/trigger/TriggerSizeDistributionResultSnapshot.h"
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -65,103 +66,14 @@ KX_METHOD(TriggerSizeDistribution, ResultGet, kWait,
           KX_DOC("Returns the cumulative counters per frame size, made and fetched on first use.",
                  "TriggerSizeDistributionResultSnapshot"))
 
-#define KX_RX_UNAVAILABLE "\n\n:raises DomainError: when the counter is unavailable (no frame received)"
-
-// The counters every basic-trigger snapshot and sample reads.
-#define KX_RX_COUNTER_ROWS(Class, Row)                                                                        \
-    Row(Class, TimestampGet, kLocal,                                                                          \
-        KX_DOC("Returns the time of the counters, in nanoseconds since the epoch.", "int"))                 \
-    Row(Class, TimestampFirstGet, kLocal,                                                                     \
-        KX_DOC("Returns the arrival time of the first frame, in nanoseconds since the epoch." KX_RX_UNAVAILABLE, \
-               "int"))                                                                                        \
-    Row(Class, TimestampLastGet, kLocal,                                                                      \
-        KX_DOC("Returns the arrival time of the last frame, in nanoseconds since the epoch." KX_RX_UNAVAILABLE, \
-               "int"))                                                                                        \
-    Row(Class, PacketCountGet, kLocal, KX_DOC("Returns the number of frames received.", "int"))              \
-    Row(Class, ByteCountGet, kLocal, KX_DOC("Returns the number of bytes received.", "int"))                 \
-    Row(Class, FramesizeMaximumGet, kLocal,                                                                   \
-        KX_DOC("Returns the size in bytes of the largest frame received." KX_RX_UNAVAILABLE, "int"))         \
-    Row(Class, FramesizeMinimumGet, kLocal,                                                                   \
-        KX_DOC("Returns the size in bytes of the smallest frame received." KX_RX_UNAVAILABLE, "int"))        \
-    KX_METHOD(Class, IntervalDurationGet, kLocal,                                                             \
-              KX_DOC("Returns the configured duration of the sample, in nanoseconds.", "int"))
-
-// Basic trigger snapshot
-KX_RX_COUNTER_ROWS(TriggerBasicResultSnapshot, KX_METHOD)
-KX_METHOD(TriggerBasicResultSnapshot, RefreshTimestampGet, kLocal,
-          KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch. "
-                 "Not the same as TimestampGet.",
-                 "int"))
-
-// Basic trigger samples
-KX_RX_COUNTER_ROWS(TriggerBasicResultData, KX_INHERITED)
+// Basic trigger results
+KX_RESULT_SNAPSHOT_ROWS(TriggerBasicResultSnapshot, "received")
+KX_RESULT_INTERVAL_ROW(TriggerBasicResultSnapshot)
+KX_RESULT_SAMPLE_ROWS(TriggerBasicResultData, "received")
+KX_RESULT_INTERVAL_ROW(TriggerBasicResultData)
 KX_ROW(TriggerBasicResultData_TypeGet, kLocal, nullptr,
        [](This<const TriggerBasicResultData> h) { return static_cast<int>(h.p->TypeGet()); })
-
-// Basic trigger history
-KX_INHERITED(TriggerBasicResultHistory, Clear, DestroyFlags(kLocal),
-             "\n\nRemoves every sample held locally, cumulative and interval. Sample objects obtained before "
-             "become unusable.\n")
-KX_INHERITED(TriggerBasicResultHistory, CumulativeGet, kLocal | kTuple,
-             KX_DOC("Returns all cumulative samples held.", "tuple"))
-KX_INHERITED(TriggerBasicResultHistory, IntervalGet, kLocal | kTuple,
-             KX_DOC("Returns all interval samples held.", "tuple"))
-KX_ROW(TriggerBasicResultHistory_CumulativeGetByIndex, kLocal,
-       KX_DOC("Returns the cumulative sample at an index.", "TriggerBasicResultData"),
-       [](This<const TriggerBasicResultHistory> h, StdSizeT i) { return h.p->CumulativeGetByIndex(i.value); })
-KX_ROW(TriggerBasicResultHistory_IntervalGetByIndex, kLocal,
-       KX_DOC("Returns the interval sample at an index.", "TriggerBasicResultData"),
-       [](This<const TriggerBasicResultHistory> h, StdSizeT i) { return h.p->IntervalGetByIndex(i.value); })
-KX_INHERITED(TriggerBasicResultHistory, CumulativeLengthGet, kLocal,
-             KX_DOC("Returns the number of cumulative samples held.", "int"))
-KX_INHERITED(TriggerBasicResultHistory, IntervalLengthGet, kLocal,
-             KX_DOC("Returns the number of interval samples held.", "int"))
-KX_ROW(TriggerBasicResultHistory_CumulativeGetByTime, kLocal,
-       KX_DOC("Returns the cumulative sample of a time stamp in nanoseconds.", "TriggerBasicResultData"),
-       [](This<const TriggerBasicResultHistory> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })
-KX_ROW(TriggerBasicResultHistory_IntervalGetByTime, kLocal,
-       KX_DOC("Returns the interval sample of a time stamp in nanoseconds.", "TriggerBasicResultData"),
-       [](This<const TriggerBasicResultHistory> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })
-KX_INHERITED(TriggerBasicResultHistory, CumulativeLatestGet, kLocal,
-             KX_DOC("Returns the newest cumulative sample.", "TriggerBasicResultData"))
-KX_INHERITED(TriggerBasicResultHistory, IntervalLatestGet, kLocal,
-             KX_DOC("Returns the latest closed interval sample.", "TriggerBasicResultData"))
-KX_METHOD(TriggerBasicResultHistory, SamplingBufferLengthGet, kWait,
-          KX_DOC("Returns the number of samples the server keeps.", "int"))
-KX_ROW(TriggerBasicResultHistory_SamplingBufferLengthSet, kWait,
-       "\n\nSets the number of samples the server keeps.\n\n:param length: number of samples\n:type length: int\n",
-       [](This<TriggerBasicResultHistory> h, Int64 n) { h.p->SamplingBufferLengthSet(n.value); })
-KX_METHOD(TriggerBasicResultHistory, SamplingIntervalDurationGet, kWait,
-          KX_DOC("Returns the duration of one sampling interval, in nanoseconds.", "int"))
-KX_ROW(TriggerBasicResultHistory_SamplingIntervalDurationSet, kWait,
-       "\n\nSets the duration of one sampling interval. The samples held are dropped.\n\n"
-       ":param duration: nanoseconds\n:type duration: int\n",
-       [](This<TriggerBasicResultHistory> h, Int64 d) { h.p->SamplingIntervalDurationSet(d.value); })
-KX_INHERITED(TriggerBasicResultHistory, RefreshTimestampGet, kLocal,
-             KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch.", "int"))
+KX_RESULT_HISTORY_ROWS(TriggerBasicResultHistory, TriggerBasicResultData)
 
 // Size distribution snapshot
-KX_METHOD(TriggerSizeDistributionResultSnapshot, TimestampGet, kLocal,
-          KX_DOC("Returns the time of the counters, in nanoseconds since the epoch.", "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, TimestampFirstGet, kLocal,
-          KX_DOC("Returns the arrival time of the first frame, in nanoseconds since the epoch." KX_RX_UNAVAILABLE,
-                 "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, TimestampLastGet, kLocal,
-          KX_DOC("Returns the arrival time of the last frame, in nanoseconds since the epoch." KX_RX_UNAVAILABLE,
-                 "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, ByteCountGet, kLocal,
-          KX_DOC("Returns the number of bytes received.", "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, FramesizeMaximumGet, kLocal,
-          KX_DOC("Returns the size in bytes of the largest frame received." KX_RX_UNAVAILABLE, "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, FramesizeMinimumGet, kLocal,
-          KX_DOC("Returns the size in bytes of the smallest frame received." KX_RX_UNAVAILABLE, "int"))
-KX_OVERLOADED(TriggerSizeDistributionResultSnapshot, PacketCountGet, kLocal,
-              "\n\nReturns the number of frames received, or of frames of one size.\n\n"
-              ":param size: frame size in bytes (optional)\n:type size: int\n:rtype: int\n",
-              std::int64_t() const, std::int64_t(Int32) const)
-KX_METHOD(TriggerSizeDistributionResultSnapshot, PacketCountBelowMinimumGet, kLocal,
-          KX_DOC("Returns the number of frames smaller than the server's size range.", "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, PacketCountAboveMaximumGet, kLocal,
-          KX_DOC("Returns the number of frames larger than the server's size range.", "int"))
-KX_METHOD(TriggerSizeDistributionResultSnapshot, RefreshTimestampGet, kLocal,
-          KX_DOC("Returns the server time of the last refresh, in nanoseconds since the epoch.", "int"))
+KX_RESULT_SIZE_SNAPSHOT_ROWS(TriggerSizeDistributionResultSnapshot, "received")

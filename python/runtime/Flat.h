@@ -204,6 +204,16 @@ constexpr auto BindInherited(D... d) {
         return Defaults(As<C, F>, d...);
 }
 
+// A method a class declares or inherits, or a method of an interface the
+// class implements, called on (and naming) the class: rows that classes
+// share whichever way each has the method.
+template <class C, auto F>
+constexpr auto BindMember() {
+    using B = decltype(ClassOfMember(F));
+    static_assert(std::is_base_of<B, C>::value, "the method is not one of the class");
+    return As<C, F>;
+}
+
 // A signature as a row declares it (Declared and Removed parameters) and
 // as the library's method has it.
 template <class P>
@@ -239,20 +249,23 @@ struct IsRemoved : std::false_type {};
 template <class T>
 struct IsRemoved<Removed<T>> : std::true_type {};
 
-// A method of C called through the parameters the row declares, which
-// name themselves in messages: Declared<T, Name> passes its T, Removed<T>
-// its object; a Removed object no longer there skips the call.
+// A method of C, or of its base that M belongs to, called through the
+// parameters the row declares, which name themselves in messages:
+// Declared<T, Name> passes its T, Removed<T> its object; a Removed object
+// no longer there skips the call. The instance is converted to the base
+// before the call, as As does.
 template <class C, class M, class S>
 struct DeclaredMember;
 template <class C, class M, class R, class... P>
 struct DeclaredMember<C, M, R(P...)> {
     M f;
     using Instance = std::conditional_t<MemberConst<M>::value, const C, C>;
+    using Base = std::conditional_t<MemberConst<M>::value, const decltype(ClassOfMember(M())), decltype(ClassOfMember(M()))>;
     R operator()(This<Instance> self, P... args) const {
         if constexpr ((IsRemoved<P>::value || ...)) {
             if ((Gone(args) || ...)) return R();
         }
-        return (self.p->*f)(Pass(args)...);
+        return (static_cast<Base*>(self.p)->*f)(Pass(args)...);
     }
     template <class A>
     static bool Gone(const A& a) {
@@ -280,11 +293,13 @@ constexpr auto BindOverloads(Pick pick) {
         pick(static_cast<typename RawSignature<S>::type C::*>(nullptr))}...);
 }
 
-// One method through its declared signature S.
-template <class C, class S, class Pick>
+// One method through its declared signature S, a member of C or of its
+// base B (an interface C implements).
+template <class C, class S, class B = C, class Pick>
 constexpr auto BindDeclared(Pick pick) {
-    return DeclaredMember<C, typename RawSignature<S>::type C::*, S>{
-        pick(static_cast<typename RawSignature<S>::type C::*>(nullptr))};
+    static_assert(std::is_base_of<B, C>::value, "the interface is not one of the class");
+    return DeclaredMember<C, typename RawSignature<S>::type B::*, S>{
+        pick(static_cast<typename RawSignature<S>::type B::*>(nullptr))};
 }
 
 // Trailing defaults given ahead of the callable they apply to (KX_TYPED).

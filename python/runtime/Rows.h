@@ -34,6 +34,15 @@
 //       parameter fails the build), Declared<T, Name> any other spelling,
 //       Removed<T> the object a Remove takes out of a list; further
 //       arguments are trailing defaults.
+//   KX_MEMBER(StreamResultData, TimestampGet, kLocal, doc)
+//       the row of a method the class declares or inherits, for rows that
+//       classes share whichever way each has it.
+//   KX_INTERFACE(StreamResultHistory, API::ResultHistory<API::StreamResultData>, IntervalGet, kLocal, doc)
+//       the row of a method of an interface the class implements, called
+//       through the interface on (and naming) the class.
+//   KX_INTERFACE_TYPED(StreamResultHistory, API::ResultHistory<API::StreamResultData>,
+//                      IntervalGetByIndex, kLocal, doc, API::StreamResultData*(SizeT) const)
+//       the same through the parameter types the library declares, as KX_TYPED.
 //   KX_ROW(Demangle, kLocal, doc, callable)
 //       any other flat function (free functions, lambdas, operators, hooks);
 //       the callable is a member function pointer, a function pointer or a
@@ -46,7 +55,9 @@
 //       delete_<Class>: destroys what the handle owns.
 // Rows join the module's method table when the module starts; the order of
 // rows carries no meaning. Each api/<area>/ has its rows in
-// python/bindings/<area>.cpp and their census in python/manifest/<area>.txt.
+// python/bindings/<area>.cpp and their census in python/manifest/<area>.txt;
+// the rows of the result interfaces that every result family shares come
+// from ResultRows.h.
 //
 // Docstrings. The runtime generates none: a row's doc is the function's
 // __doc__ as written (nullptr: None), and kestrixll copies it to its method.
@@ -128,12 +139,18 @@ void Init(Object instance, Object handle);
            ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
                                 ::kestrix::py::BindOverloads<API::Class, __VA_ARGS__>(                        \
                                     [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); })))
-#define KX_TYPED(Class, Name, Flags, Doc, Signature, ...)                                                    \
+#define KX_TYPED(Class, Name, Flags, Doc, Signature, ...) \
+    KX_INTERFACE_TYPED(Class, API::Class, Name, Flags, Doc, Signature, __VA_ARGS__)
+#define KX_MEMBER(Class, Name, Flags, Doc) KX_INTERFACE(Class, API::Class, Name, Flags, Doc)
+#define KX_INTERFACE(Class, Interface, Name, Flags, Doc) \
+    KX_ROW(Class##_##Name, Flags, Doc,                    \
+           ::kestrix::py::Named("API::" #Class "::" #Name, ::kestrix::py::BindMember<API::Class, &Interface::Name>()))
+#define KX_INTERFACE_TYPED(Class, Interface, Name, Flags, Doc, Signature, ...)                              \
     KX_ROW(Class##_##Name, Flags, Doc,                                                                       \
            ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
                                 ::kestrix::py::TrailingDefaults(__VA_ARGS__)                                \
-                                    .Apply(::kestrix::py::BindDeclared<API::Class, Signature>(                \
-                                        [](auto p) { return static_cast<decltype(p)>(&API::Class::Name); }))))
+                                    .Apply(::kestrix::py::BindDeclared<API::Class, Signature, Interface>(     \
+                                        [](auto p) { return static_cast<decltype(p)>(&Interface::Name); }))))
 
 // A docstring of one sentence and a result type (see the top).
 #define KX_DOC(Text, RType) "\n\n" Text "\n\n:rtype: " RType "\n"

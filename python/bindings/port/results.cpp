@@ -10,6 +10,7 @@
 #include "api/port/results/KestrixPortResultSnapshot.h"
 #include <vector>
 
+#include "python/runtime/ResultRows.h"
 #include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
@@ -30,7 +31,7 @@ KESTRIX_PORT_RX_DATA_ROWS(KX_RX_DATA_GETTER, KX_RX_DATA_GETTER)
 #undef KX_RX_DATA_GETTER
 
 // Snapshot
-KX_METHOD(KestrixPortResultSnapshot, RefreshTimestampGet, kLocal, nullptr)
+KX_RESULT_REFRESHED_ROWS(KestrixPortResultSnapshot)
 KX_METHOD(KestrixPortResultSnapshot, IntervalDurationGet, kLocal, nullptr)
 KX_METHOD(KestrixPortResultSnapshot, TimestampGet, kLocal, nullptr)
 KX_METHOD(KestrixPortResultSnapshot, RxAllGet, kLocal, nullptr)
@@ -46,26 +47,7 @@ KX_METHOD(KestrixPortResultData, RxBroadcastGet, kLocal, nullptr)
 KX_METHOD(KestrixPortResultData, RxUnicastGet, kLocal, nullptr)
 
 // History
-KX_INHERITED(KestrixPortResultHistory, RefreshTimestampGet, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, IntervalLengthGet, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, CumulativeLengthGet, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, IntervalLatestGet, kLocal, nullptr)
-KX_INHERITED(KestrixPortResultHistory, CumulativeLatestGet, kLocal, nullptr)
-KX_ROW(KestrixPortResultHistory_IntervalGetByTime, kLocal, nullptr,
-       [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->IntervalGetByTime(t.value); })
-KX_ROW(KestrixPortResultHistory_CumulativeGetByTime, kLocal, nullptr,
-       [](This<const KestrixPortResultHistory> h, StdInt64 t) { return h.p->CumulativeGetByTime(t.value); })
-KX_ROW(KestrixPortResultHistory_IntervalGetByIndex, kLocal, nullptr,
-       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->IntervalGetByIndex(i.value); })
-KX_ROW(KestrixPortResultHistory_CumulativeGetByIndex, kLocal, nullptr,
-       [](This<const KestrixPortResultHistory> h, SizeT i) { return h.p->CumulativeGetByIndex(i.value); })
-KX_METHOD(KestrixPortResultHistory, SamplingIntervalDurationGet, kWait, nullptr)
-KX_METHOD(KestrixPortResultHistory, SamplingBufferLengthGet, kWait, nullptr)
-KX_TYPED(KestrixPortResultHistory, SamplingIntervalDurationSet, kWait, nullptr, void(Int64))
-KX_TYPED(KestrixPortResultHistory, SamplingBufferLengthSet, kWait, nullptr, void(Int64))
-KX_INHERITED(KestrixPortResultHistory, IntervalGet, kLocal | kTuple, nullptr)
-KX_INHERITED(KestrixPortResultHistory, CumulativeGet, kLocal | kTuple, nullptr)
-KX_METHOD(KestrixPortResultHistory, Clear, kLocal, nullptr)
+KX_RESULT_HISTORY_ROWS(KestrixPortResultHistory, KestrixPortResultData)
 
 // The samples as a list object; the history's IntervalGet and CumulativeGet
 // hand out tuples.
