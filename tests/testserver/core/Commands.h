@@ -1,9 +1,11 @@
 // The command tables. An area's command source includes this header for
 // the request its handlers take, the CommandEntry lines of its table and
 // TestServer::registerCommands (core/TestServer.h). Each area defines one
-// KESTRIX_TESTSERVER_AREA function that registers its tables and an example
-// request of each command in them (core/Examples.h); the build calls those
-// of the server's role in area order (AreaList.cpp).
+// KESTRIX_TESTSERVER_AREA function that registers its tables and, in a
+// source named *Examples.cpp, one KESTRIX_TESTSERVER_EXAMPLES function that
+// registers an example request of each command in them (core/Examples.h);
+// the build calls those of the server's role in area order (AreaList.cpp),
+// each area's examples right after its tables.
 #pragma once
 
 #include "core/TestServer.h"
@@ -23,6 +25,8 @@ void RegisterRpcCommands(TestServer& server);
 // (its folder name, '/' written '_'):
 //   KESTRIX_TESTSERVER_AREA(stream) { RegisterStreamCommands(server); ... }
 #define KESTRIX_TESTSERVER_AREA(ident) void RegisterArea_##ident(::kestrix::testserver::TestServer& server)
+// Defines the function that registers the area's example requests.
+#define KESTRIX_TESTSERVER_EXAMPLES(ident) void RegisterExamples_##ident(::kestrix::testserver::TestServer& server)
 
 }  // namespace testserver
 }  // namespace kestrix

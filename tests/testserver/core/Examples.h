@@ -1,8 +1,8 @@
 // Example requests: each area declares, beside its command table, a
 // well-formed request for every command of the table, and registers them
-// in the function that registers the table. The simulated server's tests
-// send them all and expect code 100 for each, so every offered command
-// stays reachable.
+// in its KESTRIX_TESTSERVER_EXAMPLES function (core/Commands.h). The
+// simulated server's tests send them all and expect code 100 for each, so
+// every offered command stays reachable.
 //
 // An area declares setup steps (the objects its examples need, created by
 // real commands and kept under a name) and its examples. Every area's

@@ -375,12 +375,7 @@ const CommandEntry kDhcpCommands[] = {
 
 }  // namespace
 
-void RegisterDHCPExamples(TestServer& server);  // DHCPExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(dhcp) {
-    server.registerCommands(kDhcpCommands);
-    RegisterDHCPExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(dhcp) { server.registerCommands(kDhcpCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -23,7 +23,7 @@ Orvanta::RPC::RecursiveAttribute TimingExample<int>() {
 
 }  // namespace
 
-void RegisterDHCPExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(dhcp) {
     ExampleBook& book = server.examples();
     // A lease changes the address of its port's stack: a port of its own
     // for the DHCPv4 client. The DHCPv6 client is on the IPv6 stack's port.

@@ -22,11 +22,8 @@ const CommandEntry kHTTPCommands[] = {
 
 }  // namespace
 
-void RegisterHTTPExamples(TestServer& server);  // HTTPExamples.cpp
-
 KESTRIX_TESTSERVER_AREA(http) {
     server.registerCommands(kHTTPCommands);
-    RegisterHTTPExamples(server);
     GroupMembers::Of(server.state()).add<HTTPClient>();
 }
 

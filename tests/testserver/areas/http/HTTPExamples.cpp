@@ -4,7 +4,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterHTTPExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(http) {
     server.examples().add({{"HTTP.Client.Create", {Kept("port")}},
                            {"HTTP.Client.CreatePageRequestSchedule", {Kept("HTTP.Client.Create")}},
                            {"HTTP.Client.Destroy", {Kept("HTTP.Client.Create")}},

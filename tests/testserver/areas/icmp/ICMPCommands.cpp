@@ -302,12 +302,7 @@ const CommandEntry kEchoCommands[] = {
 
 }  // namespace
 
-void RegisterICMPExamples(TestServer& server);  // ICMPExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(icmp) {
-    server.registerCommands(kEchoCommands);
-    RegisterICMPExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(icmp) { server.registerCommands(kEchoCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -20,7 +20,7 @@ struct EchoFamily {
 
 }  // namespace
 
-void RegisterICMPExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(icmp) {
     ExampleBook& book = server.examples();
     const EchoFamily families[] = {{"ICMPv4", "port4", "10.0.0.2", "SetTTL", "SetTypeOfService"},
                                    {"ICMPv6", "port6", "2001:db8:5::1", "SetHopLimit", "SetTrafficClass"}};

@@ -268,12 +268,7 @@ const CommandEntry kIGMPCommands[] = {
 
 }  // namespace
 
-void RegisterIGMPExamples(TestServer& server);  // IGMPExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(igmp) {
-    server.registerCommands(kIGMPCommands);
-    RegisterIGMPExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(igmp) { server.registerCommands(kIGMPCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -6,7 +6,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterIGMPExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(igmp) {
     ExampleBook& book = server.examples();
     // A protocol on the IPv4 stack with a version-1 and a version-3 session,
     // a listen schedule and both statistics objects.

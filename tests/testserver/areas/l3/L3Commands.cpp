@@ -450,12 +450,7 @@ const CommandEntry kLayer3Commands[] = {
 
 }  // namespace
 
-void RegisterLayer3Examples(TestServer& server);  // L3Examples.cpp
-
-KESTRIX_TESTSERVER_AREA(l3) {
-    server.registerCommands(kLayer3Commands);
-    RegisterLayer3Examples(server);
-}
+KESTRIX_TESTSERVER_AREA(l3) { server.registerCommands(kLayer3Commands); }
 
 }  // namespace testserver
 }  // namespace kestrix

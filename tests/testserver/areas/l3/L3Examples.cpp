@@ -19,7 +19,7 @@ void AddAddressedPort(std::vector<ExampleStep>& steps, const std::string& name, 
 
 }  // namespace
 
-void RegisterLayer3Examples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(l3) {
     // A port with an IPv4 stack and one with an IPv6 stack, a neighbour on
     // a port of its own for each, and a port without a stack for each
     // family to add one to.

@@ -367,12 +367,7 @@ const CommandEntry kLatencyCommands[] = {
 
 }  // namespace
 
-void RegisterLatencyExamples(TestServer& server);  // LatencyExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(latency) {
-    server.registerCommands(kLatencyCommands);
-    RegisterLatencyExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(latency) { server.registerCommands(kLatencyCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -7,7 +7,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterLatencyExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(latency) {
     ExampleBook& book = server.examples();
     book.addSetup({{"Latency.Basic.Create", {Kept("port")}, "latencyBasic"},
                    {"Latency.Tracker.Create", {Kept("port")}, "latencyTracker"}});

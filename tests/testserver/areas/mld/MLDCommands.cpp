@@ -214,12 +214,7 @@ const CommandEntry kMLDCommands[] = {
 
 }  // namespace
 
-void RegisterMLDExamples(TestServer& server);  // MLDExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(mld) {
-    server.registerCommands(kMLDCommands);
-    RegisterMLDExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(mld) { server.registerCommands(kMLDCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

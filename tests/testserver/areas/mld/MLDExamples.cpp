@@ -5,7 +5,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterMLDExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(mld) {
     ExampleBook& book = server.examples();
     // A protocol object on the IPv6 stack with a session of each version, a
     // listen schedule and a statistics object of each kind.

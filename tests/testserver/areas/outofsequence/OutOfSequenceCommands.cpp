@@ -235,12 +235,7 @@ const CommandEntry kSequenceCommands[] = {
 
 }  // namespace
 
-void RegisterOutOfSequenceExamples(TestServer& server);  // OutOfSequenceExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(outofsequence) {
-    server.registerCommands(kSequenceCommands);
-    RegisterOutOfSequenceExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(outofsequence) { server.registerCommands(kSequenceCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

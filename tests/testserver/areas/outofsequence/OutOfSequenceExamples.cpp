@@ -5,7 +5,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterOutOfSequenceExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(outofsequence) {
     ExampleBook& book = server.examples();
     book.addSetup({{"OutOfSequence.Create", {Kept("port")}, "sequenceChecker"}});
     const ExampleArgument checker = Kept("sequenceChecker");

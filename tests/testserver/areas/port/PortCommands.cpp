@@ -236,12 +236,7 @@ const CommandEntry kPortCommands[] = {
 
 }  // namespace
 
-void RegisterPortExamples(TestServer& server);  // PortExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(port) {
-    server.registerCommands(kPortCommands);
-    RegisterPortExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(port) { server.registerCommands(kPortCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -5,7 +5,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterPortExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(port) {
     ExampleBook& book = server.examples();
     // A port with one VLAN tag.
     book.addSetup({{"Port.Create", {Kept("interface"), wire::Text("a@h")}, "port"},

@@ -16,12 +16,7 @@ const CommandEntry kPPPoECommands[] = {
 
 }  // namespace
 
-void RegisterPPPoEExamples(TestServer& server);  // PPPoEExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(pppoe) {
-    server.registerCommands(kPPPoECommands);
-    RegisterPPPoEExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(pppoe) { server.registerCommands(kPPPoECommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -4,7 +4,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterPPPoEExamples(TestServer& server) { server.examples().add(ExamplesOn("port", {"PPPoE.Client.Create"})); }
+KESTRIX_TESTSERVER_EXAMPLES(pppoe) { server.examples().add(ExamplesOn("port", {"PPPoE.Client.Create"})); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -66,11 +66,8 @@ const CommandEntry kScheduleCommands[] = {
 
 }  // namespace
 
-void RegisterScheduleExamples(TestServer& server);  // ScheduleExamples.cpp
-
 KESTRIX_TESTSERVER_AREA(schedule) {
     server.registerCommands(kScheduleCommands);
-    RegisterScheduleExamples(server);
     GroupMembers::Of(server.state()).add<Schedule>();
 }
 

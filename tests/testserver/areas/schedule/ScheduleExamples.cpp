@@ -6,7 +6,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterScheduleExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(schedule) {
     ExampleBook& book = server.examples();
     book.addSetup({{"HTTP.Client.Create", {Kept("port")}, "scheduleOwner"},
                    {"HTTP.Client.CreatePageRequestSchedule", {Kept("scheduleOwner")}, "schedule"},

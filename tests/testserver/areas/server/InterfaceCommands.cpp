@@ -20,12 +20,7 @@ const CommandEntry kInterfaceCommands[] = {
 
 }  // namespace
 
-void RegisterInterfaceExamples(TestServer& server);  // ServerExamples.cpp
-
-void RegisterInterfaceCommands(TestServer& server) {
-    server.registerCommands(kInterfaceCommands);
-    RegisterInterfaceExamples(server);
-}
+void RegisterInterfaceCommands(TestServer& server) { server.registerCommands(kInterfaceCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

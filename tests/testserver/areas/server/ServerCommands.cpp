@@ -123,12 +123,7 @@ const CommandEntry kServerCommands[] = {
 
 }  // namespace
 
-void RegisterServerExamples(TestServer& server);  // ServerExamples.cpp
-
-void RegisterServerCommands(TestServer& server) {
-    server.registerCommands(kServerCommands);
-    RegisterServerExamples(server);
-}
+void RegisterServerCommands(TestServer& server) { server.registerCommands(kServerCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -19,7 +19,7 @@ RecursiveAttribute FirstLogicalInterface(const RecursiveAttribute& interfaces) {
 
 }  // namespace
 
-void RegisterServerExamples(TestServer& server) {
+static void RegisterServerExamples(TestServer& server) {
     ExampleBook& book = server.examples();
     book.addSetup({{"Server.GetInterfaces", {}, "interface", FirstLogicalInterface}});
     const RecursiveAttribute noPorts(std::vector<int>{});
@@ -31,8 +31,13 @@ void RegisterServerExamples(TestServer& server) {
     }
 }
 
-void RegisterInterfaceExamples(TestServer& server) {
+static void RegisterInterfaceExamples(TestServer& server) {
     server.examples().add(ExamplesOn("interface", {"Interface.GetSwitchId", "Interface.GetSpeed"}));
+}
+
+KESTRIX_TESTSERVER_EXAMPLES(server) {
+    RegisterServerExamples(server);
+    RegisterInterfaceExamples(server);
 }
 
 }  // namespace testserver

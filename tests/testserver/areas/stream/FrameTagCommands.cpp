@@ -82,12 +82,7 @@ const CommandEntry kFrameTagCommands[] = {
 
 }  // namespace
 
-void RegisterFrameTagExamples(TestServer& server);  // StreamExamples.cpp
-
-void RegisterFrameTagCommands(TestServer& server) {
-    server.registerCommands(kFrameTagCommands);
-    RegisterFrameTagExamples(server);
-}
+void RegisterFrameTagCommands(TestServer& server) { server.registerCommands(kFrameTagCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

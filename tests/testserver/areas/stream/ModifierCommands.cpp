@@ -211,12 +211,7 @@ const CommandEntry kModifierCommands[] = {
 
 }  // namespace
 
-void RegisterStreamModifierExamples(TestServer& server);  // StreamExamples.cpp
-
-void RegisterStreamModifierCommands(TestServer& server) {
-    server.registerCommands(kModifierCommands);
-    RegisterStreamModifierExamples(server);
-}
+void RegisterStreamModifierCommands(TestServer& server) { server.registerCommands(kModifierCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

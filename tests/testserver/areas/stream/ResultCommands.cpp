@@ -211,12 +211,7 @@ const CommandEntry kTxResultCommands[] = {
 
 }  // namespace
 
-void RegisterStreamResultExamples(TestServer& server);  // StreamExamples.cpp
-
-void RegisterStreamResultCommands(TestServer& server) {
-    server.registerCommands(kTxResultCommands);
-    RegisterStreamResultExamples(server);
-}
+void RegisterStreamResultCommands(TestServer& server) { server.registerCommands(kTxResultCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

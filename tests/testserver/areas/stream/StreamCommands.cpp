@@ -133,11 +133,8 @@ const CommandEntry kStreamCommands[] = {
 
 }  // namespace
 
-void RegisterStreamExamples(TestServer& server);  // StreamExamples.cpp
-
 void RegisterStreamCommands(TestServer& server) {
     server.registerCommands(kStreamCommands);
-    RegisterStreamExamples(server);
     GroupMembers::Of(server.state()).add<Stream>();
     PortActivities::Of(server.state()).add(StreamsOfPort<&Schedulable::start>, StreamsOfPort<&Schedulable::stop>);
 }

@@ -8,7 +8,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterStreamExamples(TestServer& server) {
+static void RegisterStreamExamples(TestServer& server) {
     ExampleBook& book = server.examples();
     book.addSetup({{"Stream.Create", {Kept("port")}, "stream"}, {"Frame.Create", {Kept("stream")}, "frame"}});
     book.add({{"Stream.Create", {Kept("port")}},
@@ -28,7 +28,7 @@ void RegisterStreamExamples(TestServer& server) {
     }
 }
 
-void RegisterStreamResultExamples(TestServer& server) {
+static void RegisterStreamResultExamples(TestServer& server) {
     ExampleBook& book = server.examples();
     for (const char* kind : {"Stream", "Frame"}) {
         const std::string object = kind[0] == 'S' ? "stream" : "frame";
@@ -47,7 +47,7 @@ void RegisterStreamResultExamples(TestServer& server) {
                                   "Frame.GetFrameSizeModifierResult", "Frame.GetFrameSizeModifierResult/Batch"}));
 }
 
-void RegisterFrameTagExamples(TestServer& server) {
+static void RegisterFrameTagExamples(TestServer& server) {
     ExampleBook& book = server.examples();
     book.add({{"Frame.EnableTag", {Kept("frame"), wire::Int32(1), wire::Int32(1)}},
               {"Frame.SetTagPosition", {Kept("frame"), wire::Int32(0), wire::Int32(64)}}});
@@ -57,7 +57,7 @@ void RegisterFrameTagExamples(TestServer& server) {
     }
 }
 
-void RegisterStreamModifierExamples(TestServer& server) {
+static void RegisterStreamModifierExamples(TestServer& server) {
     ExampleBook& book = server.examples();
     book.add({{"Stream.SetMultipleBurstModifier", {Kept("stream"), wire::Int64(1000), wire::Int64(10)}},
               {"Stream.SetNormalDistributionModifier", {Kept("stream"), wire::Int64(1000)}},
@@ -78,6 +78,13 @@ void RegisterStreamModifierExamples(TestServer& server) {
               {"FrameModifier.SetFieldModifierMinimumValue", {modifier, wire::Int64(10)}},
               {"FrameModifier.SetFieldModifierMaximumValue", {modifier, wire::Int64(1000)}},
               {"FrameModifier.SetFieldModifierValueStep", {modifier, wire::Int64(1000)}}});
+}
+
+KESTRIX_TESTSERVER_EXAMPLES(stream) {
+    RegisterStreamExamples(server);
+    RegisterStreamResultExamples(server);
+    RegisterFrameTagExamples(server);
+    RegisterStreamModifierExamples(server);
 }
 
 }  // namespace testserver

@@ -291,12 +291,7 @@ const CommandEntry kTriggerCommands[] = {
 
 }  // namespace
 
-void RegisterTriggerExamples(TestServer& server);  // TriggerExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(trigger) {
-    server.registerCommands(kTriggerCommands);
-    RegisterTriggerExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(trigger) { server.registerCommands(kTriggerCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

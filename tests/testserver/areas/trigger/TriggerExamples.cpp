@@ -6,7 +6,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterTriggerExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(trigger) {
     ExampleBook& book = server.examples();
     book.addSetup({{"Trigger.CreateBasic", {Kept("port")}, "trigger"},
                    {"SizeDistribution.Create", {Kept("port")}, "sizeDistribution"}});

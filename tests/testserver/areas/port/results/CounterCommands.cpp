@@ -130,12 +130,7 @@ const CommandEntry kCounterCommands[] = {
 
 }  // namespace
 
-void RegisterCounterExamples(TestServer& server);  // CounterExamples.cpp
-
-KESTRIX_TESTSERVER_AREA(port_results) {
-    server.registerCommands(kCounterCommands);
-    RegisterCounterExamples(server);
-}
+KESTRIX_TESTSERVER_AREA(port_results) { server.registerCommands(kCounterCommands); }
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -5,7 +5,7 @@
 namespace kestrix {
 namespace testserver {
 
-void RegisterCounterExamples(TestServer& server) {
+KESTRIX_TESTSERVER_EXAMPLES(port_results) {
     ExampleBook& book = server.examples();
     book.add(ExamplesOn("port", {"Port.GetCounters", "Port.GetCounters/Batch", "Port.GetHistoryCounters",
                                  "Port.GetHistoryCounters/Batch", "Port.ResetCounters", "Port.GetIntervalDuration",
