@@ -846,7 +846,7 @@ private:
                 } else {
                     // Iterables that a candidate takes as a list are read once,
                     // so that every candidate tests all their items.
-                    PyObject* view[kMaxArgs + 1];
+                    PyObject* view[kMaxArgs + 1] = {};
                     PyObject* owned[kMaxArgs + 1] = {};
                     bool want[kMaxArgs + 1] = {};
                     MarkIterables(n, want, Candidates());
