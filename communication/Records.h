@@ -450,7 +450,7 @@ struct CounterResultCodec {
 // then the interval list, then the time stamp, each on its own (see
 // UnpackListPrefix); a missing element keeps its default.
 template <class History>
-struct TransmitHistoryCodec {
+struct CounterHistoryCodec {
     static constexpr bool specialised = true;
     static RecursiveAttribute pack(const History& h) {
         return PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
@@ -471,7 +471,7 @@ struct Codec<Communication::CounterReading<Counters>>
 
 template <class Counters>
 struct Codec<Communication::CounterHistory<Counters>>
-    : Detail::TransmitHistoryCodec<Communication::CounterHistory<Counters>> {};
+    : Detail::CounterHistoryCodec<Communication::CounterHistory<Counters>> {};
 
 // LIST[INT64 time stamp, counters, LIST[INT32 sizes, INT64 counts]].
 template <class Counters>
