@@ -208,3 +208,29 @@ def _add_python_build_dir():
 
 
 _add_python_build_dir()
+
+
+@pytest.fixture
+def check_interval_fallback(root, testserver_factory):
+    """What every counter-result family's sample rows share, run for one
+    family: a history sample without its interval duration counter takes the
+    history's sampling interval, asked of the server while the history does
+    not hold it yet (so its row waits: builds that check refuse a wait to a
+    row that keeps the interpreter lock). An area's test calls it with its
+    command prefix and the history of a new owner on a port."""
+
+    def check(prefix, history_of):
+        # One cumulative sample with a time stamp (120) and a packet count (100), no interval duration.
+        counters = {"LIST": [{"INT32": [120, 100]}, {"INT64": [100, 3]}]}
+        reply = {"LIST": [{"INT64": [5]}, {"LIST": []}, {"LIST": [counters]}]}
+        ts = testserver_factory({"replies": {prefix + ".GetHistoryCounters": {"payload": reply, "once": True}}})
+        port = root.ServerAdd(ts.host, ts.port).PortCreate("trunk-1-1")
+        history = history_of(port)
+        sample = history.CumulativeLatestGet()
+        assert (sample.TimestampGet(), sample.PacketCountGet()) == (100, 3)
+        assert ts.journal(prefix + ".GetIntervalDuration") == []
+        assert sample.IntervalDurationGet() == 1000000000
+        assert sample.IntervalDurationGet() == history.SamplingIntervalDurationGet() == 1000000000
+        assert len(ts.journal(prefix + ".GetIntervalDuration")) == 1
+
+    return check
