@@ -12,12 +12,19 @@ namespace API {
 
 namespace {
 namespace DHCPv4InfoCmd = Orvanta::Communication::DHCPv4::SessionInfo;
+
+// The statistics reply read as its two lists, so that a repeated name keeps
+// its first value.
+DHCPSessionStatistics::PairedReply FetchDHCPv4Statistics(const Orvanta::RPC::Client& client,
+                                                         const Orvanta::RPC::RemoteId& id) {
+    return client.do_send<DHCPv4InfoCmd::GetCurrentStats, DHCPSessionStatistics::PairedReply>(std::make_tuple(id));
+}
 }  // namespace
 
 DHCPv4SessionInfo::DHCPv4SessionInfo(DHCPv4Protocol& protocol)
     : RemoteObject(protocol, "DHCPv4SessionInfo", CreateUnder<DHCPv4InfoCmd::CreateSessionInfo>(protocol)) {
     auto statistics = std::make_unique<DHCPSessionStatistics>();
-    statistics->Replace(getClient().do_send<DHCPv4InfoCmd::GetCurrentStats>(std::make_tuple(getRemoteId())));
+    statistics->ReplaceKeepingFirst(FetchDHCPv4Statistics(getClient(), getRemoteId()));
     ImplReset(statistics.release());
 }
 
@@ -48,7 +55,7 @@ void DHCPv4SessionInfo::RegisterAttributes() {
 
 void DHCPv4SessionInfo::RefreshImpl() {
     DHCPSessionStatistics& statistics = impl();
-    statistics.Replace(getClient().do_send<DHCPv4InfoCmd::GetCurrentStats>(std::make_tuple(getRemoteId())));
+    statistics.ReplaceKeepingFirst(FetchDHCPv4Statistics(getClient(), getRemoteId()));
 }
 
 std::int64_t DHCPv4SessionInfo::RefreshTimestampGet() const { return impl().RefreshTimestampGet(); }

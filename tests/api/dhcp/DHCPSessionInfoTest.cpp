@@ -101,6 +101,33 @@ TEST_F(DHCPSessionInfoTest, ARefreshReplacesTheStatisticsWholeAndAFailedOneKeeps
     EXPECT_EQ(info->TxGet(), 3);
 }
 
+TEST_F(DHCPSessionInfoTest, DHCPv4RepeatedNameKeepsItsFirstValue) {
+    start(R"({"replies": {"DHCPv4.SessionInfo.GetCurrentStats": [
+        {"payload": {"LIST": [{"INT64": [50]}, {"LIST": [{"STRING": ["Tx", "Rx", "Tx", "Tx"]},
+                                                         {"INT64": [1, 2, 3, 4]}]}]}, "once": true},
+        {"payload": {"LIST": [{"INT64": [60]}, {"LIST": [{"STRING": ["Rx", "Rx", "Ack.Timestamp.Last"]},
+                                                         {"INT64": [7, 8, 9]}]}]}, "once": true},
+        {"payload": {"LIST": [{"INT64": [70]}, {"LIST": [{"STRING": ["Tx", "Tx"]}, {"INT64": [5]}]}]},
+         "once": true}]}})");
+    DHCPv4SessionInfo* info = dhcpv4()->DHCPv4SessionInfoGet();
+    EXPECT_EQ(info->RefreshTimestampGet(), 50);
+    EXPECT_EQ(std::vector<std::int64_t>({info->TxGet(), info->RxGet()}), (std::vector<std::int64_t>{1, 2}));
+    info->Refresh();
+    EXPECT_EQ(info->RefreshTimestampGet(), 60);
+    EXPECT_EQ(std::vector<std::int64_t>({info->RxGet(), info->AckTimestampLastGet()}),
+              (std::vector<std::int64_t>{7, 9}));
+    EXPECT_EQ(unavailable([&] { info->TxGet(); }), "The counter Tx is unavailable");
+    // Names and values of unequal length still fail whole.
+    try {
+        info->Refresh();
+        ADD_FAILURE() << "refreshed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Deserialization failed for std::map: number of keys != number of values.");
+    }
+    EXPECT_EQ(info->RefreshTimestampGet(), 60);
+    EXPECT_EQ(info->RxGet(), 7);
+}
+
 TEST_F(DHCPSessionInfoTest, AFailedCreationKeepsNothingAndTheNextCallTriesAgain) {
     start(R"({"replies": {"DHCPv4.SessionInfo.CreateSessionInfo": {"error": "ConfigError", "message": "no",
                                                                   "once": true}}})");
