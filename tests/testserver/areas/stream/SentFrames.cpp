@@ -20,8 +20,9 @@ void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs
         }
         const long long gap = std::max(1LL, stream->interFrameGap);
         const long long start = stream->frameTime(0);
-        long long k = fromNs <= start ? 0 : (fromNs - start + gap - 1) / gap;
-        const long long end = std::min(stream->sentInRun(toNs), k + kSentFramesLimit);
+        long long k = fromNs <= start ? 0 : (fromNs - start - 1) / gap + 1;
+        long long end = stream->sentInRun(toNs);
+        if (end - k > kSentFramesLimit) end = k + kSentFramesLimit;
         for (; k < end; ++k) {
             const long long at = stream->frameTime(k);
             if (at >= toNs) break;

@@ -26,8 +26,9 @@ void Stream::stop() {
 long long Stream::sentSinceStart(long long nowNs) const {
     if (!running_) return sentAtStop_;
     if (frames.empty()) return 0;
-    const long long elapsed = nowNs - startedAt_ - initialTimeToWait;
-    if (elapsed < 0) return 0;
+    const long long sinceStart = nowNs - startedAt_;
+    if (sinceStart < initialTimeToWait) return 0;
+    const long long elapsed = sinceStart - initialTimeToWait;
     const long long gap = std::max(1LL, interFrameGap);
     const long long due = elapsed / gap + 1;
     return numberOfFrames < 0 ? due : std::min(due, numberOfFrames);
@@ -43,7 +44,13 @@ bool Stream::transmitting(long long nowNs) const {
 void Stream::clearCounters(long long nowNs) { cleared_ = sentSinceStart(nowNs); }
 
 long long Stream::frameTime(long long k) const {
-    return startedAt_ + initialTimeToWait + k * std::max(1LL, interFrameGap);
+    long long offset = 0;
+    long long at = 0;
+    if (__builtin_mul_overflow(k, std::max(1LL, interFrameGap), &offset) ||
+        __builtin_add_overflow(startedAt_, initialTimeToWait, &at) || __builtin_add_overflow(at, offset, &at)) {
+        return kNeverSent;
+    }
+    return at;
 }
 
 }  // namespace testserver

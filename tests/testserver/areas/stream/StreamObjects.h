@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace testserver {
 // A transmit stream. Once started it sends one frame every gap after its
 // initial wait, its frames in turn, and stops by itself after its number
 // of frames (-1: until stopped). What it has sent is computed from the
-// time, so nothing runs between requests.
+// time, so nothing runs between requests. Any wait and gap are accepted:
+// a frame due beyond the 64-bit clock is never sent.
 class Stream : public Object, public Schedulable {
 public:
     static constexpr const char* kKind = "Stream";
@@ -47,7 +49,9 @@ public:
 
     // The counted frames of the current (or last) run at `nowNs` are those
     // numbered from clearedFrames() up to, not including, sentInRun(nowNs);
-    // frame k of the run left at frameTime(k).
+    // frame k of the run left at frameTime(k), kNeverSent when that lies
+    // beyond the clock.
+    static constexpr long long kNeverSent = std::numeric_limits<long long>::max();
     long long clearedFrames() const { return cleared_; }
     long long sentInRun(long long nowNs) const { return sentSinceStart(nowNs); }
     long long frameTime(long long k) const;
