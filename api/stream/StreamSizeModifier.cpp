@@ -105,10 +105,8 @@ void SetSizeBack(const FrameSizeBefore& before) {
             PushSetting(frame, before.random, true);
             break;
         case FrameSizeBefore::None:
-            // Nothing removes a size setting on the server; the client lets
-            // go of the modifier it gave the frame.
-            if (FrameSizeModifierGrowing* g = frame.ModifierSizeGrowingGet()) frame.ModifierSizeGrowingDestroy(*g);
-            if (FrameSizeModifierRandom* r = frame.ModifierSizeRandomGet()) frame.ModifierSizeRandomDestroy(*r);
+            // Nothing removes a size setting on the server: the frame keeps
+            // the modifier it was given, which holds what the server took.
             break;
     }
 }

@@ -11,7 +11,9 @@
 // window is valid. The cache takes the new setting only once every frame
 // accepted it. When a frame refuses, the frames already changed are set
 // back to what they held (best effort; each failure of that is logged),
-// the cache keeps the old setting and the first error propagates. Step and
+// save those that held no size modifier before: they keep the one they
+// were given, as the server keeps its setting. The cache keeps the old
+// setting and the first error propagates. Step and
 // iteration outside the 32-bit range the frames take raise
 // PrivateExceptions::OutOfRange before anything is sent. Frames added
 // later get the setting only through ReCommitValues. Release touches no

@@ -114,6 +114,18 @@ protected:
             return text + ")";
         });
     }
+    // The size setting the client's frame-level modifier holds, in the form
+    // of serverSize.
+    static std::string clientSize(const Frame& f) {
+        if (const API::FrameSizeModifierGrowing* g = f.ModifierSizeGrowingGet()) {
+            return "Growing(" + std::to_string(g->MinimumGet()) + "," + std::to_string(g->MaximumGet()) + "," +
+                   std::to_string(g->StepGet()) + "," + std::to_string(g->IterationGet()) + ")";
+        }
+        if (const API::FrameSizeModifierRandom* r = f.ModifierSizeRandomGet()) {
+            return "Random(" + std::to_string(r->MinimumGet()) + "," + std::to_string(r->MaximumGet()) + ")";
+        }
+        return "()";
+    }
     // The ids of the server's field modifiers, in id order.
     std::vector<std::string> serverFieldModifiers() {
         return server().onLoop([&] {
@@ -624,7 +636,60 @@ TEST_F(ModifierTest, AFailedPushGivesFramesTheirEarlierModifiersBack) {
     ASSERT_NE(a->ModifierSizeRandomGet(), nullptr);
     EXPECT_EQ(a->ModifierSizeRandomGet()->MaximumGet(), 1000);
     EXPECT_EQ(serverSize(*a), "Random(60,1000)");
-    EXPECT_EQ(b->ModifierSizeGet(), nullptr);
+    // b had none: it keeps the one its creation made.
+    EXPECT_EQ(clientSize(*b), "Growing(60,1514,1,1)");
+}
+
+// A scenario whose "Port.GetMaximumMDL" answers `accepted` times, then
+// fails once.
+std::string RefuseMdlAfter(int accepted) {
+    std::string replies;
+    for (int i = 0; i < accepted; ++i) replies += R"({"payload": {"INT32": [9018]}, "once": true}, )";
+    return R"({"replies": {"Port.GetMaximumMDL": [)" + replies +
+           R"({"error": "TechnicalError", "message": "mdl", "once": true}]}})";
+}
+
+TEST_F(ModifierTest, AFailedPushLeavesTheClientsFrameSizesAsTheServerHoldsThem) {
+    // Each size check asks for the MDL: two for the stream-level setting,
+    // two before each frame-level setting (a random modifier's creation and
+    // two setters: six; a growing one's creation and four setters: ten).
+    struct Case {
+        const char* name;
+        int accepted;
+        int framesBefore;  // frames with the stream's setting before the push
+        int framesAfter;   // frames added after it, without a size modifier
+        std::function<void(Stream&)> push;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"creation fails after the third frame's modifier was made", 2 + 6 + 6 + 2, 0, 3,
+         [](Stream& s) { s.RandomSizeModifierAdd(); },
+         {"Random(60,1514)", "Random(60,1514)", "Random(60,1514)"}},
+        {"creation fails before the second frame's modifier is made", 2 + 10, 0, 3,
+         [](Stream& s) { s.GrowingSizeModifierAdd(); },
+         {"Growing(60,1514,1,1)", "()", "()"}},
+        {"a setter fails on the last of two frames added later", 2 + 6 * 2 + 2 + 4 * 2 + 6 + 2, 2, 2,
+         [](Stream& s) { static_cast<API::StreamRandomSizeModifier*>(s.ModifierFrameGet())->MaximumSet(2000); },
+         {"Random(60,1514)", "Random(60,1514)", "Random(60,2000)", "Random(60,1514)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(RefuseMdlAfter(c.accepted));
+        Stream* s = stream();
+        std::vector<Frame*> frames;
+        for (int i = 0; i < c.framesBefore; ++i) frames.push_back(s->FrameAdd());
+        if (c.framesBefore > 0) s->RandomSizeModifierAdd();
+        for (int i = 0; i < c.framesAfter; ++i) frames.push_back(s->FrameAdd());
+        EXPECT_EQ(ThrownText<API::TechnicalError>([&] { c.push(*s); }), "Technical error: mdl");
+        std::vector<std::string> client;
+        std::vector<std::string> held;
+        for (Frame* f : frames) {
+            client.push_back(clientSize(*f));
+            held.push_back(serverSize(*f));
+        }
+        EXPECT_EQ(client, c.expected);
+        EXPECT_EQ(held, c.expected);
+    }
 }
 
 TEST_F(ModifierTest, AStreamSizeModifierReplacesTheOneBeforeOnlyOnceItIsMade) {
