@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ class DHCPSessionInfoTest : public dhcptest::DHCPTest {
 protected:
     // The whole message of CounterUnavailable from `call`.
     std::string unavailable(const std::function<void()>& call) { return messageOf<PE::CounterUnavailable>(call); }
+    // The text of the std::runtime_error `call` throws; "no error" when it
+    // throws none.
+    static std::string runtimeErrorOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    const std::string kMapMismatch = "Deserialization failed for std::map: number of keys != number of values.";
 };
 
 TEST_F(DHCPSessionInfoTest, DHCPv4StatisticsComeFromTheLastRefreshAndLeaseDetailsFromTheServer) {
@@ -90,12 +103,7 @@ TEST_F(DHCPSessionInfoTest, ARefreshReplacesTheStatisticsWholeAndAFailedOneKeeps
     EXPECT_EQ(unavailable([&] { info->ReplyTimestampLastGet(); }), "The counter Reply.Timestamp.Last is unavailable");
     // Names and values of unequal length, then a remote error: both fail and
     // leave the statistics of the last good refresh.
-    try {
-        info->Refresh();
-        ADD_FAILURE() << "refreshed";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Deserialization failed for std::map: number of keys != number of values.");
-    }
+    EXPECT_EQ(runtimeErrorOf([&] { info->Refresh(); }), kMapMismatch);
     EXPECT_THROW(info->Refresh(), API::TechnicalError);
     EXPECT_EQ(info->RefreshTimestampGet(), 60);
     EXPECT_EQ(info->TxGet(), 3);
@@ -118,12 +126,7 @@ TEST_F(DHCPSessionInfoTest, DHCPv4RepeatedNameKeepsItsFirstValue) {
               (std::vector<std::int64_t>{7, 9}));
     EXPECT_EQ(unavailable([&] { info->TxGet(); }), "The counter Tx is unavailable");
     // Names and values of unequal length still fail whole.
-    try {
-        info->Refresh();
-        ADD_FAILURE() << "refreshed";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Deserialization failed for std::map: number of keys != number of values.");
-    }
+    EXPECT_EQ(runtimeErrorOf([&] { info->Refresh(); }), kMapMismatch);
     EXPECT_EQ(info->RefreshTimestampGet(), 60);
     EXPECT_EQ(info->RxGet(), 7);
 }
