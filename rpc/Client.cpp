@@ -279,15 +279,13 @@ std::shared_ptr<Client::Pending> Client::call(const char* name, RecursiveAttribu
             return Pending::Failed(MapCurrent(*impl_->mapper));
         }
     }
-    if (impl_->ended()) return Pending::Failed(MappedConnectionError(*impl_->mapper, impl_->host, impl_->port));
+    requireConnection();
     std::string body = RequestBody(name, std::move(args));
     auto pending = std::make_shared<Pending>();
     try {
         impl_->channel->send(std::move(body), pending, nullptr, now, Timing(name));
     } catch (const MessageClient::ConnectionError& e) {
-        return Pending::Failed(MappedConnectionError(*impl_->mapper, e.host(), e.port()));
-    } catch (...) {
-        return Pending::Failed(std::current_exception());
+        std::rethrow_exception(MappedConnectionError(*impl_->mapper, e.host(), e.port()));
     }
     return pending;
 }
@@ -331,6 +329,10 @@ unsigned int Client::sendImplWithPersistentCallback(const std::string& name, con
 void Client::removePersistentCallback(unsigned int id) const { impl_->channel->removePersistent(id); }
 
 bool Client::isConnected() const { return !impl_->ended(); }
+
+void Client::requireConnection() const {
+    if (impl_->ended()) std::rethrow_exception(MappedConnectionError(*impl_->mapper, impl_->host, impl_->port));
+}
 
 const std::string& Client::host() const { return impl_->host; }
 int Client::port() const { return impl_->port; }

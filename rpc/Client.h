@@ -238,6 +238,8 @@ public:
     // False once the connection has failed or the client shuts down. A
     // false result is final; a true one may be stale by the time it is read.
     bool isConnected() const;
+    // Throws Client::ConnectionError (mapped) once the connection has ended.
+    void requireConnection() const;
 
     const std::string& host() const;
     int port() const;
@@ -275,7 +277,11 @@ public:
         return decode_reply<Cmd, R>(awaitReply(*pending));
     }
 
-    // Deferred call: sends at once and returns the pending reply.
+    // Deferred call: sends at once and returns the pending reply. A request
+    // the connection cannot take fails here: Client::ConnectionError
+    // (mapped) once the connection has ended, std::runtime_error for a body
+    // too long for a frame. An unlisted command is reported when the Future
+    // is collected.
     template <class Cmd>
     Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
         using R = typename Cmd::result_type;
@@ -338,8 +344,9 @@ private:
     // Payload of a 100 reply; throws for every other reply (see above).
     RecursiveAttribute checkReply(const std::string& raw) const;
     // Sends one request for do_send (`now`: written by this thread at once)
-    // or do_send_async. A request that cannot be sent comes back done,
-    // holding its error as sendImpl's future would.
+    // or do_send_async. An unlisted command comes back done, holding
+    // UnknownCommand (mapped); a request the connection cannot take throws
+    // (see do_send_async).
     std::shared_ptr<Pending> call(const char* name, RecursiveAttribute args, bool now) const;
     // sendImpl without the mapper: failures are dropped.
     void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;

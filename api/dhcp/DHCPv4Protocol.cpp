@@ -59,6 +59,7 @@ void DHCPv4Protocol::Perform() {
 
 void DHCPv4Protocol::PerformAsync() {
     Impl& state = impl();
+    getClient().requireConnection();
     if (state.pending.Pending()) return;
     // A server without the command fails the call here, sending nothing.
     if (!getClient().hasCommand<DHCPv4Cmd::Perform>()) {

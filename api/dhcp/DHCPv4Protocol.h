@@ -39,7 +39,8 @@ public:
     // pending, whatever the outcome.
     void Perform();
     // Sends "DHCPv4.Perform" without waiting, unless a start is pending
-    // already (then nothing is sent). A failed send leaves nothing pending.
+    // already (then nothing is sent). Fails at once when the connection is
+    // gone, a start pending or not; a failed send leaves nothing pending.
     void PerformAsync();
     // Releases the address now; a pending start stays pending.
     void Release();

@@ -41,8 +41,9 @@ public:
     // waits; DHCPFailed when an exchange failed. Afterwards nothing is
     // pending, whatever the outcome.
     void Perform();
-    // Sends "DHCPv6.Perform" without waiting. A failed send leaves the
-    // pending starts as they were.
+    // Sends "DHCPv6.Perform" without waiting. A failed send (among them a
+    // connection that is gone) fails at once and leaves the pending starts
+    // as they were.
     void PerformAsync();
     // Releases the address now.
     void Release();

@@ -79,6 +79,7 @@ public:
     void arpAsync(const std::string& text, bool resolve) {
         RequireIPv4Text(text);
         Key key(text, resolve);
+        configuration->getClient().requireConnection();
         if (pending.count(key) != 0) return;
         Orvanta::RPC::Future<std::string> reply = configuration->getClient().do_send_async<IPv4Cmd::ResolveIP>(
             std::make_tuple(configuration->getRemoteId(), text, resolve));

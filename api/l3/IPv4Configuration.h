@@ -64,7 +64,7 @@ public:
     std::string Resolve(const std::string& address);
     std::string ProtocolArp(const std::string& address);
     // Start the same without waiting; a start still pending for the same
-    // text sends nothing.
+    // text sends nothing. Both fail at once when the connection is gone.
     void ResolveAsync(const std::string& address);
     void ProtocolArpAsync(const std::string& address);
 

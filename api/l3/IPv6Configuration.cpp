@@ -137,6 +137,7 @@ void IPv6Configuration::StatelessAutoconfiguration() {
 
 void IPv6Configuration::StatelessAutoconfigurationAsync() {
     Impl& state = impl();
+    getClient().requireConnection();
     if (state.autoconfiguration.valid()) return;
     state.autoconfiguration =
         getClient().do_send_async<IPv6Cmd::StatelessAutoconfiguration>(std::make_tuple(getRemoteId()));

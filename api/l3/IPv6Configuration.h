@@ -70,7 +70,8 @@ public:
     // Collects a pending autoconfiguration (its error is thrown here) or
     // sends one and waits.
     void StatelessAutoconfiguration();
-    // Sends without waiting unless one is pending.
+    // Sends without waiting unless one is pending; fails at once when the
+    // connection is gone.
     void StatelessAutoconfigurationAsync();
 
     // The texts go unchanged. NeighborDiscovery always asks the network;

@@ -31,6 +31,13 @@ namespace API {
 namespace MobileDeviceCommands = Orvanta::Communication::MobileDevice;
 
 struct WirelessEndpointImpl {
+    // Sends "MobileDevice.Prepare" unless a reply is pending.
+    void send(const WirelessEndpoint& endpoint) {
+        if (prepareFuture.valid()) return;
+        prepareFuture =
+            endpoint.getClient().do_send_async<MobileDeviceCommands::Prepare>(std::make_tuple(endpoint.getRemoteId()));
+    }
+
     Orvanta::RPC::Future<void> prepareFuture;  // pending while valid()
 };
 
@@ -43,12 +50,12 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::Remot
 WirelessEndpoint::~WirelessEndpoint() = default;
 
 void WirelessEndpoint::PrepareAsync() {
-    if (impl().prepareFuture.valid()) return;
-    impl().prepareFuture = getClient().do_send_async<MobileDeviceCommands::Prepare>(std::make_tuple(getRemoteId()));
+    getClient().requireConnection();
+    impl().send(*this);
 }
 
 void WirelessEndpoint::Prepare() {
-    PrepareAsync();
+    impl().send(*this);
     if (impl().prepareFuture.wait_for(kReplyTimeout) != std::future_status::ready) {
         throw ResponseTimeout("WirelessEndpoint::Prepare");
     }

@@ -37,7 +37,7 @@ public:
     // the next call). Remote errors are mapped by the connection's table.
     void Prepare();
     // Sends "MobileDevice.Prepare" without waiting; nothing while a reply is
-    // pending.
+    // pending. Fails at once when the connection is gone.
     void PrepareAsync();
 
 private:

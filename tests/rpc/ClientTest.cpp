@@ -307,6 +307,40 @@ TEST_F(ClientTest, ConnectionLossFailsWaitingRequestsUnmappedAndLaterOnesMapped)
                  Client::ConnectionError);
 }
 
+// A deferred call that the ended connection cannot take fails at the call,
+// mapped, and leaves no Future; one in flight when the connection went
+// holds the transport's error; an unlisted command is still reported when
+// collected.
+TEST_F(ClientTest, DeferredCallOnAnEndedConnectionFailsAtTheCall) {
+    TranslatingMapper mapper;
+    auto inFlight = client_->do_send_async<Communication::Port::Wait>({});
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));
+    client_->setExceptionMapper(mapper.fn());
+    EXPECT_NO_THROW(client_->requireConnection());
+    peer_.closeConnection();
+    ASSERT_TRUE(Eventually([&] { return !client_->isConnected(); }));
+
+    const auto failure = [](const std::function<void()>& call) -> std::string {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(failure([&] { client_->do_send_async<Communication::Port::Start>({}); }), "mapped: ConnectionError");
+    }
+    EXPECT_EQ(failure([&] { client_->requireConnection(); }), "mapped: ConnectionError");
+    EXPECT_EQ(mapper.calls->load(), 3);
+    EXPECT_EQ(failure([&] { inFlight.get(); }), "ConnectionError");
+    EXPECT_THROW(inFlight.get(), std::future_error);
+
+    auto unlisted = client_->do_send_async<Communication::Port::Echo>({1});
+    EXPECT_EQ(failure([&] { unlisted.get(); }), "mapped: UnknownCommand");
+    EXPECT_EQ(peer_.calls().size(), 1u);
+}
+
 // Requests sent while the connection ends are answered or failed, never
 // left waiting.
 TEST_F(ClientTest, RequestsRacingTheConnectionEndAllComplete) {

@@ -1,7 +1,8 @@
 // The DHCPv4 client of a port end to end against the simulated server: the
-// Perform / PerformAsync state machine (success, failure, a silent server),
-// the broadcast flag on servers with and without its commands, the policy
-// codes, settings passed on unchanged and the description.
+// Perform / PerformAsync state machine (success, failure, a silent server,
+// a lost connection), the broadcast flag on servers with and without its
+// commands, the policy codes, settings passed on unchanged and the
+// description.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +72,14 @@ TEST_F(DHCPv4Test, ASendThatFailsLeavesNothingPending) {
     // Nothing was left pending: Perform asks the server itself.
     EXPECT_EQ(messageOf<API::UnsupportedFeature>([&] { d->Perform(); }), refused);
     EXPECT_EQ(sentSinceMark(), std::vector<Sent>{});
+}
+
+TEST_F(DHCPv4Test, AStartFailsAtTheCallOnceTheConnectionIsGone) {
+    expectDeferredFailsOnceTheConnectionIsGone({{"PerformAsync", "DHCPv4.Perform", [](API::KestrixPort& p) {
+                                                     DHCPv4Protocol* d = p.Layer3IPv4Set()->ProtocolDhcpGet();
+                                                     return l3test::Deferred{[d] { d->PerformAsync(); },
+                                                                             [d] { d->Perform(); }};
+                                                 }}});
 }
 
 TEST_F(DHCPv4Test, FinalizeDropsAPendingStartWithoutWaitingOrSending) {

@@ -34,6 +34,14 @@ TEST_F(DHCPv6Test, EachPerformAsyncSendsAndPerformCollectsThemAll) {
     EXPECT_EQ(sentSinceMark(), std::vector<Sent>{perform});
 }
 
+TEST_F(DHCPv6Test, AStartFailsAtTheCallOnceTheConnectionIsGone) {
+    expectDeferredFailsOnceTheConnectionIsGone({{"PerformAsync", "DHCPv6.Perform", [](API::KestrixPort& p) {
+                                                     DHCPv6Protocol* d = p.Layer3IPv6Set()->ProtocolDhcpGet();
+                                                     return l3test::Deferred{[d] { d->PerformAsync(); },
+                                                                             [d] { d->Perform(); }};
+                                                 }}});
+}
+
 TEST_F(DHCPv6Test, TheFailureOfAnEarlierStartIsReportedByTheNextPerform) {
     struct Row {
         const char* scenario;

@@ -261,6 +261,22 @@ TEST_F(IPv4ResolveTest, EachDeferredStartIsCollectedOnceByItsOwnBlockingTwin) {
     EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{{"IPv4.ResolveIP", {me, "10.1.1.9", "1"}}}));
 }
 
+TEST_F(IPv4Test, DeferredResolutionsFailAtTheCallOnceTheConnectionIsGone) {
+    const auto form = [](const std::string& label, bool resolve) {
+        return l3test::DeferredForm{label, "IPv4.ResolveIP", [resolve](API::KestrixPort& p) {
+                                        IPv4Configuration* c = p.Layer3IPv4Set();
+                                        const std::string text = "10.1.1.3";
+                                        if (resolve) {
+                                            return l3test::Deferred{[c, text] { c->ResolveAsync(text); },
+                                                                    [c, text] { c->Resolve(text); }};
+                                        }
+                                        return l3test::Deferred{[c, text] { c->ProtocolArpAsync(text); },
+                                                                [c, text] { c->ProtocolArp(text); }};
+                                    }};
+    };
+    expectDeferredFailsOnceTheConnectionIsGone({form("ResolveAsync", true), form("ProtocolArpAsync", false)});
+}
+
 TEST_F(IPv4ResolveTest, GratuitousArpNeedsAnAddress) {
     a->ProtocolGratuitousArpRequest();
     a->ProtocolGratuitousArpReply();

@@ -201,6 +201,15 @@ TEST_F(IPv6LinkTest, DeferredAutoconfigurationIsSentOnceAndItsErrorRaisedWhenCol
                                                    {"IPv6.StatelessAutoconfiguration", {me}}}));
 }
 
+TEST_F(IPv6Test, DeferredAutoconfigurationFailsAtTheCallOnceTheConnectionIsGone) {
+    expectDeferredFailsOnceTheConnectionIsGone(
+        {{"StatelessAutoconfigurationAsync", "IPv6.StatelessAutoconfiguration", [](API::KestrixPort& p) {
+              IPv6Configuration* c = p.Layer3IPv6Set();
+              return l3test::Deferred{[c] { c->StatelessAutoconfigurationAsync(); },
+                                      [c] { c->StatelessAutoconfiguration(); }};
+          }}});
+}
+
 TEST_F(IPv6LinkTest, NeighboursOnTheLinkResolveAndOthersFail) {
     router->IpManualAdd("2001:db8:1::1/64");
     a->IpManualAdd("2001:db8:1::2/64");

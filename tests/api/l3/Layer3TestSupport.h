@@ -1,11 +1,14 @@
 // What the layer-3 tests share: ports with an address on the simulated
-// server and the journal read as (command, argument texts).
+// server, the journal read as (command, argument texts), and the check of
+// deferred calls on a connection that is gone.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,20 @@ inline std::string BadAddressMessage(const std::string& text) {
     return text.empty() ? "Bad IP address" : "Bad IP address: " + text;
 }
 
+// A deferred call and the blocking call that collects it.
+struct Deferred {
+    std::function<void()> start;
+    std::function<void()> collect;
+};
+
+// A deferred form of the library: `make` creates its object on a new
+// port; `command` is what its start sends.
+struct DeferredForm {
+    std::string label;
+    std::string command;
+    std::function<Deferred(API::KestrixPort&)> make;
+};
+
 class Layer3Test : public srvtest::ConnectionTest {
 protected:
     // A new port on `interface` with the MAC address `mac`.
@@ -81,6 +98,55 @@ protected:
             return "(wrong class)";
         }
         return "";
+    }
+
+    // What `call` raises as "<class>: <what()>"; "no error" when nothing.
+    static std::string errorOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return API::Detail::ExceptionTypeName(e) + ": " + e.what();
+        }
+        return "no error";
+    }
+
+    // Stops the server; true once the connection has seen it go.
+    bool loseConnection() {
+        server().stop();
+        for (int i = 0; i < 1000 && connection_->getClient().isConnected(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !connection_->getClient().isConnected();
+    }
+
+    // Each form on a fresh server that holds its reply back: one start is
+    // in flight when the connection goes. From then on a start fails at the
+    // call with KestrixServerUnreachable, also a second time; the collecting
+    // call raises the transport's failure of the start in flight, and after
+    // it both fail at once, so nothing was left pending.
+    void expectDeferredFailsOnceTheConnectionIsGone(const std::vector<DeferredForm>& forms) {
+        for (const DeferredForm& form : forms) {
+            SCOPED_TRACE(form.label);
+            releaseRoot();
+            connection_ = nullptr;
+            mark_ = 0;
+            InProcessServer& s = start(R"({"delays": {")" + form.command + R"(": 600000}})");
+            const Deferred calls = form.make(*port("00:11:22:33:44:55"));
+            calls.start();
+            ASSERT_TRUE(s.waitJournal(form.command));
+            ASSERT_TRUE(loseConnection());
+            const std::string unreachable =
+                "API::KestrixServerUnreachable: Failed to connect with the Kestrix server: 127.0.0.1:" +
+                std::to_string(s.port());
+            EXPECT_EQ(errorOf(calls.start), unreachable);
+            EXPECT_EQ(errorOf(calls.start), unreachable);
+            EXPECT_EQ(errorOf(calls.collect),
+                      "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError");
+            EXPECT_EQ(errorOf(calls.start), unreachable);
+            EXPECT_EQ(errorOf(calls.start), unreachable);
+            EXPECT_EQ(errorOf(calls.collect), unreachable);
+            EXPECT_EQ(s.journal(form.command).size(), 1u);
+        }
     }
 
     API::KestrixServer* connection_ = nullptr;

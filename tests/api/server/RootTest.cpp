@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -304,6 +305,46 @@ TEST_F(RootTest, EndpointsStartAtTheServersCommonTimeMovedToTheLocalClock) {
     std::vector<long long> prepared;
     for (const Json& entry : r1.journal("MobileDevice.Prepare")) prepared.push_back(FirstArgumentInts(entry).at(0));
     EXPECT_EQ(prepared, (std::vector<long long>{11, 12}));
+    endpoints.Clear();
+    releaseRoot();
+}
+
+// Once the connection is gone, preparing fails at the call, also a second
+// time; the waiting form collects the prepare in flight, which failed with
+// the transport, and after it nothing is left pending.
+TEST_F(RootTest, PreparingEndpointsFailsAtTheCallOnceTheConnectionIsGone) {
+    InProcessServer r(ScenarioOptions(
+        R"({"replies": {"MobileDevice.Prepare": {}}, "delays": {"MobileDevice.Prepare": 600000}})", Role::Rendezvous));
+    API::Rallex* rallex = root().RallexAdd(r.host(), r.port(), kTimeout);
+    API::ChildObjects<API::WirelessEndpoint> endpoints;
+    API::WirelessEndpoint* e = endpoints.Add(new API::WirelessEndpoint(*rallex, 11, "device-11"));
+    root().WirelessEndpointsPrepareAsync({e});
+    ASSERT_TRUE(r.waitJournal("MobileDevice.Prepare"));
+    r.stop();
+    for (int i = 0; i < 1000 && rallex->getClient().isConnected(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(rallex->getClient().isConnected());
+
+    const auto errorOf = [](const std::function<void()>& call) -> std::string {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return API::Detail::ExceptionTypeName(e) + ": " + e.what();
+        }
+        return "no error";
+    };
+    const auto prepareAsync = [&] { root().WirelessEndpointsPrepareAsync({e}); };
+    const auto prepare = [&] { root().WirelessEndpointsPrepare({e}); };
+    const std::string unreachable =
+        "API::RallexUnreachable: Failed to connect with the Rallex: 127.0.0.1:" + std::to_string(r.port());
+    EXPECT_EQ(errorOf(prepareAsync), unreachable);
+    EXPECT_EQ(errorOf(prepareAsync), unreachable);
+    EXPECT_EQ(errorOf(prepare), "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError");
+    EXPECT_EQ(errorOf(prepareAsync), unreachable);
+    EXPECT_EQ(errorOf(prepareAsync), unreachable);
+    EXPECT_EQ(errorOf(prepare), unreachable);
+    EXPECT_EQ(r.journal("MobileDevice.Prepare").size(), 1u);
     endpoints.Clear();
     releaseRoot();
 }

@@ -102,6 +102,42 @@ def test_a_failed_start_is_raised_by_the_collecting_perform(site, scenario, make
     assert len(ts.journal(name)) == before + 1
 
 
+TRANSPORT_ERROR = "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError"
+
+
+def outcome(call):
+    with pytest.raises(Exception) as error:
+        call()
+    return type(error.value), str(error.value)
+
+
+def lose_connection(ts, probe):
+    """Stops the server, then calls `probe` until a call finds the connection gone."""
+    ts.stop()
+    for _ in range(100):
+        failure = outcome(probe)
+        if failure[0] is kestrix.KestrixServerUnreachable:
+            return
+        assert failure == (RuntimeError, TRANSPORT_ERROR)  # lost while the probe waited
+    pytest.fail("the connection was never found gone")
+
+
+@pytest.mark.parametrize("make, command", [(dhcpv4, "DHCPv4.Perform"), (dhcpv6, "DHCPv6.Perform")])
+def test_a_start_fails_at_the_call_once_the_connection_is_gone(site, make, command):
+    port, ts = site({"delays": {command: 600000}})
+    client = make(port)
+    client.PerformAsync()
+    assert ts.wait_journal(command, 1)
+    lose_connection(ts, client.ReleaseIsEnabled)
+    unreachable = (kestrix.KestrixServerUnreachable, f"Failed to connect with the Kestrix server: {ts.host}:{ts.port}")
+    assert [outcome(client.PerformAsync), outcome(client.PerformAsync)] == [unreachable] * 2
+    # Perform collects the start that was in flight when the connection went.
+    assert outcome(client.Perform) == (RuntimeError, TRANSPORT_ERROR)
+    # Nothing is left pending.
+    assert [outcome(client.PerformAsync), outcome(client.PerformAsync), outcome(client.Perform)] == [unreachable] * 3
+    assert len(ts.journal(command)) == 1
+
+
 # ---- Retransmission settings ---------------------------------------------------------
 
 

@@ -299,6 +299,50 @@ def test_stateless_autoconfiguration_neighbours_and_source(site):
     assert a.SelectSourceAddressFor("fe80::1") == "fe80:0000:0000:0000:0211:22ff:fe33:4455"
 
 
+TRANSPORT_ERROR = "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError"
+
+
+def outcome(call, *arguments):
+    with pytest.raises(Exception) as error:
+        call(*arguments)
+    return type(error.value), str(error.value)
+
+
+@pytest.mark.parametrize(
+    "layer, deferred, collect, arguments, command",
+    [
+        ("Layer3IPv4Set", "ResolveAsync", "Resolve", ("10.1.1.3",), "IPv4.ResolveIP"),
+        ("Layer3IPv4Set", "ProtocolArpAsync", "ProtocolArp", ("10.1.1.3",), "IPv4.ResolveIP"),
+        ("Layer3IPv6Set", "StatelessAutoconfigurationAsync", "StatelessAutoconfiguration", (),
+         "IPv6.StatelessAutoconfiguration"),
+    ],
+)
+def test_a_deferred_start_fails_at_the_call_once_the_connection_is_gone(
+        root, testserver_factory, layer, deferred, collect, arguments, command):
+    ts = testserver_factory({"delays": {command: 600000}})
+    port = root.ServerAdd(ts.host, ts.port).PortCreate("trunk-1-1")
+    port.Layer2EthIISet().MacSet("00:11:22:33:44:55")
+    config = getattr(port, layer)()
+    start, finish = getattr(config, deferred), getattr(config, collect)
+    start(*arguments)
+    assert ts.wait_journal(command, 1)
+    ts.stop()
+    for _ in range(100):  # until a call finds the connection gone
+        failure = outcome(config.IpGet if layer == "Layer3IPv4Set" else config.IpLinkLocalGet)
+        if failure[0] is kestrix.KestrixServerUnreachable:
+            break
+        assert failure == (RuntimeError, TRANSPORT_ERROR)  # lost while the call waited
+    else:
+        pytest.fail("the connection was never found gone")
+    unreachable = (kestrix.KestrixServerUnreachable, f"Failed to connect with the Kestrix server: {ts.host}:{ts.port}")
+    assert [outcome(start, *arguments), outcome(start, *arguments)] == [unreachable] * 2
+    # The blocking twin collects the start that was in flight when the connection went.
+    assert outcome(finish, *arguments) == (RuntimeError, TRANSPORT_ERROR)
+    # Nothing is left pending.
+    assert [outcome(start, *arguments), outcome(start, *arguments), outcome(finish, *arguments)] == [unreachable] * 3
+    assert len(ts.journal(command)) == 1
+
+
 def test_ipv6_protocol_objects_are_made_once(site):
     _, ts = site
     config = ipv6(site)
