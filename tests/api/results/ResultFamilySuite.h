@@ -9,7 +9,8 @@
 //
 // RefreshedFamilyTest needs a snapshot (ResultGet) and runs a history's
 // batched refresh where the family has one; SampledFamilyTest is for an
-// owner that keeps its snapshot and history. Each family's own counting
+// owner that keeps its snapshot and history; HistoryFamilyTest for every
+// family with a history. Each family's own counting
 // rules stay in its area's tests.
 #pragma once
 
@@ -339,6 +340,43 @@ TYPED_TEST_P(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsThe
     EXPECT_EQ(other->CumulativeLengthGet(), 1u);
 }
 
+// ---- every family with a history -------------------------------------------------
+
+template <class Family>
+class HistoryFamilyTest : public ResultFamilyTest<Family> {};
+
+TYPED_TEST_SUITE_P(HistoryFamilyTest);
+
+// A setting the server answers -1, or the script sets to -1, is asked
+// again on the next get where the family takes -1 for "not asked yet"
+// (kNegativeSettingAskedAgain); any other family holds it as any value.
+TYPED_TEST_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo) {
+    const std::string getInterval = HistoryCommand<TypeParam>("GetIntervalDuration");
+    const std::string getLength = HistoryCommand<TypeParam>("GetIntervalBufferLength");
+    InProcessServer& s =
+        this->startWith({{HistoryCommand<TypeParam>("GetHistoryCounters"), {Reply(HistoryRecord(1, {}, {}))}},
+                         {getInterval, {Reply(wire::Int64(-1), false)}},
+                         {getLength, {Reply(wire::Int64(-1), false)}},
+                         {HistoryCommand<TypeParam>("SetIntervalBufferLength"), {Reply(wire::List())}}});
+    auto* history = this->add(s)->ResultHistoryGet();
+    std::size_t mark = s.journal().size();
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(history->SamplingIntervalDurationGet(), -1);
+        EXPECT_EQ(history->SamplingBufferLengthGet(), -1);
+    }
+    std::vector<std::string> asked;
+    for (int read = 0; read < (TypeParam::kNegativeSettingAskedAgain ? 3 : 1); ++read)
+        asked.insert(asked.end(), {getInterval, getLength});
+    EXPECT_EQ(this->CommandsSince(s, mark), asked);
+
+    history->SamplingBufferLengthSet(-1);
+    mark = s.journal().size();
+    EXPECT_EQ(history->SamplingBufferLengthGet(), -1);
+    EXPECT_EQ(this->CommandsSince(s, mark),
+              TypeParam::kNegativeSettingAskedAgain ? std::vector<std::string>{getLength} : std::vector<std::string>{});
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo);
 REGISTER_TYPED_TEST_SUITE_P(RefreshedFamilyTest, BatchedRefreshSendsOneRequestPerServerAndClass, SnapshotAnswersFromTheRecordsMapAndNamesMissingCounters);
 REGISTER_TYPED_TEST_SUITE_P(SampledFamilyTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain, MissingIntervalDurationFallsBackOnTheOwnersHistory, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeStamp, LatestIntervalIsTheSecondNewestOrTheOnlyOne, SamplingSettingsAreCachedAndANewIntervalDropsTheSamples);
 
