@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,6 +47,7 @@ namespace wire = kestrix::testserver::wire;
 
 constexpr long long kDefaultInterval = 1000000000LL;  // the simulated server's sampling interval
 constexpr long long kDefaultBufferLength = 60;
+constexpr long long kShortestInterval = 10000000LL;  // the shortest it accepts, 10 ms
 
 inline RecursiveAttribute Counters(std::vector<int> ids, std::vector<long long> values) {
     return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
@@ -376,7 +378,28 @@ TYPED_TEST_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilyS
               TypeParam::kNegativeSettingAskedAgain ? std::vector<std::string>{getLength} : std::vector<std::string>{});
 }
 
-REGISTER_TYPED_TEST_SUITE_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo);
+// The simulated server hands each sample to a connection once (the
+// running one again while it grows), so thousands of refreshes leave one
+// stored sample per time stamp, oldest first, in both lists.
+TYPED_TEST_P(HistoryFamilyTest, RepeatedRefreshesKeepOneSamplePerTimeStamp) {
+    InProcessServer& s = this->start();
+    auto* history = this->add(s)->ResultHistoryGet();
+    history->SamplingIntervalDurationSet(kShortestInterval);
+    // At least 2000 refreshes, more until the server has closed a few samples.
+    for (int refresh = 0; refresh < 20000 && (refresh < 2000 || history->CumulativeLengthGet() < 4); ++refresh)
+        history->Refresh();
+    ASSERT_GE(history->CumulativeLengthGet(), 4u);
+    for (const auto& times : {Times(history->CumulativeGet()), Times(history->IntervalGet())}) {
+        std::vector<long long> distinct(times);
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(times, distinct);
+    }
+    EXPECT_EQ(Times(history->CumulativeGet()), Times(history->IntervalGet()));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo,
+                            RepeatedRefreshesKeepOneSamplePerTimeStamp);
 REGISTER_TYPED_TEST_SUITE_P(RefreshedFamilyTest, BatchedRefreshSendsOneRequestPerServerAndClass, SnapshotAnswersFromTheRecordsMapAndNamesMissingCounters);
 REGISTER_TYPED_TEST_SUITE_P(SampledFamilyTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain, MissingIntervalDurationFallsBackOnTheOwnersHistory, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeStamp, LatestIntervalIsTheSecondNewestOrTheOnlyOne, SamplingSettingsAreCachedAndANewIntervalDropsTheSamples);
 
