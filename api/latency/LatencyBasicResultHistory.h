@@ -8,7 +8,8 @@
 // sample whose time stamp equals the newest stored one's updates it in
 // place, any other is appended, one without a time stamp is skipped with a
 // WARNING line. The sampling interval and buffer length are asked once and
-// cached; a new interval duration empties both lists. Samples handed out
+// cached, whatever the server answers; a new interval duration empties
+// both lists. Samples handed out
 // live until Clear, a new interval duration or the history's end. One
 // thread at a time.
 #pragma once
@@ -29,7 +30,8 @@ class LatencyBasicResultHistory
           Detail::SamplingCommands<Orvanta::Communication::Latency::Basic::GetIntervalDuration,
                                    Orvanta::Communication::Latency::Basic::SetIntervalDuration,
                                    Orvanta::Communication::Latency::Basic::GetIntervalBufferLength,
-                                   Orvanta::Communication::Latency::Basic::SetIntervalBufferLength>>,
+                                   Orvanta::Communication::Latency::Basic::SetIntervalBufferLength,
+                                   Detail::SamplingCache::AnyValue>>,
       public proxy::Proxiable<LatencyBasicResultHistory> {
 public:
     explicit LatencyBasicResultHistory(LatencyBasic& owner);

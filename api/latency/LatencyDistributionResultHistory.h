@@ -10,8 +10,8 @@
 // with std::out_of_range, keeping what merged before); a sample whose time
 // stamp equals the newest stored one's updates it in place, any other is
 // appended, one without a time stamp is skipped with a WARNING line. The
-// sampling interval and buffer length are asked once and cached; a new
-// interval duration empties both lists. Samples handed out live until
+// sampling interval and buffer length are asked once and cached, whatever
+// the server answers; a new interval duration empties both lists. Samples handed out live until
 // Clear, a new interval duration or the history's end. One thread at a
 // time.
 #pragma once
@@ -34,7 +34,8 @@ class LatencyDistributionResultHistory
           Detail::SamplingCommands<Orvanta::Communication::Latency::Tracker::GetIntervalDuration,
                                    Orvanta::Communication::Latency::Tracker::SetIntervalDuration,
                                    Orvanta::Communication::Latency::Tracker::GetIntervalBufferLength,
-                                   Orvanta::Communication::Latency::Tracker::SetIntervalBufferLength>>,
+                                   Orvanta::Communication::Latency::Tracker::SetIntervalBufferLength,
+                                   Detail::SamplingCache::AnyValue>>,
       public proxy::Proxiable<LatencyDistributionResultHistory> {
 public:
     explicit LatencyDistributionResultHistory(LatencyDistribution& owner);

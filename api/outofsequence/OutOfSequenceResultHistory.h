@@ -8,7 +8,8 @@
 // whose time stamp equals the newest stored one's updates it in place, any
 // other is appended (also an older one), one without a time stamp is
 // skipped with a WARNING line. The sampling interval and buffer length are
-// asked once and cached; a new interval duration empties both lists.
+// asked once and cached, whatever the server answers; a new interval
+// duration empties both lists.
 // Samples handed out live until Clear, the receiver's ResultClear, a new
 // interval duration or the history's end. One thread at a time.
 #pragma once
@@ -29,7 +30,8 @@ class OutOfSequenceResultHistory
           Detail::SamplingCommands<Orvanta::Communication::OutOfSequence::GetIntervalDuration,
                                    Orvanta::Communication::OutOfSequence::SetIntervalDuration,
                                    Orvanta::Communication::OutOfSequence::GetIntervalBufferLength,
-                                   Orvanta::Communication::OutOfSequence::SetIntervalBufferLength>>,
+                                   Orvanta::Communication::OutOfSequence::SetIntervalBufferLength,
+                                   Detail::SamplingCache::AnyValue>>,
       public proxy::Proxiable<OutOfSequenceResultHistory> {
 public:
     explicit OutOfSequenceResultHistory(OutOfSequence& owner);

@@ -203,9 +203,9 @@ enum class SamplingCache {
     None,
 };
 
-// Commands of a counter history's sampling settings and how it holds them.
-template <class GetDuration, class SetDuration, class GetLength, class SetLength,
-          SamplingCache Cache = SamplingCache::NonNegative>
+// Commands of a counter history's sampling settings and how it holds them;
+// each family names its rule.
+template <class GetDuration, class SetDuration, class GetLength, class SetLength, SamplingCache Cache>
 struct SamplingCommands {
     using GetIntervalDuration = GetDuration;
     using SetIntervalDuration = SetDuration;

@@ -6,9 +6,10 @@
 // errors leave it. Each refresh merges the reply: a sample whose time
 // stamp equals the newest stored one's updates it in place, any other is
 // appended, one without a time stamp is skipped with a WARNING line. The
-// sampling interval and buffer length are asked once and cached; a new
-// interval duration empties both lists. Samples handed out live until
-// Clear, a new interval duration or the history's end. One thread at a time.
+// sampling interval and buffer length are cached once read or set; a
+// negative one is asked again. A new interval duration empties both lists.
+// Samples handed out live until Clear, a new interval duration or the
+// history's end. One thread at a time.
 #pragma once
 
 #include "api/core/Proxy.h"
@@ -26,7 +27,8 @@ class FrameResultHistory
           Detail::SamplingCommands<Orvanta::Communication::Frame::GetIntervalDuration,
                                    Orvanta::Communication::Frame::SetIntervalDuration,
                                    Orvanta::Communication::Frame::GetIntervalBufferLength,
-                                   Orvanta::Communication::Frame::SetIntervalBufferLength>>,
+                                   Orvanta::Communication::Frame::SetIntervalBufferLength,
+                                   Detail::SamplingCache::NonNegative>>,
       public proxy::Proxiable<FrameResultHistory> {
 public:
     explicit FrameResultHistory(Frame& owner);

@@ -6,9 +6,10 @@
 // errors leave it. Each refresh merges the reply: a sample whose time
 // stamp equals the newest stored one's updates it in place, any other is
 // appended, one without a time stamp is skipped with a WARNING line. The
-// sampling interval and buffer length are asked once and cached; a new
-// interval duration empties both lists. Samples handed out live until
-// Clear, a new interval duration or the history's end. One thread at a time.
+// sampling interval and buffer length are cached once read or set; a
+// negative one is asked again. A new interval duration empties both lists.
+// Samples handed out live until Clear, a new interval duration or the
+// history's end. One thread at a time.
 #pragma once
 
 #include "api/core/Proxy.h"
@@ -26,7 +27,8 @@ class StreamResultHistory
           Detail::SamplingCommands<Orvanta::Communication::Stream::GetIntervalDuration,
                                    Orvanta::Communication::Stream::SetIntervalDuration,
                                    Orvanta::Communication::Stream::GetIntervalBufferLength,
-                                   Orvanta::Communication::Stream::SetIntervalBufferLength>>,
+                                   Orvanta::Communication::Stream::SetIntervalBufferLength,
+                                   Detail::SamplingCache::NonNegative>>,
       public proxy::Proxiable<StreamResultHistory> {
 public:
     explicit StreamResultHistory(Stream& owner);

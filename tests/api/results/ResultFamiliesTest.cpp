@@ -36,7 +36,8 @@ namespace {
 // A family's traits: its owner and result classes, how to add an owner on
 // a port, its command names and the id of its IntervalDuration counter
 // (0 for a family without one). Histories also give the WARNING line of a
-// sample without a time stamp.
+// sample without a time stamp and whether a sampling setting of -1 counts
+// as not asked yet.
 
 struct StreamFamily {
     using Owner = API::Stream;
@@ -50,6 +51,7 @@ struct StreamFamily {
     static constexpr const char* kSkipped =
         "StreamResultHistory History: Skipping received snapshot without a time stamp (The counter Timestamp is "
         "unavailable)";
+    static constexpr bool kNegativeSettingAskedAgain = true;
     static Owner* Add(KestrixPort& port) { return port.TxStreamAdd(); }
 };
 
@@ -65,6 +67,7 @@ struct FrameFamily {
     static constexpr const char* kSkipped =
         "FrameResultHistory History: Skipping received snapshot without a time stamp (The counter Timestamp is "
         "unavailable)";
+    static constexpr bool kNegativeSettingAskedAgain = true;
     static Owner* Add(KestrixPort& port) { return port.TxStreamAdd()->FrameAdd(); }
 };
 
@@ -79,6 +82,7 @@ struct TriggerBasicFamily {
     static constexpr bool kSnapshotIntervalFromHistory = true;
     static constexpr const char* kSkipped =
         "TriggerBasicResultHistory History: Skipping received snapshot without a time stamp";
+    static constexpr bool kNegativeSettingAskedAgain = false;
     static Owner* Add(KestrixPort& port) { return port.RxTriggerBasicAdd(); }
 };
 
@@ -94,6 +98,7 @@ struct OutOfSequenceFamily {
     static constexpr const char* kSkipped =
         "OutOfSequenceResultHistory History: Skipping received snapshot without a time stamp (The counter "
         "Timestamp is unavailable)";
+    static constexpr bool kNegativeSettingAskedAgain = false;
     static Owner* Add(KestrixPort& port) { return port.RxOutOfSequenceBasicAdd(); }
 };
 
@@ -109,6 +114,7 @@ struct LatencyBasicFamily {
     static constexpr const char* kSkipped =
         "LatencyBasicResultHistory History: Skipping received snapshot without a time stamp (The counter "
         "Timestamp is unavailable)";
+    static constexpr bool kNegativeSettingAskedAgain = false;
     static Owner* Add(KestrixPort& port) { return port.RxLatencyBasicAdd(); }
 };
 
@@ -121,6 +127,7 @@ struct LatencyDistributionFamily {
     static constexpr const char* kPrefix = "Latency.Tracker.";
     static constexpr const char* kCounters = "Latency.Tracker.GetCounters";
     static constexpr int kIntervalId = 290;
+    static constexpr bool kNegativeSettingAskedAgain = false;
     static Owner* Add(KestrixPort& port) { return port.RxLatencyDistributionAdd(); }
 };
 
@@ -142,6 +149,10 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Library, RefreshedFamilyTest, RefreshedFamilies);
 using SampledFamilies =
     ::testing::Types<StreamFamily, FrameFamily, TriggerBasicFamily, OutOfSequenceFamily, LatencyBasicFamily>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Library, SampledFamilyTest, SampledFamilies);
+
+using HistoryFamilies = ::testing::Types<StreamFamily, FrameFamily, TriggerBasicFamily, OutOfSequenceFamily,
+                                         LatencyBasicFamily, LatencyDistributionFamily>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Library, HistoryFamilyTest, HistoryFamilies);
 
 }  // namespace
 }  // namespace resultfamily

@@ -9,12 +9,14 @@
 //
 // RefreshedFamilyTest needs a snapshot (ResultGet) and runs a history's
 // batched refresh where the family has one; SampledFamilyTest is for an
-// owner that keeps its snapshot and history. Each family's own counting
+// owner that keeps its snapshot and history; HistoryFamilyTest for every
+// family with a history. Each family's own counting
 // rules stay in its area's tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,6 +47,7 @@ namespace wire = kestrix::testserver::wire;
 
 constexpr long long kDefaultInterval = 1000000000LL;  // the simulated server's sampling interval
 constexpr long long kDefaultBufferLength = 60;
+constexpr long long kShortestInterval = 10000000LL;  // the shortest it accepts, 10 ms
 
 inline RecursiveAttribute Counters(std::vector<int> ids, std::vector<long long> values) {
     return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
@@ -339,6 +342,64 @@ TYPED_TEST_P(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsThe
     EXPECT_EQ(other->CumulativeLengthGet(), 1u);
 }
 
+// ---- every family with a history -------------------------------------------------
+
+template <class Family>
+class HistoryFamilyTest : public ResultFamilyTest<Family> {};
+
+TYPED_TEST_SUITE_P(HistoryFamilyTest);
+
+// A setting the server answers -1, or the script sets to -1, is asked
+// again on the next get where the family takes -1 for "not asked yet"
+// (kNegativeSettingAskedAgain); any other family holds it as any value.
+TYPED_TEST_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo) {
+    const std::string getInterval = HistoryCommand<TypeParam>("GetIntervalDuration");
+    const std::string getLength = HistoryCommand<TypeParam>("GetIntervalBufferLength");
+    InProcessServer& s =
+        this->startWith({{HistoryCommand<TypeParam>("GetHistoryCounters"), {Reply(HistoryRecord(1, {}, {}))}},
+                         {getInterval, {Reply(wire::Int64(-1), false)}},
+                         {getLength, {Reply(wire::Int64(-1), false)}},
+                         {HistoryCommand<TypeParam>("SetIntervalBufferLength"), {Reply(wire::List())}}});
+    auto* history = this->add(s)->ResultHistoryGet();
+    std::size_t mark = s.journal().size();
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(history->SamplingIntervalDurationGet(), -1);
+        EXPECT_EQ(history->SamplingBufferLengthGet(), -1);
+    }
+    std::vector<std::string> asked;
+    for (int read = 0; read < (TypeParam::kNegativeSettingAskedAgain ? 3 : 1); ++read)
+        asked.insert(asked.end(), {getInterval, getLength});
+    EXPECT_EQ(this->CommandsSince(s, mark), asked);
+
+    history->SamplingBufferLengthSet(-1);
+    mark = s.journal().size();
+    EXPECT_EQ(history->SamplingBufferLengthGet(), -1);
+    EXPECT_EQ(this->CommandsSince(s, mark),
+              TypeParam::kNegativeSettingAskedAgain ? std::vector<std::string>{getLength} : std::vector<std::string>{});
+}
+
+// The simulated server hands each sample to a connection once (the
+// running one again while it grows), so thousands of refreshes leave one
+// stored sample per time stamp, oldest first, in both lists.
+TYPED_TEST_P(HistoryFamilyTest, RepeatedRefreshesKeepOneSamplePerTimeStamp) {
+    InProcessServer& s = this->start();
+    auto* history = this->add(s)->ResultHistoryGet();
+    history->SamplingIntervalDurationSet(kShortestInterval);
+    // At least 2000 refreshes, more until the server has closed a few samples.
+    for (int refresh = 0; refresh < 20000 && (refresh < 2000 || history->CumulativeLengthGet() < 4); ++refresh)
+        history->Refresh();
+    ASSERT_GE(history->CumulativeLengthGet(), 4u);
+    for (const auto& times : {Times(history->CumulativeGet()), Times(history->IntervalGet())}) {
+        std::vector<long long> distinct(times);
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(times, distinct);
+    }
+    EXPECT_EQ(Times(history->CumulativeGet()), Times(history->IntervalGet()));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilySaysSo,
+                            RepeatedRefreshesKeepOneSamplePerTimeStamp);
 REGISTER_TYPED_TEST_SUITE_P(RefreshedFamilyTest, BatchedRefreshSendsOneRequestPerServerAndClass, SnapshotAnswersFromTheRecordsMapAndNamesMissingCounters);
 REGISTER_TYPED_TEST_SUITE_P(SampledFamilyTest, FailedFirstFetchLeavesNoResultAndTheNextCallTriesAgain, MissingIntervalDurationFallsBackOnTheOwnersHistory, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeStamp, LatestIntervalIsTheSecondNewestOrTheOnlyOne, SamplingSettingsAreCachedAndANewIntervalDropsTheSamples);
 

@@ -7,6 +7,7 @@ void SamplingWindow::setIntervalDuration(long long duration, long long now) {
     CheckRange(duration, rules_->minIntervalDuration, rules_->maxIntervalDuration);
     intervalDuration_ = duration;
     since_ = now;
+    for (auto& reader : handed_) reader.second = kNothingHanded;
 }
 
 void SamplingWindow::setBufferLength(long long length, long long now) {
@@ -20,6 +21,14 @@ SampleTimeline SamplingWindow::timeline(long long now) {
     const long long d = intervalDuration_;
     const long long newest = now / d;
     return {now, d, std::max(since_ / d, newest - bufferLength_ + 1), newest};
+}
+
+SampleTimeline SamplingWindow::handOut(long long now, std::uint64_t reader) {
+    SampleTimeline due = timeline(now);
+    long long& handed = handed_.emplace(reader, kNothingHanded).first->second;
+    due.oldest = std::min(std::max(due.oldest, handed), due.newest);
+    handed = due.newest;
+    return due;
 }
 
 }  // namespace testserver

@@ -10,13 +10,19 @@
 // sampling request) and again at each change of the interval duration.
 // The settings take an interval duration of 10 ms to 1 h and a buffer
 // length of 1 to 3600; others answer InvalidConfig with the value as
-// message.
+// message. A history request hands each kept sample to a connection once,
+// except the newest it was handed, which goes again (grown, or closed
+// since) to be completed in place.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -74,11 +80,24 @@ public:
     // The samples kept at `now`; starts them unless they have started.
     SampleTimeline timeline(long long now);
 
+    // The samples kept at `now` that `reader` is due: from the newest it
+    // was handed on (all kept ones the first time and after a new interval
+    // duration), at least the newest. Starts them unless they have started.
+    SampleTimeline handOut(long long now, std::uint64_t reader);
+    // Whether `reader` has been handed samples and not forgotten since.
+    bool handedTo(std::uint64_t reader) const { return handed_.count(reader) != 0; }
+    void forget(std::uint64_t reader) { handed_.erase(reader); }
+    // How many readers it remembers.
+    std::size_t readers() const { return handed_.size(); }
+
 private:
+    static constexpr long long kNothingHanded = std::numeric_limits<long long>::min();
+
     const SamplingRules* rules_;
     long long intervalDuration_ = 1000000000LL;
     long long bufferLength_ = 60;
     long long since_ = 0;  // start of the first sample; 0 until started
+    std::map<std::uint64_t, long long> handed_;  // reader -> newest sample handed to it
 };
 
 // A counter map: LIST[INT32 ids, INT64 values].
@@ -100,9 +119,16 @@ Orvanta::RPC::RecursiveAttribute HistoryReply(const SampleTimeline& timeline, Sa
     return wire::List(std::move(reply));
 }
 
-// The settings commands of a kind whose T keeps its window where
-// std::invoke(Window, t) finds it (a data member or an accessor): [id] ->
-// INT64 (a read starts the samples) and [id, INT64] -> empty.
+// What a history command answers for one T over the samples handed out.
+template <class T>
+using HistoryEntry = Orvanta::RPC::RecursiveAttribute (*)(const std::shared_ptr<T>&, ServerState&,
+                                                          const SampleTimeline&);
+
+// The settings and history commands of a kind whose T keeps its window
+// where std::invoke(Window, t) finds it (a data member or an accessor):
+// settings [id] -> INT64 (a read starts the samples) and [id, INT64] ->
+// empty; history [id] -> its Entry, and [list of ids] -> one Entry per id,
+// in order, all at one time, over the samples due to the connection.
 template <class T, auto Window>
 struct SamplingCommands {
     using Reply = Orvanta::RPC::RecursiveAttribute;
@@ -112,7 +138,36 @@ struct SamplingCommands {
     static Reply setIntervalDuration(Request& request) { return set<&SamplingWindow::setIntervalDuration>(request); }
     static Reply setBufferLength(Request& request) { return set<&SamplingWindow::setBufferLength>(request); }
 
+    template <HistoryEntry<T> Entry>
+    static Reply history(Request& request) {
+        return handOut<Entry>(Target<T>(request, 1), request, ServerState::Now());
+    }
+    template <HistoryEntry<T> Entry>
+    static Reply histories(Request& request) {
+        request.args.expectCount(1);
+        const auto objects = request.state.objects.getEach<T>(request.args.remoteIdList(0));
+        const long long now = ServerState::Now();
+        std::vector<Reply> entries;
+        entries.reserve(objects.size());
+        for (const auto& object : objects) entries.push_back(handOut<Entry>(object, request, now));
+        return wire::List(std::move(entries));
+    }
+
 private:
+    // The Entry of `object` over the samples due to the request's
+    // connection; the window forgets the connection when it ends.
+    template <HistoryEntry<T> Entry>
+    static Reply handOut(const std::shared_ptr<T>& object, Request& request, long long now) {
+        SamplingWindow& window = std::invoke(Window, *object);
+        const std::uint64_t reader = request.connection.number;
+        if (!window.handedTo(reader)) {
+            request.connection.cleanup.push_back([held = std::weak_ptr<T>(object), reader] {
+                if (const std::shared_ptr<T> alive = held.lock()) std::invoke(Window, *alive).forget(reader);
+            });
+        }
+        return Entry(object, request.state, window.handOut(now, reader));
+    }
+
     static SamplingWindow& started(Request& request) {
         return std::invoke(Window, *Target<T>(request, 1)).start(ServerState::Now());
     }

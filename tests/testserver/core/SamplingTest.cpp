@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -112,6 +113,54 @@ TEST(SamplingWindow, RefusesSettingsOutOfRangeWithTheValue) {
         EXPECT_EQ(window.intervalDuration(), s.interval);
         EXPECT_EQ(window.bufferLength(), s.buffer);
     }
+}
+
+// Each reader is handed a kept sample once, save the newest it was handed,
+// which goes again; a new interval duration or a forgotten reader starts
+// over with all kept samples.
+TEST(SamplingWindow, HandsEachSampleToAReaderOnceAndTheNewestAgain) {
+    struct Step {
+        const char* name;
+        std::function<void(SamplingWindow&)> before;
+        std::uint64_t reader;
+        long long now;
+        long long oldest;
+        long long newest;
+    };
+    const auto nothing = [](SamplingWindow&) {};
+    const std::vector<Step> steps = {
+        {"a new reader gets all kept", nothing, 1, 3500 * kMs, 1, 3},
+        {"the running one again", nothing, 1, 3700 * kMs, 3, 3},
+        {"the last one handed, closed since, and the new ones", nothing, 1, 6200 * kMs, 3, 6},
+        {"another reader gets all kept", nothing, 2, 6400 * kMs, 1, 6},
+        {"what the buffer dropped is not handed", [](SamplingWindow& w) { w.setBufferLength(2, 7 * kS); }, 1,
+         20500 * kMs, 19, 20},
+        {"a new interval duration hands all kept again",
+         [](SamplingWindow& w) {
+             w.setBufferLength(60, 21 * kS);
+             w.setIntervalDuration(100 * kMs, 21 * kS);
+         },
+         2, 21250 * kMs, 210, 212},
+        {"to every reader", nothing, 1, 21250 * kMs, 210, 212},
+        {"a clock set back hands the newest alone", nothing, 1, 21050 * kMs, 210, 210},
+        {"a forgotten reader starts over", [](SamplingWindow& w) { w.forget(2); }, 2, 21350 * kMs, 210, 213},
+    };
+    SamplingWindow window;
+    window.start(1 * kS);
+    EXPECT_FALSE(window.handedTo(1));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before(window);
+        const SampleTimeline due = window.handOut(step.now, step.reader);
+        EXPECT_EQ(due.now, step.now);
+        EXPECT_EQ(due.oldest, step.oldest);
+        EXPECT_EQ(due.newest, step.newest);
+        EXPECT_TRUE(window.handedTo(step.reader));
+    }
+    EXPECT_EQ(window.readers(), 2u);
+    window.forget(1);
+    EXPECT_FALSE(window.handedTo(1));
+    EXPECT_EQ(window.readers(), 1u);
 }
 
 TEST(SamplingWindow, HistoryReplyListsEachEntryOfTheSamplesOldestFirst) {

@@ -235,8 +235,8 @@ RecursiveAttribute TrackerSnapshot(const std::shared_ptr<LatencyTrackerRx>& rx, 
                        RecursiveAttribute(tally.buckets)});
 }
 
-RecursiveAttribute BasicHistory(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state, long long now) {
-    const SampleTimeline timeline = rx->sampling.timeline(now);
+RecursiveAttribute BasicHistory(const std::shared_ptr<LatencyBasicRx>& rx, ServerState& state,
+                                const SampleTimeline& timeline) {
     const long long d = timeline.duration;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
         return std::array<RecursiveAttribute, 2>{
@@ -247,8 +247,8 @@ RecursiveAttribute BasicHistory(const std::shared_ptr<LatencyBasicRx>& rx, Serve
 
 // The two counter lists, then the buckets of each sample's interval and
 // of all up to its end.
-RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state, long long now) {
-    const SampleTimeline timeline = rx->sampling.timeline(now);
+RecursiveAttribute TrackerHistory(const std::shared_ptr<LatencyTrackerRx>& rx, ServerState& state,
+                                  const SampleTimeline& timeline) {
     const long long d = timeline.duration;
     return HistoryReply<4>(timeline, [&](long long start, long long end) {
         const LatencyTally inInterval = Count(state, std::max(start, rx->clearedAt), end, rx.get());
@@ -332,8 +332,8 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Basic.GetTagPosition", BasicTag::getPosition},
     {"Latency.Basic.GetCounters", ReadOne<LatencyBasicRx, BasicSnapshot>},
     {"Latency.Basic.GetCounters/Batch", ReadEach<LatencyBasicRx, BasicSnapshot>},
-    {"Latency.Basic.GetHistoryCounters", ReadOne<LatencyBasicRx, BasicHistory>},
-    {"Latency.Basic.GetHistoryCounters/Batch", ReadEach<LatencyBasicRx, BasicHistory>},
+    {"Latency.Basic.GetHistoryCounters", BasicSampling::history<BasicHistory>},
+    {"Latency.Basic.GetHistoryCounters/Batch", BasicSampling::histories<BasicHistory>},
     {"Latency.Basic.GetIntervalDuration", BasicSampling::getIntervalDuration},
     {"Latency.Basic.SetIntervalDuration", BasicSampling::setIntervalDuration},
     {"Latency.Basic.GetIntervalBufferLength", BasicSampling::getBufferLength},
@@ -357,8 +357,8 @@ const CommandEntry kLatencyCommands[] = {
     {"Latency.Tracker.GetTagPosition", TrackerTag::getPosition},
     {"Latency.Tracker.GetCounters", ReadOne<LatencyTrackerRx, TrackerSnapshot>},
     {"Latency.Tracker.GetCounters/Batch", ReadEach<LatencyTrackerRx, TrackerSnapshot>},
-    {"Latency.Tracker.GetHistoryCounters", ReadOne<LatencyTrackerRx, TrackerHistory>},
-    {"Latency.Tracker.GetHistoryCounters/Batch", ReadEach<LatencyTrackerRx, TrackerHistory>},
+    {"Latency.Tracker.GetHistoryCounters", TrackerSampling::history<TrackerHistory>},
+    {"Latency.Tracker.GetHistoryCounters/Batch", TrackerSampling::histories<TrackerHistory>},
     {"Latency.Tracker.GetIntervalDuration", TrackerSampling::getIntervalDuration},
     {"Latency.Tracker.SetIntervalDuration", TrackerSampling::setIntervalDuration},
     {"Latency.Tracker.GetIntervalBufferLength", TrackerSampling::getBufferLength},

@@ -182,10 +182,10 @@ RecursiveAttribute SequenceSnapshot(const std::shared_ptr<SequenceChecker>& obje
         {wire::Int64(now), SequenceMap(arrivals, now, checker.clearedAt, now, checker.sampling.intervalDuration())});
 }
 
-RecursiveAttribute SequenceHistory(const std::shared_ptr<SequenceChecker>& object, ServerState& state, long long now) {
+RecursiveAttribute SequenceHistory(const std::shared_ptr<SequenceChecker>& object, ServerState& state,
+                                   const SampleTimeline& timeline) {
     SequenceChecker& checker = *object;
-    const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, now);
-    const SampleTimeline timeline = checker.sampling.timeline(now);
+    const std::vector<SequenceArrival> arrivals = SequenceArrivalsOf(checker, state, timeline.now);
     const long long d = timeline.duration;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
         return std::array<RecursiveAttribute, 2>{SequenceMap(arrivals, start, start, end, d),
@@ -225,8 +225,8 @@ const CommandEntry kSequenceCommands[] = {
     {"OutOfSequence.GetTagPosition", SequenceTag::getPosition},
     {"OutOfSequence.GetCounters", ReadOne<SequenceChecker, SequenceSnapshot>},
     {"OutOfSequence.GetCounters/Batch", ReadEach<SequenceChecker, SequenceSnapshot>},
-    {"OutOfSequence.GetHistoryCounters", ReadOne<SequenceChecker, SequenceHistory>},
-    {"OutOfSequence.GetHistoryCounters/Batch", ReadEach<SequenceChecker, SequenceHistory>},
+    {"OutOfSequence.GetHistoryCounters", SequenceSampling::history<SequenceHistory>},
+    {"OutOfSequence.GetHistoryCounters/Batch", SequenceSampling::histories<SequenceHistory>},
     {"OutOfSequence.GetIntervalDuration", SequenceSampling::getIntervalDuration},
     {"OutOfSequence.SetIntervalDuration", SequenceSampling::setIntervalDuration},
     {"OutOfSequence.GetIntervalBufferLength", SequenceSampling::getBufferLength},

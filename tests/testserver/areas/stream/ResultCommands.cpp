@@ -157,9 +157,8 @@ RecursiveAttribute SnapshotOf(const std::shared_ptr<T>& object, ServerState& sta
 }
 
 template <class T>
-RecursiveAttribute HistoryOf(const std::shared_ptr<T>& object, ServerState& state, long long now) {
+RecursiveAttribute HistoryOf(const std::shared_ptr<T>& object, ServerState& state, const SampleTimeline& timeline) {
     const TxSubject subject = SubjectOf(object, state);
-    const SampleTimeline timeline = subject.sampling->timeline(now);
     const TxCounting counting(*subject.stream, state.objects, subject.only);
     const long long d = timeline.duration;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
@@ -189,8 +188,8 @@ using FrameSampling = SamplingCommands<Frame, TxSamplingOf<Frame>>;
 const CommandEntry kTxResultCommands[] = {
     {"Stream.GetCounters", ReadOne<Stream, SnapshotOf<Stream>>},
     {"Stream.GetCounters/Batch", ReadEach<Stream, SnapshotOf<Stream>>},
-    {"Stream.GetHistoryCounters", ReadOne<Stream, HistoryOf<Stream>>},
-    {"Stream.GetHistoryCounters/Batch", ReadEach<Stream, HistoryOf<Stream>>},
+    {"Stream.GetHistoryCounters", StreamSampling::history<HistoryOf<Stream>>},
+    {"Stream.GetHistoryCounters/Batch", StreamSampling::histories<HistoryOf<Stream>>},
     {"Stream.GetIntervalDuration", StreamSampling::getIntervalDuration},
     {"Stream.SetIntervalDuration", StreamSampling::setIntervalDuration},
     {"Stream.GetIntervalBufferLength", StreamSampling::getBufferLength},
@@ -199,8 +198,8 @@ const CommandEntry kTxResultCommands[] = {
     {"Stream.GetRuntimeStatus/Batch", ReadEach<Stream, StatusOf>},
     {"Frame.GetCumulativeSnapshot", ReadOne<Frame, SnapshotOf<Frame>>},
     {"Frame.GetCumulativeSnapshot/Batch", ReadEach<Frame, SnapshotOf<Frame>>},
-    {"Frame.GetHistoryCounters", ReadOne<Frame, HistoryOf<Frame>>},
-    {"Frame.GetHistoryCounters/Batch", ReadEach<Frame, HistoryOf<Frame>>},
+    {"Frame.GetHistoryCounters", FrameSampling::history<HistoryOf<Frame>>},
+    {"Frame.GetHistoryCounters/Batch", FrameSampling::histories<HistoryOf<Frame>>},
     {"Frame.GetIntervalDuration", FrameSampling::getIntervalDuration},
     {"Frame.SetIntervalDuration", FrameSampling::setIntervalDuration},
     {"Frame.GetIntervalBufferLength", FrameSampling::getBufferLength},

@@ -203,12 +203,12 @@ RecursiveAttribute BasicSnapshotOf(const std::shared_ptr<BasicTrigger>& trigger,
     return wire::List({wire::Int64(now), TrigBasicMap(tally, now, interval)});
 }
 
-RecursiveAttribute BasicHistoryOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state, long long now) {
-    const SampleTimeline timeline = trigger->sampling.timeline(now);
+RecursiveAttribute BasicHistoryOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state,
+                                  const SampleTimeline& timeline) {
     const long long d = timeline.duration;
     TrigTally before;  // frames of the intervals older than the oldest kept
     std::vector<TrigTally> intervals(static_cast<std::size_t>(timeline.newest - timeline.oldest + 1));
-    ForEachCountedFrame(state, trigger->counting, 0, now, [&](long long size, long long at) {
+    ForEachCountedFrame(state, trigger->counting, 0, timeline.now, [&](long long size, long long at) {
         const long long k = at / d;
         if (k < timeline.oldest) before.add(size, at);
         else intervals[static_cast<std::size_t>(k - timeline.oldest)].add(size, at);
@@ -275,8 +275,8 @@ const CommandEntry kTriggerCommands[] = {
     {"Trigger.ClearCounters", TrigClearCounters<BasicTrigger>},
     {"Trigger.GetCounters", ReadOne<BasicTrigger, BasicSnapshotOf>},
     {"Trigger.GetCounters/Batch", ReadEach<BasicTrigger, BasicSnapshotOf>},
-    {"Trigger.GetHistoryCounters", ReadOne<BasicTrigger, BasicHistoryOf>},
-    {"Trigger.GetHistoryCounters/Batch", ReadEach<BasicTrigger, BasicHistoryOf>},
+    {"Trigger.GetHistoryCounters", TrigSampling::history<BasicHistoryOf>},
+    {"Trigger.GetHistoryCounters/Batch", TrigSampling::histories<BasicHistoryOf>},
     {"Trigger.GetIntervalDuration", TrigSampling::getIntervalDuration},
     {"Trigger.SetIntervalDuration", TrigSampling::setIntervalDuration},
     {"Trigger.GetIntervalBufferLength", TrigSampling::getBufferLength},

@@ -96,9 +96,8 @@ RecursiveAttribute CountersOf(const std::shared_ptr<Port>& port, ServerState&, l
     return wire::List({wire::Int64(now), counting.snapshot(now, -1, now, interval)});
 }
 
-RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, ServerState&, long long now) {
-    const SampleTimeline timeline = PortSamplingOf(*port).timeline(now);
-    const Counting counting(*port, now);
+RecursiveAttribute HistoryOf(const std::shared_ptr<Port>& port, ServerState&, const SampleTimeline& timeline) {
+    const Counting counting(*port, timeline.now);
     const long long d = timeline.duration;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
         return std::array<RecursiveAttribute, 2>{counting.snapshot(start, start, end, d),
@@ -119,8 +118,8 @@ using PortSampling = SamplingCommands<Port, PortSamplingOf>;
 const CommandEntry kCounterCommands[] = {
     {"Port.GetCounters", ReadOne<Port, CountersOf>},
     {"Port.GetCounters/Batch", ReadEach<Port, CountersOf>},
-    {"Port.GetHistoryCounters", ReadOne<Port, HistoryOf>},
-    {"Port.GetHistoryCounters/Batch", ReadEach<Port, HistoryOf>},
+    {"Port.GetHistoryCounters", PortSampling::history<HistoryOf>},
+    {"Port.GetHistoryCounters/Batch", PortSampling::histories<HistoryOf>},
     {"Port.ResetCounters", ResetCounters},
     {"Port.GetIntervalDuration", PortSampling::getIntervalDuration},
     {"Port.SetIntervalDuration", PortSampling::setIntervalDuration},
