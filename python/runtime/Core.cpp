@@ -895,24 +895,31 @@ PyObject* TextResult(const char* data, std::size_t size) {
 
 namespace detail {
 
+namespace {
+
+// The UTF-8 form of a str (kept by the str), or null without an error set
+// when it has none (lone surrogates).
+const char* Utf8Of(PyObject* str, Py_ssize_t* size) {
+    const char* data = PyUnicode_AsUTF8AndSize(str, size);
+    if (!data) PyErr_Clear();
+    return data;
+}
+
+}  // namespace
+
 bool IsText(PyObject* obj) {
-    if (PyUnicode_Check(obj)) return true;
+    if (PyUnicode_Check(obj)) {
+        Py_ssize_t size;
+        return Utf8Of(obj, &size) != nullptr;
+    }
     if (!IsHandle(obj)) return false;
     return reinterpret_cast<Handle*>(obj)->type == TypeOf<char>();
 }
 
-bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size, PyObject** keep) {
+bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size) {
     if (PyUnicode_Check(obj)) {
-        *data = PyUnicode_AsUTF8AndSize(obj, size);
-        if (*data) return true;
-        // Lone surrogates go back to the bytes they stand for.
-        PyErr_Clear();
-        PyObject* bytes = PyUnicode_AsEncodedString(obj, "utf-8", "surrogateescape");
-        if (!bytes) return false;
-        *keep = bytes;
-        *data = PyBytes_AS_STRING(bytes);
-        *size = PyBytes_GET_SIZE(bytes);
-        return true;
+        *data = Utf8Of(obj, size);
+        return *data != nullptr;
     }
     if (IsHandle(obj) && reinterpret_cast<Handle*>(obj)->type == TypeOf<char>()) {
         *data = static_cast<const char*>(reinterpret_cast<Handle*>(obj)->ptr);
