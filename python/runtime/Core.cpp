@@ -426,14 +426,26 @@ PyObject* HandleRepr(PyObject* self) {
     return joined;
 }
 
+// Handles are equal when they stand for one object: a client object by its
+// identity, so that the handle of an object that died never equals one of
+// the object that took its address since; a value by its address.
+bool SameObject(const Handle* a, const Handle* b) {
+    if (a->id.Empty() || b->id.Empty()) return a->id.Empty() && b->id.Empty() && a->ptr == b->ptr;
+    return a->id.counted == b->id.counted && a->id.serial == b->id.serial;
+}
+
 PyObject* HandleCompare(PyObject* a, PyObject* b, int op) {
     if ((op != Py_EQ && op != Py_NE) || !IsHandle(a) || !IsHandle(b)) Py_RETURN_NOTIMPLEMENTED;
-    bool equal = reinterpret_cast<Handle*>(a)->ptr == reinterpret_cast<Handle*>(b)->ptr;
+    bool equal = SameObject(reinterpret_cast<Handle*>(a), reinterpret_cast<Handle*>(b));
     return PyBool_FromLong((op == Py_EQ) == equal);
 }
 
 Py_hash_t HandleHash(PyObject* self) {
-    Py_hash_t h = static_cast<Py_hash_t>(reinterpret_cast<std::uintptr_t>(reinterpret_cast<Handle*>(self)->ptr) >> 4);
+    const Handle* handle = reinterpret_cast<Handle*>(self);
+    const void* at = handle->id.Empty() ? handle->ptr : handle->id.counted;
+    const std::uint64_t mixed = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at)) >> 4) ^
+                                (handle->id.serial * 0x9E3779B97F4A7C15ull);
+    Py_hash_t h = static_cast<Py_hash_t>(mixed);
     return h == -1 ? -2 : h;
 }
 
