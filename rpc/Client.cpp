@@ -30,7 +30,14 @@ void Benchmark::report() const {
 }  // namespace Detail
 
 std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw) {
-    return Extract<std::pair<ResultCode, RecursiveAttribute>>(Deserialize(raw));
+    const RecursiveAttribute reply = Deserialize(raw);
+    const std::vector<RecursiveAttribute>& children = Detail::ListChildren(reply);
+    // An unexpected code needs no payload to be reported as such.
+    if (children.size() == 1) {
+        const ResultCode code = Extract<ResultCode>(children[0]);
+        if (code != ResultCode::Success && code != ResultCode::Error) return {code, RecursiveAttribute()};
+    }
+    return Extract<std::pair<ResultCode, RecursiveAttribute>>(reply);
 }
 
 namespace {

@@ -127,9 +127,10 @@ struct CommandName<RPC::Detail::GetCommands> {
 namespace RPC {
 
 // A reply body split into result code and payload: LIST[INT32 code,
-// payload]. std::out_of_range for fewer than two children; the read errors
-// of the value tree for other shapes; std::runtime_error for bytes that do
-// not parse.
+// payload]. A code other than 100 and 101 may come without a payload (an
+// empty one then); std::out_of_range for fewer children otherwise; the read
+// errors of the value tree for other shapes; std::runtime_error for bytes
+// that do not parse.
 std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
 
 // One connection to one server, with its own I/O thread.

@@ -142,7 +142,8 @@ namespace {
 using Int64StringMapValue = std::map<int64_t, std::string>;
 using M = Int64StringMapValue;
 
-// A Python dictionary of convertible items.
+// A Python dictionary of convertible items; an item that does not convert
+// rules an overload out.
 struct DictItems {
     const M* items;
 };
@@ -154,7 +155,14 @@ template <>
 struct IsMarker<DictItems> : std::true_type {};
 template <>
 struct Arg<DictItems> {
-    static bool Test(PyObject* obj) { return PyDict_Check(obj); }
+    static bool Test(PyObject* obj) {
+        if (!PyDict_Check(obj)) return false;
+        PyObject *key, *value;
+        Py_ssize_t at = 0;
+        while (PyDict_Next(obj, &at, &key, &value))
+            if (!Arg<Int64>::Test(key) || !Arg<std::string>::Test(value)) return false;
+        return true;
+    }
     bool Convert(PyObject* obj, const Ctx& ctx) {
         if (!PyDict_Check(obj)) {
             ArgumentError(PyExc_TypeError, ctx, Text());

@@ -527,19 +527,15 @@ struct Arg<bool> {
 
 namespace detail {
 
-// A str as UTF-8 (lone surrogates back to their bytes), or the address of
-// a text-pointer handle. False when `obj` is neither.
-bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size, PyObject** keep);
+// A str as UTF-8, or the address of a text-pointer handle. False when `obj`
+// is neither, or a str without a UTF-8 form (lone surrogates).
+bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size);
 bool IsText(PyObject* obj);
 
 enum class NoneRule { Null, NullReference, Refuse };
 
 template <NoneRule Rule>
 struct TextArg {
-    TextArg() = default;
-    TextArg(const TextArg&) = delete;
-    TextArg& operator=(const TextArg&) = delete;
-    ~TextArg() { Py_XDECREF(keep); }
     static bool Test(PyObject* obj) { return obj == Py_None || IsText(obj); }
     bool Load(PyObject* obj, const Ctx& ctx, const std::string& text) {
         if (obj == Py_None) {
@@ -550,7 +546,7 @@ struct TextArg {
                 ArgumentError(PyExc_TypeError, ctx, text);
             return false;
         }
-        if (!ReadText(obj, &data, &size, &keep)) {
+        if (!ReadText(obj, &data, &size)) {
             if (!PyErr_Occurred()) ArgumentError(PyExc_TypeError, ctx, text);
             return false;
         }
@@ -558,7 +554,6 @@ struct TextArg {
     }
     const char* data = nullptr;
     Py_ssize_t size = 0;
-    PyObject* keep = nullptr;
 };
 
 }  // namespace detail

@@ -426,14 +426,26 @@ PyObject* HandleRepr(PyObject* self) {
     return joined;
 }
 
+// Handles are equal when they stand for one object: a client object by its
+// identity, so that the handle of an object that died never equals one of
+// the object that took its address since; a value by its address.
+bool SameObject(const Handle* a, const Handle* b) {
+    if (a->id.Empty() || b->id.Empty()) return a->id.Empty() && b->id.Empty() && a->ptr == b->ptr;
+    return a->id.counted == b->id.counted && a->id.serial == b->id.serial;
+}
+
 PyObject* HandleCompare(PyObject* a, PyObject* b, int op) {
     if ((op != Py_EQ && op != Py_NE) || !IsHandle(a) || !IsHandle(b)) Py_RETURN_NOTIMPLEMENTED;
-    bool equal = reinterpret_cast<Handle*>(a)->ptr == reinterpret_cast<Handle*>(b)->ptr;
+    bool equal = SameObject(reinterpret_cast<Handle*>(a), reinterpret_cast<Handle*>(b));
     return PyBool_FromLong((op == Py_EQ) == equal);
 }
 
 Py_hash_t HandleHash(PyObject* self) {
-    Py_hash_t h = static_cast<Py_hash_t>(reinterpret_cast<std::uintptr_t>(reinterpret_cast<Handle*>(self)->ptr) >> 4);
+    const Handle* handle = reinterpret_cast<Handle*>(self);
+    const void* at = handle->id.Empty() ? handle->ptr : handle->id.counted;
+    const std::uint64_t mixed = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at)) >> 4) ^
+                                (handle->id.serial * 0x9E3779B97F4A7C15ull);
+    Py_hash_t h = static_cast<Py_hash_t>(mixed);
     return h == -1 ? -2 : h;
 }
 
@@ -895,24 +907,31 @@ PyObject* TextResult(const char* data, std::size_t size) {
 
 namespace detail {
 
+namespace {
+
+// The UTF-8 form of a str (kept by the str), or null without an error set
+// when it has none (lone surrogates).
+const char* Utf8Of(PyObject* str, Py_ssize_t* size) {
+    const char* data = PyUnicode_AsUTF8AndSize(str, size);
+    if (!data) PyErr_Clear();
+    return data;
+}
+
+}  // namespace
+
 bool IsText(PyObject* obj) {
-    if (PyUnicode_Check(obj)) return true;
+    if (PyUnicode_Check(obj)) {
+        Py_ssize_t size;
+        return Utf8Of(obj, &size) != nullptr;
+    }
     if (!IsHandle(obj)) return false;
     return reinterpret_cast<Handle*>(obj)->type == TypeOf<char>();
 }
 
-bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size, PyObject** keep) {
+bool ReadText(PyObject* obj, const char** data, Py_ssize_t* size) {
     if (PyUnicode_Check(obj)) {
-        *data = PyUnicode_AsUTF8AndSize(obj, size);
-        if (*data) return true;
-        // Lone surrogates go back to the bytes they stand for.
-        PyErr_Clear();
-        PyObject* bytes = PyUnicode_AsEncodedString(obj, "utf-8", "surrogateescape");
-        if (!bytes) return false;
-        *keep = bytes;
-        *data = PyBytes_AS_STRING(bytes);
-        *size = PyBytes_GET_SIZE(bytes);
-        return true;
+        *data = Utf8Of(obj, size);
+        return *data != nullptr;
     }
     if (IsHandle(obj) && reinterpret_cast<Handle*>(obj)->type == TypeOf<char>()) {
         *data = static_cast<const char*>(reinterpret_cast<Handle*>(obj)->ptr);

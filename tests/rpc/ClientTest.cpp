@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandListCase{"Code42", Answer(ReplyBody(42, Strings({"x"}))),
                         Throws<Client::BadResultCode>([](const auto& e) { EXPECT_EQ("42", e.getMessage()); })},
+        CommandListCase{"Code42WithoutPayload", Answer(RPC::Serialize(List({Int32(42)}))),
+                        Throws<Client::BadResultCode>([](const auto& e) {
+                            EXPECT_STREQ("BadResultCode", e.what());
+                            EXPECT_EQ("42", e.getMessage());
+                        })},
         CommandListCase{"CodeMinus1", Answer(ReplyBody(-1, Strings({"x"}))),
                         Throws<Client::BadResultCode>([](const auto& e) { EXPECT_EQ("4294967295", e.getMessage()); })},
         CommandListCase{"RemoteError", Answer(ReplyBody(101, ErrorPayload({"TechnicalError", "Busy"}, "try later"))),

@@ -178,6 +178,15 @@ std::function<void(const std::function<int()>&)> Throws(std::function<void(const
     };
 }
 
+std::function<void(const std::function<int()>&)> ThrowsBadCode102() {
+    return Throws<Client::BadResultCode>([](const auto& e) {
+        EXPECT_EQ(typeid(Client::BadResultCode), typeid(e));
+        EXPECT_EQ(std::vector<std::string>{"BadResultCode"}, e.getTypeNames());
+        EXPECT_STREQ("BadResultCode", e.what());
+        EXPECT_EQ("102", e.getMessage());
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Codes, ReplyDecodingTest,
     ::testing::Values(
@@ -190,13 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ("bad value", e.getMessage());
                   }),
                   1},
-        ReplyCase{"Code102", ReplyBody(102, Int32(7)),
-                  Throws<Client::BadResultCode>([](const auto& e) {
-                      EXPECT_EQ(typeid(Client::BadResultCode), typeid(e));
-                      EXPECT_EQ(std::vector<std::string>{"BadResultCode"}, e.getTypeNames());
-                      EXPECT_EQ("102", e.getMessage());
-                  }),
-                  1},
+        ReplyCase{"Code102", ReplyBody(102, Int32(7)), ThrowsBadCode102(), 1},
+        // An unexpected code needs no payload to be reported as such.
+        ReplyCase{"Code102WithoutPayload", RPC::Serialize(List({Int32(102)})), ThrowsBadCode102(), 1},
         ReplyCase{"OneChild", RPC::Serialize(List({Int32(100)})), Throws<std::out_of_range>(), 0},
         ReplyCase{"CodeNotInt32", RPC::Serialize(List({Strings({"100"}), Int32(7)})), Throws<std::bad_cast>(), 0},
         ReplyCase{"PayloadOfAnotherForm", ReplyBody(100, Strings({"7"})), Throws<std::bad_cast>(), 0},

@@ -141,7 +141,6 @@ def test_argument_position_counts_from_one():
 @pytest.mark.parametrize("fn", [st.st_text_value, st.st_text_ref, st.st_text_ptr])
 def test_text_round_trip(fn):
     assert fn("grüße") == "grüße"
-    assert fn("ok\udcff") == "ok\udcff"  # lone surrogates go back to their bytes
 
 
 @pytest.mark.parametrize(
@@ -226,6 +225,78 @@ def test_defaults_fill_trailing_parameters():
     assert "\n    st_defaults(int,int64_t,std::string const &)\n    st_defaults(int,int64_t)\n    st_defaults(int)\n" in str(
         error.value
     )
+
+
+# ---- texts without a UTF-8 form ----
+
+LONE = "ok\udcff"  # a lone surrogate: a str that has no UTF-8 form
+
+
+def overloaded(fn, *prototypes):
+    return (
+        f"Wrong number or type of arguments for overloaded function '{fn}'.\n"
+        "  Possible C/C++ prototypes are:\n" + "".join(f"    {p}\n" for p in prototypes)
+    )
+
+
+def text_list(fn, slice_forms=False):
+    vector = "std::vector<std::string>"
+    if slice_forms:
+        return overloaded(fn, f"{vector}::__setitem__(PySliceObject *,{vector} const &)",
+                          f"{vector}::__setitem__(PySliceObject *)", f"{vector}::__setitem__(int,std::string)")
+    return overloaded(fn, f"{vector}::vector()", f"{vector}::vector(unsigned int)",
+                      f"{vector}::vector({vector} const &)", f"{vector}::vector(unsigned int,std::string)")
+
+
+TEXT_MAP = "std::map<long, std::string, std::less<long>>"
+NEW_TEXT_MAP = overloaded("new_Int64StringMap", f"{TEXT_MAP}::map()", f"{TEXT_MAP}::map({TEXT_MAP} const &)",
+                          f"{TEXT_MAP}::map({TEXT_MAP} const &)")
+
+
+@pytest.fixture
+def containers():
+    """A list and a map of texts, each with one element."""
+    texts, by_key = kx.new_StringList(["kept"]), kx.new_Int64StringMap({1: "kept"})
+    yield texts, by_key
+    kx.delete_StringList(texts)
+    kx.delete_Int64StringMap(by_key)
+
+
+# (call given a text holding a lone surrogate, the whole TypeError text):
+# every kind of text parameter, alone, as a list element, as a map value,
+# and in overloaded rows, where it rules its candidate out.
+LONE_SURROGATES = [
+    ("text by value", lambda c: st.st_text_value(LONE), message("st_text_value", 1, "std::string")),
+    ("text reference", lambda c: st.st_text_ref(LONE), message("st_text_ref", 1, "std::string const &")),
+    ("text pointer", lambda c: st.st_text_ptr(LONE), message("st_text_ptr", 1, "char const *")),
+    ("second argument", lambda c: st.st_two(1, LONE), message("st_two", 2, "std::string const &")),
+    ("library function", lambda c: kx.ParseLinkStatus(LONE), message("ParseLinkStatus", 1, "std::string")),
+    ("list element", lambda c: kx.StringList_append(c[0], LONE), message("StringList_append", 2, "std::string")),
+    ("overloaded row", lambda c: st.st_overloaded(LONE), OVERLOAD_MESSAGE),
+    ("trailing default", lambda c: st.st_defaults(1, 2, LONE),
+     overloaded("st_defaults", "st_defaults(int,int64_t,std::string const &)", "st_defaults(int,int64_t)",
+                "st_defaults(int)")),
+    ("list from an iterable", lambda c: kx.new_StringList(["a", LONE]), text_list("new_StringList")),
+    ("list of copies", lambda c: kx.new_StringList(2, LONE), text_list("new_StringList")),
+    ("list item", lambda c: kx.StringList___setitem__(c[0], 0, LONE), text_list("StringList___setitem__", True)),
+    ("list slice", lambda c: kx.StringList___setitem__(c[0], slice(0, 1), ["a", LONE]),
+     text_list("StringList___setitem__", True)),
+    ("map from a dictionary", lambda c: kx.new_Int64StringMap({1: "a", 2: LONE}), NEW_TEXT_MAP),
+    ("map item", lambda c: kx.Int64StringMap___setitem__(c[1], 1, LONE),
+     overloaded("Int64StringMap___setitem__", f"{TEXT_MAP}::__setitem__(int64_t,std::string const &)",
+                f"{TEXT_MAP}::__setitem__(int64_t)")),
+]
+
+
+@pytest.mark.parametrize("call, text", [c[1:] for c in LONE_SURROGATES], ids=[c[0] for c in LONE_SURROGATES])
+def test_a_text_with_a_lone_surrogate_is_refused(containers, call, text):
+    with pytest.raises(TypeError) as error:
+        call(containers)
+    assert type(error.value) is TypeError
+    assert str(error.value) == text
+    texts, by_key = containers
+    assert [kx.StringList___getitem__(texts, i) for i in range(kx.StringList___len__(texts))] == ["kept"]
+    assert kx.Int64StringMap_items(by_key) == [(1, "kept")]
 
 
 # ---- objects ----

@@ -76,6 +76,24 @@ def test_a_dead_handle_stays_dead(slot, old, calls, new):
     assert NAME_GET[new](successor) == "new"
 
 
+@pytest.mark.parametrize("old, calls, new", SUCCESSORS)
+def test_a_dead_handle_is_not_equal_to_its_successor(slot, old, calls, new):
+    # The handles themselves: a result of a class that kestrixll registered
+    # arrives in an instance of that class.
+    handles = [getattr(handle, "this", handle) for _, handle, _ in calls(old("old"))]
+    first = handles[0]
+    for handle in handles:  # one object, through every handle of it
+        assert (handle == first, handle != first, hash(handle) == hash(first)) == (True, False, True)
+    st.st_slot_drop()
+    successor = new("new")
+    assert int(successor) == int(first)  # the same address
+    for handle in handles:
+        assert (handle == successor, handle != successor, successor == handle) == (False, True, False)
+        assert len({handle, successor}) == 2
+        assert {handle: "old", successor: "new"}[successor] == "new"
+        assert {handle: "old"}.get(successor) is None
+
+
 @pytest.mark.parametrize("new", [st.st_slot_leaf, st.st_slot_plain], ids=["same class", "another class"])
 def test_a_dead_list_element_stays_dead(root, slot, made, new):
     lists, iterators = made

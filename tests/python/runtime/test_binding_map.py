@@ -35,10 +35,21 @@ def test_missing_key_is_an_index_error(m, operation):
         operation(m)
 
 
-@pytest.mark.parametrize("bad", [{"k": "v"}, {1: 2}, {2**63: "x"}])
-def test_dictionary_items_must_convert(bad):
-    with pytest.raises((TypeError, OverflowError)):
+MAP = "std::map<long, std::string, std::less<long>>"
+
+
+@pytest.mark.parametrize("bad", [{"k": "v"}, {1: 2}, {2**63: "x"}, {1: "one", 2: b"two"}])
+def test_a_dictionary_item_that_does_not_convert_rules_the_candidate_out(bad):
+    with pytest.raises(TypeError) as error:
         kestrix.Int64StringMap(bad)
+    assert type(error.value) is TypeError
+    assert str(error.value) == (
+        "Wrong number or type of arguments for overloaded function 'new_Int64StringMap'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        f"    {MAP}::map()\n"
+        f"    {MAP}::map({MAP} const &)\n"
+        f"    {MAP}::map({MAP} const &)\n"
+    )
 
 
 def test_copy_and_swap(m):

@@ -81,8 +81,8 @@ def test_extended_slice_size_mismatch_leaves_the_list():
 def test_string_list_operations():
     names = kestrix.StringList()
     names.append("x")
-    names.append("\udcff")  # a lone surrogate escape stands for one byte
-    assert names.size() == 2 and names[1] == "\udcff"
+    names.append("grüße")
+    assert names.size() == 2 and names[1] == "grüße"
     names.clear()
     assert names.size() == 0 and not names
     with pytest.raises(TypeError, match="in method 'StringList_append', argument 2"):
