@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/core/ChildObject.h"
+#include "api/core/Exception.h"
 #include "api/port/KestrixPort.h"
 #include "api/results/RefreshableResult.h"
 #include "api/server/Kestrix.h"
@@ -24,6 +25,19 @@
 #include "tests/testserver/core/Wire.h"
 
 namespace srvtest {
+
+// "<public name>: <message>" of the library exception `call` raises,
+// "std: <what>" for another exception, or "no exception".
+inline std::string Raised(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const API::Exception& e) {
+        return e.GetPublicName() + ": " + e.what();
+    } catch (const std::exception& e) {
+        return std::string("std: ") + e.what();
+    }
+    return "no exception";
+}
 
 using kestrix::testserver::InProcessServer;
 using kestrix::testserver::Json;

@@ -61,18 +61,6 @@ std::string Unavailable(const std::function<void()>& call) {
     return "no exception";
 }
 
-// Public name and message of the API::Exception `call` raises.
-std::string Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const API::Exception& e) {
-        return e.GetPublicName() + ": " + e.what();
-    } catch (const std::exception& e) {
-        return std::string("std: ") + e.what();
-    }
-    return "no exception";
-}
-
 std::string Id(const Orvanta::RPC::AbstractClientObject& object) {
     return std::to_string(object.getRemoteId().asInt64());
 }
@@ -144,10 +132,10 @@ TEST_F(LatencyBasicTest, FailedCreateOrFirstFilterLeavesNoReceiver) {
     InProcessServer& s = startWith(
         {{"Latency.Basic.Create", {ErrorReply("create")}}, {"Latency.Basic.SetFilter", {ErrorReply("filter")}}});
     KestrixPort* p = port(s);
-    EXPECT_EQ(Failure([&] { p->RxLatencyBasicAdd(); }), "ConfigError: Invalid config: create");
+    EXPECT_EQ(Raised([&] { p->RxLatencyBasicAdd(); }), "ConfigError: Invalid config: create");
     EXPECT_TRUE(p->RxLatencyBasicGet().empty());
     EXPECT_TRUE(s.journal("Latency.Basic.SetFilter").empty());
-    EXPECT_EQ(Failure([&] { p->RxLatencyBasicAdd(); }), "ConfigError: Invalid config: filter");
+    EXPECT_EQ(Raised([&] { p->RxLatencyBasicAdd(); }), "ConfigError: Invalid config: filter");
     EXPECT_TRUE(p->RxLatencyBasicGet().empty());
     ASSERT_TRUE(s.waitJournal("Latency.Basic.Destroy"));
     EXPECT_TRUE(s.journal("Latency.Basic.ClearCounters").empty());
@@ -173,7 +161,7 @@ TEST_F(LatencyBasicTest, FilterSetSendsThenCachesThenClearsAndARefusalChangesNot
     const long long refreshed = snapshot->RefreshTimestampGet();
     EXPECT_GE(refreshed, stamp);
     const std::size_t mark = s.journal().size();
-    EXPECT_EQ(Failure([&] { rx->FilterSet("(udp"); }), "ConfigError: Bad filter: Invalid filter: (udp");
+    EXPECT_EQ(Raised([&] { rx->FilterSet("(udp"); }), "ConfigError: Bad filter: Invalid filter: (udp");
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Latency.Basic.SetFilter"});
     EXPECT_EQ(rx->FilterGet(), "udp port 5000");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), refreshed);
@@ -210,7 +198,7 @@ TEST_F(LatencyBasicTest, ResultClearClearsLocallyFirstAndKeepsTheSameObjects) {
 
     // A refused clear leaves the local results cleared.
     snapshot->Refresh();
-    EXPECT_EQ(Failure([&] { rx->ResultClear(); }), "ConfigError: Invalid config: busy");
+    EXPECT_EQ(Raised([&] { rx->ResultClear(); }), "ConfigError: Invalid config: busy");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
 }
 
@@ -259,7 +247,7 @@ TEST_F(LatencyBasicTest, TagOperationsAreOneCommandEachAndNothingIsCached) {
     const packet::TagFormat format = rx->GetTagFormat();
     EXPECT_EQ(format.type, packet::TimeStamp);
     EXPECT_EQ(format.format, 2);
-    EXPECT_EQ(Failure([&] { rx->GetTagFormat(); }), "TechnicalError: Technical error: Frame tag format of unknown tag type 2");
+    EXPECT_EQ(Raised([&] { rx->GetTagFormat(); }), "TechnicalError: Technical error: Frame tag format of unknown tag type 2");
     const packet::TagMetrics metrics = rx->GetTagMetrics();
     EXPECT_EQ(metrics.length, 10);
     EXPECT_EQ(metrics.alignment, 2);
@@ -271,7 +259,7 @@ TEST_F(LatencyBasicTest, TagOperationsAreOneCommandEachAndNothingIsCached) {
     rx->SetTagPosition(2147483648u);
     EXPECT_EQ(RequestsSince(s, mark), (Requests{{"Latency.Basic.SetTagPosition", {id, "-2147483648"}}}));
     EXPECT_EQ(rx->GetTagPosition(), 2147483648u);
-    EXPECT_EQ(Failure([&] { rx->SetTagPosition(4); }), "ConfigError: Invalid config: 4");
+    EXPECT_EQ(Raised([&] { rx->SetTagPosition(4); }), "ConfigError: Invalid config: 4");
     EXPECT_EQ(rx->GetTagPosition(), 2147483648u);
 
     // The transmit tag's settings, through the receive-side tag.
@@ -290,7 +278,7 @@ TEST_F(LatencyBasicTest, TagOperationsAreOneCommandEachAndNothingIsCached) {
                                                 {"Latency.Basic.SetTagMetrics", {id, ""}},
                                                 {"Latency.Basic.SetTagPosition", {id, "24"}}}));
     EXPECT_EQ(rx->FrameTagGet()->PositionGet(), 24u);
-    EXPECT_EQ(Failure([&] { rx->FrameTagSet(*stream->FrameGet()[0]->FrameTagSequenceGet()); }),
+    EXPECT_EQ(Raised([&] { rx->FrameTagSet(*stream->FrameGet()[0]->FrameTagSequenceGet()); }),
               "ConfigError: Invalid argument: FrameTag is of incorrect Type");
 }
 
@@ -397,7 +385,7 @@ TEST_F(LatencyBasicTest, BatchRepliesAreTakenByPosition) {
     root().ResultsRefresh({snapshots[0], snapshots[1], snapshots[2]});
     EXPECT_EQ(snapshots[0]->PacketCountGet(), 1);
     EXPECT_EQ(snapshots[2]->PacketCountGet(), 3);
-    EXPECT_EQ(Failure([&] { root().ResultsRefresh({snapshots[0], snapshots[1], snapshots[2]}); }),
+    EXPECT_EQ(Raised([&] { root().ResultsRefresh({snapshots[0], snapshots[1], snapshots[2]}); }),
               "ConfigError: Invalid config: batch");
     EXPECT_EQ(snapshots[1]->RefreshTimestampGet(), 2);
 }
@@ -450,8 +438,8 @@ TEST_F(LatencyBasicTest, HistoryMergesInArrivalOrderAndSkipsSamplesWithoutTimeSt
                                         "stamp (The counter Timestamp is unavailable)",
                                         "LatencyBasicResultHistory History: Skipping received snapshot without a time "
                                         "stamp (The counter Timestamp is unavailable)"}));
-    EXPECT_EQ(Failure([&] { history->IntervalGetByIndex(5); }), "ConfigError: Value outside of allowed range");
-    EXPECT_EQ(Failure([&] { history->CumulativeGetByTime(7); }), "ConfigError: Value outside of allowed range");
+    EXPECT_EQ(Raised([&] { history->IntervalGetByIndex(5); }), "ConfigError: Value outside of allowed range");
+    EXPECT_EQ(Raised([&] { history->CumulativeGetByTime(7); }), "ConfigError: Value outside of allowed range");
 }
 
 // A sample without IntervalDuration reads the history's sampling interval,

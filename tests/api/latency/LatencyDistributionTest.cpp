@@ -56,17 +56,6 @@ RecursiveAttribute Map(std::vector<int> ids, std::vector<long long> values) {
 
 RecursiveAttribute Buckets(std::vector<long long> counts) { return RecursiveAttribute(std::move(counts)); }
 
-std::string Raised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const API::Exception& e) {
-        return e.GetPublicName() + ": " + e.what();
-    } catch (const std::exception& e) {
-        return std::string("std: ") + e.what();
-    }
-    return "no exception";
-}
-
 std::string Id(const Orvanta::RPC::AbstractClientObject& object) {
     return std::to_string(object.getRemoteId().asInt64());
 }

@@ -61,19 +61,6 @@ RecursiveAttribute HistoryReply(long long stamp, std::vector<RecursiveAttribute>
     return wire::List({wire::Int64(stamp), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
 
-// The text of the exception `call` raises as "<public name>: <message>",
-// or "no exception".
-std::string Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const API::Exception& e) {
-        return e.GetPublicName() + ": " + e.what();
-    } catch (const std::exception& e) {
-        return std::string("std: ") + e.what();
-    }
-    return "no exception";
-}
-
 class OutOfSequenceTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s) { return connect(s)->PortCreate("trunk-1-1"); }
@@ -133,10 +120,10 @@ TEST_F(OutOfSequenceTest, FilterIsCachedOnlyOnceAcceptedAndThenClearsTheResults)
               (std::vector<std::string>{"OutOfSequence.SetFilter", "OutOfSequence.ClearCounters"}));
     EXPECT_EQ(rx->FilterGet(), "ip && dst port 9000");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
-    EXPECT_EQ(Failure([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
+    EXPECT_EQ(Raised([&] { snapshot->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
 
     mark = s.journal().size();
-    EXPECT_EQ(Failure([&] { rx->FilterSet("(ip"); }), "ConfigError: Bad filter: (ip");
+    EXPECT_EQ(Raised([&] { rx->FilterSet("(ip"); }), "ConfigError: Bad filter: (ip");
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"OutOfSequence.SetFilter"});
     EXPECT_EQ(rx->FilterGet(), "ip && dst port 9000");
 }
@@ -148,7 +135,7 @@ TEST_F(OutOfSequenceTest, RefusedClearKeepsTheLocalResults) {
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     OutOfSequenceResultSnapshot* snapshot = rx->ResultGet();
     const long long stamp = snapshot->RefreshTimestampGet();
-    EXPECT_EQ(Failure([&] { rx->FilterSet("udp"); }), "ConfigError: Invalid config: busy");
+    EXPECT_EQ(Raised([&] { rx->FilterSet("udp"); }), "ConfigError: Invalid config: busy");
     EXPECT_EQ(rx->FilterGet(), "udp");  // the filter was accepted before the clear failed
     EXPECT_EQ(snapshot->RefreshTimestampGet(), stamp);
 }
@@ -198,16 +185,16 @@ TEST_F(OutOfSequenceTest, TagOperationsAreOneCommandEachAndCacheNothing) {
                                         "OutOfSequence.SetTagMetrics", "OutOfSequence.GetTagMetrics",
                                         "OutOfSequence.SetDefaultTagMetrics", "OutOfSequence.SetDefaultTagFormat"}));
 
-    EXPECT_EQ(Failure([&] { rx->FrameTagSet(*p->TxStreamGet()[0]->FrameGet()[0]->FrameTagTimeGet()); }),
+    EXPECT_EQ(Raised([&] { rx->FrameTagSet(*p->TxStreamGet()[0]->FrameGet()[0]->FrameTagTimeGet()); }),
               "ConfigError: Invalid argument: FrameTag is of incorrect Type");
-    EXPECT_EQ(Failure([&] { rx->SetTagPosition(2); }), "ConfigError: Invalid config: 2");
+    EXPECT_EQ(Raised([&] { rx->SetTagPosition(2); }), "ConfigError: Invalid config: 2");
 }
 
 TEST_F(OutOfSequenceTest, FormatReplyOfAnUnknownTagTypeIsRefused) {
     InProcessServer& s =
         startWith({{"OutOfSequence.GetTagFormat", {Reply(wire::List({wire::Int32(5), wire::Int32(1)}))}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
-    EXPECT_EQ(Failure([&] { rx->GetTagFormat(); }),
+    EXPECT_EQ(Raised([&] { rx->GetTagFormat(); }),
               "TechnicalError: Technical error: Frame tag format of unknown tag type 5");
 }
 
@@ -259,7 +246,7 @@ TEST_F(OutOfSequenceTest, SnapshotCountsTheServersLossAndReorderingRule) {
         rx->ResultClear();
         snapshot->Refresh();
         EXPECT_EQ(snapshot->PacketCountGet(), 0);  // nothing sent since the clear
-        EXPECT_EQ(Failure([&] { snapshot->TimestampFirstGet(); }),
+        EXPECT_EQ(Raised([&] { snapshot->TimestampFirstGet(); }),
                   "DomainError: The counter TimestampFirst is unavailable");
         releaseRoot();
     }
@@ -313,10 +300,10 @@ TEST_F(OutOfSequenceTest, SnapshotGettersReadTheirCountersAndNameMissingOnes) {
     // The description refreshed first: the second reply, whose missing 190
     // came from the history's sampling interval.
     snapshot->Refresh();
-    EXPECT_EQ(Failure([&] { snapshot->PacketCountValidGet(); }),
+    EXPECT_EQ(Raised([&] { snapshot->PacketCountValidGet(); }),
               "DomainError: The counter InvalidSequenceCount is unavailable");
     snapshot->Refresh();
-    EXPECT_EQ(Failure([&] { snapshot->PacketCountValidGet(); }), "DomainError: The counter PacketCount is unavailable");
+    EXPECT_EQ(Raised([&] { snapshot->PacketCountValidGet(); }), "DomainError: The counter PacketCount is unavailable");
 }
 
 }  // namespace
@@ -351,9 +338,9 @@ TEST_F(OutOfSequenceTest, MissingIntervalDurationComesFromTheHistory) {
     EXPECT_EQ(snapshot->PacketCountGet(), 5);
     EXPECT_EQ(snapshot->IntervalDurationGet(), 1000000000LL);
 
-    EXPECT_EQ(Failure([&] { snapshot->Refresh(); }), "std: StaticVector Capacity exceeded.");
+    EXPECT_EQ(Raised([&] { snapshot->Refresh(); }), "std: StaticVector Capacity exceeded.");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 3);
-    EXPECT_EQ(Failure([&] { snapshot->IntervalDurationGet(); }),
+    EXPECT_EQ(Raised([&] { snapshot->IntervalDurationGet(); }),
               "DomainError: The counter IntervalDuration is unavailable");
 }
 
@@ -364,8 +351,8 @@ TEST_F(OutOfSequenceTest, FailedFirstFetchesLeaveTheReceiverWithoutResults) {
                    {"OutOfSequence.GetHistoryCounters",
                     {ErrorReply("y")}}});
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
-    EXPECT_EQ(Failure([&] { rx->ResultGet(); }), "ConfigError: Invalid config: x");
-    EXPECT_EQ(Failure([&] { rx->ResultHistoryGet(); }), "ConfigError: Invalid config: y");
+    EXPECT_EQ(Raised([&] { rx->ResultGet(); }), "ConfigError: Invalid config: x");
+    EXPECT_EQ(Raised([&] { rx->ResultHistoryGet(); }), "ConfigError: Invalid config: y");
     EXPECT_EQ(rx->DescriptionGet(), "OutOfSequence: {\n  Filter: (empty)\n}\n");
 }
 
@@ -430,7 +417,7 @@ TEST_F(OutOfSequenceTest, SampleReadsItsOwnCountersAndFallsBackOnTheHistorysInte
     history->Refresh();  // same time stamp: the counters are replaced whole
     EXPECT_EQ(cumulative->PacketCountGet(), 12);
     EXPECT_EQ(cumulative->TypeGet(), API::Cumulative);
-    EXPECT_EQ(Failure([&] { cumulative->PacketCountMissingGet(); }),
+    EXPECT_EQ(Raised([&] { cumulative->PacketCountMissingGet(); }),
               "DomainError: The counter MissingPacketCount is unavailable");
     EXPECT_EQ(history->DescriptionGet().find("OutOfSequenceResultData"), std::string::npos);
 }
@@ -482,7 +469,7 @@ TEST_F(OutOfSequenceTest, BatchedReplyWithMoreRecordsThanSnapshotsStoresThemAndF
     KestrixPort* p = port(s);
     std::vector<API::AbstractRefreshableResult*> results;
     for (int i = 0; i < 3; ++i) results.push_back(p->RxOutOfSequenceBasicAdd()->ResultGet());
-    EXPECT_EQ(Failure([&] { root().ResultsRefresh(results); }),
+    EXPECT_EQ(Raised([&] { root().ResultsRefresh(results); }),
               "std: OutOfSequence.GetCounters/Batch: reply holds 4 entries for 3 requests");
     for (API::AbstractRefreshableResult* result : results) {
         EXPECT_EQ(dynamic_cast<OutOfSequenceResultSnapshot*>(result)->RefreshTimestampGet(), 7);

@@ -62,19 +62,6 @@ inline RecursiveAttribute HistoryRecord(long long refresh, std::vector<Recursive
     return wire::List({wire::Int64(refresh), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
 
-// "<public name>: <message>" of the exception `call` raises, "std: <what>"
-// for another exception, or "no exception".
-inline std::string Raised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const API::Exception& e) {
-        return e.GetPublicName() + ": " + e.what();
-    } catch (const std::exception& e) {
-        return std::string("std: ") + e.what();
-    }
-    return "no exception";
-}
-
 template <class Sample>
 std::vector<long long> Times(const std::vector<Sample*>& samples) {
     std::vector<long long> out;

@@ -64,18 +64,6 @@ RecursiveAttribute HistoryReply(long long refresh, std::vector<RecursiveAttribut
     return wire::List({wire::Int64(refresh), wire::List(std::move(interval)), wire::List(std::move(cumulative))});
 }
 
-// "<public name>: <message>" of the API exception `call` raises.
-std::string Raised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const API::Exception& e) {
-        return e.GetPublicName() + ": " + e.what();
-    } catch (const std::exception& e) {
-        return std::string("std: ") + e.what();
-    }
-    return "no exception";
-}
-
 std::vector<long long> Times(const std::vector<TriggerBasicResultData*>& samples) {
     std::vector<long long> out;
     for (const TriggerBasicResultData* s : samples) out.push_back(s->TimestampGet());
