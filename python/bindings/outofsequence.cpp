@@ -1,9 +1,9 @@
 // api/outofsequence: the sequence-number checking receiver, its snapshot,
-// history and samples, and the receiver's list type. Every object handed
-// out is borrowed: the port owns its receivers, a receiver its snapshot and
-// history, a history its samples. A handle whose object was released
-// (samples after Clear, ResultClear or a new sampling interval; anything of
-// a removed receiver) raises ReferenceError.
+// history and samples, and the receiver's and the samples' list types.
+// Every object handed out is borrowed: the port owns its receivers, a
+// receiver its snapshot and history, a history its samples. A handle whose
+// object was released (samples after Clear, ResultClear or a new sampling
+// interval; anything of a removed receiver) raises ReferenceError.
 #include <vector>
 
 #include "api/outofsequence/OutOfSequence.h"
@@ -27,11 +27,13 @@ KX_CLASS(OutOfSequenceResultData, OutOfSequenceResultData, API::AbstractObject)
 
 namespace {
 using OutOfSequenceVector = std::vector<OutOfSequence*>;
+using OutOfSequenceResultDataVector = std::vector<OutOfSequenceResultData*>;
 }  // namespace
 
 KX_VECTOR(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR_EMPTY(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR_SIZE(OutOfSequenceList, OutOfSequenceVector)
+KX_VECTOR(OutOfSequenceResultDataList, OutOfSequenceResultDataVector)
 
 // A documentation text with its one-line example, with or without a result.
 #define KX_SEQ_DOC(Text, Example, RType) "\n\n" Text "\n\nExample::\n\n    " Example "\n\n:rtype: " RType "\n"

@@ -1,9 +1,11 @@
 // api/stream results: the snapshots, histories and samples of streams and
-// frames, a stream's runtime status and a size modifier's per-size counts.
-// Every object handed out is borrowed: a stream or frame owns its results,
-// a history its samples. A handle whose object was released (samples after
-// Clear or a new sampling interval, results of a removed stream or frame)
-// raises ReferenceError.
+// frames, the samples' list types, a stream's runtime status and a size
+// modifier's per-size counts. Every object handed out is borrowed: a stream
+// or frame owns its results, a history its samples. A handle whose object
+// was released (samples after Clear or a new sampling interval, results of
+// a removed stream or frame) raises ReferenceError.
+#include <vector>
+
 #include "api/stream/Frame.h"
 #include "api/stream/FrameResultData.h"
 #include "api/stream/FrameResultHistory.h"
@@ -15,6 +17,7 @@
 #include "api/stream/StreamResultSnapshot.h"
 #include "api/stream/StreamRuntimeStatus.h"
 #include "python/runtime/ResultRows.h"
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 using API::FrameResultData;
@@ -34,6 +37,14 @@ KX_CLASS(FrameResultSnapshot, FrameResultSnapshot, API::AbstractRefreshableResul
 KX_CLASS(FrameResultData, FrameResultData, API::AbstractObject)
 KX_CLASS(FrameResultHistory, FrameResultHistory, API::AbstractRefreshableResult)
 KX_CLASS(FrameSizeModifierResultSnapshot, FrameSizeModifierResultSnapshot, API::AbstractRefreshableResult)
+
+namespace {
+using StreamResultDataVector = std::vector<StreamResultData*>;
+using FrameResultDataVector = std::vector<FrameResultData*>;
+}  // namespace
+
+KX_VECTOR(StreamResultList, StreamResultDataVector)
+KX_VECTOR(FrameResultDataList, FrameResultDataVector)
 
 // Snapshots, samples and histories
 KX_RESULT_SNAPSHOT_ROWS(StreamResultSnapshot, "sent")
