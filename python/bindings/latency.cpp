@@ -43,14 +43,12 @@ KX_CLASS(LatencyDistributionResultData, LatencyDistributionResultData, API::Abst
 namespace {
 using LatencyBasicVector = std::vector<LatencyBasic*>;
 using LatencyDistributionVector = std::vector<LatencyDistribution*>;
-using LatencyBasicResultDataVector = std::vector<LatencyBasicResultData*>;
-using LatencyDistributionResultDataVector = std::vector<LatencyDistributionResultData*>;
 }  // namespace
 
 KX_VECTOR(LatencyBasicList, LatencyBasicVector)
 KX_VECTOR(LatencyDistributionList, LatencyDistributionVector)
-KX_VECTOR(LatencyBasicResultDataList, LatencyBasicResultDataVector)
-KX_VECTOR(LatencyDistributionResultDataList, LatencyDistributionResultDataVector)
+KX_VECTOR(LatencyBasicResultDataList, std::vector<LatencyBasicResultData*>)
+KX_VECTOR(LatencyDistributionResultDataList, std::vector<LatencyDistributionResultData*>)
 
 #define KX_LAT_NO_LATENCY "\n\n:raises DomainError: when the counter is unavailable (no valid frame received)"
 

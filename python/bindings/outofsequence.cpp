@@ -27,13 +27,12 @@ KX_CLASS(OutOfSequenceResultData, OutOfSequenceResultData, API::AbstractObject)
 
 namespace {
 using OutOfSequenceVector = std::vector<OutOfSequence*>;
-using OutOfSequenceResultDataVector = std::vector<OutOfSequenceResultData*>;
 }  // namespace
 
 KX_VECTOR(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR_EMPTY(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR_SIZE(OutOfSequenceList, OutOfSequenceVector)
-KX_VECTOR(OutOfSequenceResultDataList, OutOfSequenceResultDataVector)
+KX_VECTOR(OutOfSequenceResultDataList, std::vector<OutOfSequenceResultData*>)
 
 // A documentation text with its one-line example, with or without a result.
 #define KX_SEQ_DOC(Text, Example, RType) "\n\n" Text "\n\nExample::\n\n    " Example "\n\n:rtype: " RType "\n"

@@ -38,13 +38,8 @@ KX_CLASS(FrameResultData, FrameResultData, API::AbstractObject)
 KX_CLASS(FrameResultHistory, FrameResultHistory, API::AbstractRefreshableResult)
 KX_CLASS(FrameSizeModifierResultSnapshot, FrameSizeModifierResultSnapshot, API::AbstractRefreshableResult)
 
-namespace {
-using StreamResultDataVector = std::vector<StreamResultData*>;
-using FrameResultDataVector = std::vector<FrameResultData*>;
-}  // namespace
-
-KX_VECTOR(StreamResultList, StreamResultDataVector)
-KX_VECTOR(FrameResultDataList, FrameResultDataVector)
+KX_VECTOR(StreamResultList, std::vector<StreamResultData*>)
+KX_VECTOR(FrameResultDataList, std::vector<FrameResultData*>)
 
 // Snapshots, samples and histories
 KX_RESULT_SNAPSHOT_ROWS(StreamResultSnapshot, "sent")

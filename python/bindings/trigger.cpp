@@ -34,7 +34,6 @@ KX_CLASS(TriggerSizeDistributionResultSnapshot, TriggerSizeDistributionResultSna
 namespace {
 using TriggerBasicVector = std::vector<TriggerBasic*>;
 using TriggerSizeDistributionVector = std::vector<TriggerSizeDistribution*>;
-using TriggerBasicResultDataVector = std::vector<TriggerBasicResultData*>;
 }  // namespace
 
 KX_VECTOR(TriggerBasicList, TriggerBasicVector)
@@ -42,9 +41,9 @@ KX_VECTOR_EMPTY(TriggerBasicList, TriggerBasicVector)
 KX_VECTOR_SIZE(TriggerBasicList, TriggerBasicVector)
 KX_VECTOR(TriggerSizeDistributionList, TriggerSizeDistributionVector)
 KX_VECTOR_EMPTY(TriggerSizeDistributionList, TriggerSizeDistributionVector)
-KX_VECTOR(TriggerBasicResultDataList, TriggerBasicResultDataVector)
-KX_VECTOR_EMPTY(TriggerBasicResultDataList, TriggerBasicResultDataVector)
-KX_VECTOR_SIZE(TriggerBasicResultDataList, TriggerBasicResultDataVector)
+KX_VECTOR(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
+KX_VECTOR_EMPTY(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
+KX_VECTOR_SIZE(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
 
 #define KX_RX_FILTER_DOC                                                                                   \
     "\n\nSets the receiver's BPF filter: only the frames that match it are counted.\n\n"                 \
