@@ -43,6 +43,7 @@ does not exit with status 0 fails the test.
 
 import json
 import os
+import re
 import selectors
 import signal
 import subprocess
@@ -234,3 +235,24 @@ def check_interval_fallback(root, testserver_factory):
         assert len(ts.journal(prefix + ".GetIntervalDuration")) == 1
 
     return check
+
+
+def missing_examples(module, names):
+    """The names among `names` of functions of `module` whose documentation
+    lacks a one-line example of the form "Example::", a blank line, one line
+    of Python indented by four spaces that calls the function's method
+    (``history.Clear()``, ``n = result.PacketCountGet()``), then a blank
+    line or the end of the text."""
+    missing = []
+    for name in names:
+        method = name.split("_", 1)[1]
+        parts = (getattr(module, name).__doc__ or "").split("\n\nExample::\n\n    ")
+        code, _, after = parts[-1].partition("\n")
+        try:
+            compile(code, name, "exec")
+            well_formed = len(parts) == 2 and (after in ("", "\n") or after.startswith("\n:"))
+        except SyntaxError:
+            well_formed = False
+        if not (well_formed and re.fullmatch(r"(\w+ = )?\w+\.%s\(.*\)" % method, code)):
+            missing.append(name)
+    return missing
