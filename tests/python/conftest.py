@@ -237,14 +237,23 @@ def check_interval_fallback(root, testserver_factory):
     return check
 
 
-def missing_examples(module, names):
-    """The names among `names` of functions of `module` whose documentation
-    lacks a one-line example of the form "Example::", a blank line, one line
-    of Python indented by four spaces that calls the function's method
+
+def check_examples(module, classes, count, exempt):
+    """Checks the documentation of the `count` functions of `module` that
+    belong to `classes` (registration hooks left out): the functions named
+    in `exempt` have exactly the text given there (None for none), every
+    other one a one-line example of the form "Example::", a blank line, one
+    line of Python indented by four spaces that calls the function's method
     (``history.Clear()``, ``n = result.PacketCountGet()``), then a blank
     line or the end of the text."""
+    names = [n for n in dir(module) if n.split("_")[0] in classes and callable(getattr(module, n))
+             and not n.endswith("_register")]
+    assert len(names) == count
+    assert {n: getattr(module, n).__doc__ for n in exempt} == exempt
     missing = []
     for name in names:
+        if name in exempt:
+            continue
         method = name.split("_", 1)[1]
         parts = (getattr(module, name).__doc__ or "").split("\n\nExample::\n\n    ")
         code, _, after = parts[-1].partition("\n")
@@ -255,4 +264,4 @@ def missing_examples(module, names):
             well_formed = False
         if not (well_formed and re.fullmatch(r"(\w+ = )?\w+\.%s\(.*\)" % method, code)):
             missing.append(name)
-    return missing
+    assert missing == []

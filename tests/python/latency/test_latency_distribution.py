@@ -7,7 +7,7 @@ errors and batched refreshes, against the simulated server."""
 import pytest
 
 import _kestrix as kx
-from conftest import missing_examples
+from conftest import check_examples
 from kestrixll import kestrix
 
 
@@ -223,16 +223,11 @@ def test_batched_refresh_through_the_root(root, testserver_factory, offered):
 LATENCY_CLASSES = ["LatencyBasic", "LatencyBasicResultSnapshot", "LatencyBasicResultHistory", "LatencyBasicResultData",
                    "LatencyDistribution", "LatencyDistributionResultSnapshot", "LatencyDistributionResultHistory",
                    "LatencyDistributionResultData"]
-WITHOUT_DOCUMENTATION = ["LatencyDistributionResultHistory_CumulativeCompletedGet",
-                         "LatencyDistributionResultHistory_IntervalCompletedGet"]
 
 
 def test_every_documented_latency_function_has_a_one_line_example():
-    names = [n for n in dir(kx) if n.split("_")[0] in LATENCY_CLASSES and callable(getattr(kx, n))
-             and not n.endswith("_register")]
-    assert len(names) == 122
-    assert [getattr(kx, n).__doc__ for n in WITHOUT_DOCUMENTATION] == [None, None]
-    assert missing_examples(kx, [n for n in names if n not in WITHOUT_DOCUMENTATION]) == []
+    check_examples(kx, LATENCY_CLASSES, 122, {"LatencyDistributionResultHistory_CumulativeCompletedGet": None,
+                                              "LatencyDistributionResultHistory_IntervalCompletedGet": None})
 
 
 LATENCY_DOCS = dict([

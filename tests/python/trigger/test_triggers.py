@@ -8,7 +8,7 @@ server."""
 import pytest
 
 import _kestrix as kx
-from conftest import missing_examples
+from conftest import check_examples
 from kestrixll import kestrix
 
 
@@ -340,13 +340,8 @@ TRIGGER_CLASSES = ["TriggerBasic", "TriggerBasicResultSnapshot", "TriggerBasicRe
 
 
 def test_every_documented_trigger_function_has_a_one_line_example():
-    names = [n for n in dir(kx) if n.split("_")[0] in TRIGGER_CLASSES and callable(getattr(kx, n))
-             and not n.endswith("_register")]
-    assert len(names) == 58
-    assert [getattr(kx, n).__doc__ for n in ("TriggerBasicResultData_TypeGet", "Rx_FilterSet", "Rx_FilterGet")] == [
-        None, ":meta private:", ":meta private:"]
-    documented = [n for n in names if n not in ("TriggerBasicResultData_TypeGet", "Rx_FilterSet", "Rx_FilterGet")]
-    assert missing_examples(kx, documented) == []
+    check_examples(kx, TRIGGER_CLASSES, 58, {"TriggerBasicResultData_TypeGet": None, "Rx_FilterSet": ":meta private:",
+                                             "Rx_FilterGet": ":meta private:"})
 
 
 TRIGGER_DOCS = dict([
