@@ -34,8 +34,8 @@
 //       parameter fails the build), Declared<T, Name> any other spelling,
 //       Removed<T> the object a Remove takes out of a list; further
 //       arguments are trailing defaults. The instance is const as the
-//       signature says: a signature without const declares a method that
-//       C++ makes const as one that changes its object, named 'API::Frame *'.
+//       signature says: one without const names it non-const
+//       ('API::Frame *') also for a method C++ makes const.
 //   KX_MEMBER(StreamResultData, TimestampGet, kLocal, doc)
 //       the row of a method the class declares or inherits, for rows that
 //       classes share whichever way each has it.
