@@ -12,7 +12,7 @@ struct FrameSizeModifierResultSnapshot::Impl {
 };
 
 FrameSizeModifierResultSnapshot::FrameSizeModifierResultSnapshot(AbstractObject& modifier, Frame& frame)
-    : CounterResultSnapshot(modifier, frame, "FrameSizeModifierResultSnapshot"), impl_(new Impl) {
+    : CounterResultSnapshot(modifier, frame, "FrameSizeModifierResult"), impl_(new Impl) {
     RefreshImpl();
 }
 

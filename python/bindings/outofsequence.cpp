@@ -59,7 +59,7 @@ KX_METHOD(OutOfSequence, ResultHistoryGet, kWait,
 
 // The counters only this receiver's snapshot and samples have.
 #define KX_SEQ_COUNTER_ROWS(Class)                                                                                  \
-    KX_RESULT_VALIDATED_ROWS(Class)                                                                                 \
+    KX_RESULT_VALIDATED_ROWS(Class, KX_NO_EXAMPLE)                                                                  \
     KX_METHOD(Class, PacketCountOutOfSequenceGet, kLocal,                                                           \
               KX_SEQ_DOC("Returns the number of frames received out of sequence.",                                 \
                          "n = result.PacketCountOutOfSequenceGet()", "int"))                                       \
@@ -70,10 +70,10 @@ KX_METHOD(OutOfSequence, ResultHistoryGet, kWait,
               KX_SEQ_DOC("Returns the largest burst of consecutive missing packets.",                              \
                          "n = result.BiggestSequenceNumberGapGet()", "int"))
 
-KX_RESULT_SNAPSHOT_ROWS(OutOfSequenceResultSnapshot, "received")
-KX_RESULT_INTERVAL_ROW(OutOfSequenceResultSnapshot)
+KX_RESULT_SNAPSHOT_ROWS(OutOfSequenceResultSnapshot, "received", KX_NO_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(OutOfSequenceResultSnapshot, KX_NO_EXAMPLE)
 KX_SEQ_COUNTER_ROWS(OutOfSequenceResultSnapshot)
-KX_RESULT_SAMPLE_ROWS(OutOfSequenceResultData, "received")
-KX_RESULT_FALLBACK_INTERVAL_ROW(OutOfSequenceResultData)
+KX_RESULT_SAMPLE_ROWS(OutOfSequenceResultData, "received", KX_NO_EXAMPLE)
+KX_RESULT_FALLBACK_INTERVAL_ROW(OutOfSequenceResultData, KX_NO_EXAMPLE)
 KX_SEQ_COUNTER_ROWS(OutOfSequenceResultData)
-KX_RESULT_HISTORY_ROWS(OutOfSequenceResultHistory, OutOfSequenceResultData)
+KX_RESULT_HISTORY_ROWS(OutOfSequenceResultHistory, OutOfSequenceResultData, KX_NO_EXAMPLE)

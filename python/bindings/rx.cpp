@@ -17,9 +17,13 @@ KX_METHOD(Rx, FilterSet, kWait, ":meta private:")
 KX_METHOD(Rx, FilterGet, kLocal, ":meta private:")
 
 KX_METHOD(TaggedRx, FrameTagGet, kLocal,
-          KX_DOC("Returns the receive-side frame tag, through which the receiver's tag handling is configured.",
+          KX_DOC("Returns the receive-side frame tag, through which the receiver's tag handling is configured."
+                 KX_EXAMPLE("tag = receiver.FrameTagGet()"),
                  "FrameTagRx"))
 KX_METHOD(TaggedRx, FrameTagSet, kWait,
           "\n\nConfigures the receive-side tag from the settings of a transmit-side tag of the same type (time "
-          "stamp or sequence number).\n\n:param tag: a frame's transmit-side tag\n:type tag: FrameTagTx\n")
-KX_METHOD(TaggedRx, FrameTagDefaultSet, kWait, "\n\nResets the receive-side frame tag to the server's defaults.\n")
+          "stamp or sequence number)." KX_EXAMPLE("receiver.FrameTagSet(frame.FrameTagTimeGet())")
+          "\n\n:param tag: a frame's transmit-side tag\n:type tag: FrameTagTx\n")
+KX_METHOD(TaggedRx, FrameTagDefaultSet, kWait,
+          "\n\nResets the receive-side frame tag to the server's defaults." KX_EXAMPLE("receiver.FrameTagDefaultSet()")
+          "\n")

@@ -61,7 +61,8 @@ KX_METHOD(Stream, ResultClear, kWait,
 
 // Frames
 KX_METHOD(Stream, FrameAdd, kWait, KX_DOC("Adds a frame to the stream.", "Frame"))
-KX_METHOD(Stream, FrameGet, kLocal, KX_DOC("Returns list of frames on this stream.", "FrameList"))
+KX_TYPED(Stream, FrameGet, kLocal, KX_DOC("Returns list of frames on this stream.", "FrameList"),
+         std::vector<Frame*>())
 KX_METHOD(Stream, FrameDestroy, kWait,
           "\n\nRemoves a frame from the stream\n\n:param frame: a frame of this stream\n:type frame: Frame\n")
 
@@ -84,15 +85,15 @@ KX_METHOD(Frame, IsL3AutoChecksumEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL3AutoLengthEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL4AutoChecksumEnabled, kLocal, nullptr)
 KX_METHOD(Frame, IsL4AutoLengthEnabled, kLocal, nullptr)
-KX_METHOD(Frame, StreamGet, kLocal, nullptr)
+KX_TYPED(Frame, StreamGet, kLocal, nullptr, Stream*())
 KX_METHOD(Frame, ResultClear, kWait, nullptr)
 KX_METHOD(Frame, FrameTagTimeGet, kWait, KX_DOC("Returns the frame's time-stamp tag.", "FrameTagTx"))
 KX_METHOD(Frame, FrameTagSequenceGet, kWait, KX_DOC("Returns the frame's sequence-number tag.", "FrameTagTx"))
 
 // Results
-KX_METHOD(Stream, ResultGet, kWait, KX_DOC("Returns the stream's cumulative counters.", "StreamResultSnapshot"))
-KX_METHOD(Stream, ResultHistoryGet, kWait, KX_DOC("Returns the stream's counter history.", "StreamResultHistory"))
-KX_METHOD(Stream, StatusGet, kWait, KX_DOC("Returns the stream's runtime status.", "StreamRuntimeStatus"))
+KX_METHOD(Stream, ResultGet, kWait, KX_DOC("Returns the current result counters.", "StreamResultSnapshot"))
+KX_METHOD(Stream, ResultHistoryGet, kWait, KX_DOC("Returns the current History counters.", "StreamResultHistory"))
+KX_METHOD(Stream, StatusGet, kWait, KX_DOC("Returns status information.", "StreamRuntimeStatus"))
 KX_METHOD(Frame, ResultGet, kWait, KX_DOC("Returns the frame's cumulative counters.", "FrameResultSnapshot"))
 KX_METHOD(Frame, ResultHistoryGet, kWait, KX_DOC("Returns the frame's counter history.", "FrameResultHistory"))
 
@@ -100,27 +101,32 @@ KX_METHOD(Frame, ResultHistoryGet, kWait, KX_DOC("Returns the frame's counter hi
 KX_METHOD(Frame, ModifierFieldIncrementalAdd, kWait,
           KX_DOC("Adds an incremental field modifier; a frame holds one field modifier.",
                  "FrameFieldModifierIncremental"))
-KX_METHOD(Frame, ModifierFieldIncrementalGet, kLocal,
-          KX_DOC("Returns the incremental field modifier, in a list of none or one.",
-                 "FrameModifierFieldIncrementalList"))
+KX_TYPED(Frame, ModifierFieldIncrementalGet, kLocal,
+         KX_DOC("Returns the incremental field modifier, in a list of none or one.",
+                "FrameModifierFieldIncrementalList"),
+         std::vector<API::FrameFieldModifierIncremental*>())
 KX_METHOD(Frame, ModifierFieldIncrementalDestroy, kWait,
           "\n\nRemoves the field modifier.\n\n:param modifier: the modifier\n"
           ":type modifier: FrameFieldModifierIncremental\n")
 KX_METHOD(Frame, ModifierFieldRandomAdd, kWait,
           KX_DOC("Adds a random field modifier; a frame holds one field modifier.", "FrameFieldModifierRandom"))
-KX_METHOD(Frame, ModifierFieldRandomGet, kLocal,
-          KX_DOC("Returns the random field modifier, in a list of none or one.", "FrameModifierFieldRandomList"))
+KX_TYPED(Frame, ModifierFieldRandomGet, kLocal,
+         KX_DOC("Returns the random field modifier, in a list of none or one.", "FrameModifierFieldRandomList"),
+         std::vector<API::FrameFieldModifierRandom*>())
 KX_METHOD(Frame, ModifierFieldRandomDestroy, kWait,
           "\n\nRemoves the field modifier.\n\n:param modifier: the modifier\n:type modifier: FrameFieldModifierRandom\n")
-KX_METHOD(Frame, ModifierSizeGet, kLocal, KX_DOC("Returns the size modifier, or None.", "FrameSizeModifier"))
+KX_TYPED(Frame, ModifierSizeGet, kLocal, KX_DOC("Returns the size modifier, or None.", "FrameSizeModifier"),
+         API::FrameSizeModifier*())
 KX_METHOD(Frame, ModifierSizeGrowingSet, kWait,
           KX_DOC("Sets a new growing size modifier, replacing the size modifier before.", "FrameSizeModifierGrowing"))
 KX_METHOD(Frame, ModifierSizeRandomSet, kWait,
           KX_DOC("Sets a new random size modifier, replacing the size modifier before.", "FrameSizeModifierRandom"))
-KX_METHOD(Frame, ModifierSizeGrowingGet, kLocal,
-          KX_DOC("Returns the growing size modifier, or None.", "FrameSizeModifierGrowing"))
-KX_METHOD(Frame, ModifierSizeRandomGet, kLocal,
-          KX_DOC("Returns the random size modifier, or None.", "FrameSizeModifierRandom"))
+KX_TYPED(Frame, ModifierSizeGrowingGet, kLocal,
+         KX_DOC("Returns the growing size modifier, or None.", "FrameSizeModifierGrowing"),
+         API::FrameSizeModifierGrowing*())
+KX_TYPED(Frame, ModifierSizeRandomGet, kLocal,
+         KX_DOC("Returns the random size modifier, or None.", "FrameSizeModifierRandom"),
+         API::FrameSizeModifierRandom*())
 KX_METHOD(Frame, ModifierSizeGrowingDestroy, kWait,
           "\n\nRemoves the size modifier.\n\n:param modifier: the modifier\n:type modifier: FrameSizeModifierGrowing\n")
 KX_METHOD(Frame, ModifierSizeRandomDestroy, kWait,
@@ -141,12 +147,14 @@ KX_METHOD(Stream, MultipleBurstModifierAdd, kWait,
 KX_METHOD(Stream, NormalDistributionTimingModifierAdd, kWait,
           KX_DOC("Sets a normal distribution modifier on the stream.\n\nA new modifier replaces the existing one.",
                  "NormalDistributionTimingModifier"))
-KX_METHOD(Stream, ModifierFrameGet, kLocal,
-          KX_DOC("Gets the configured frame modifier\n\nDeprecated: use the size modifiers of the frame.",
-                 "AbstractModifier"))
+KX_TYPED(Stream, ModifierFrameGet, kLocal,
+         KX_DOC("Gets the configured frame modifier\n\nDeprecated: use the size modifiers of the frame.",
+                "AbstractModifier"),
+         API::AbstractModifier*())
 KX_METHOD(Stream, ModifierFrameDestroy, kWait,
           "\n\nDestroys a frame modifier (e.g. size-modfier).\n\nDeprecated: use the size modifiers of the frame.\n")
-KX_METHOD(Stream, ModifierTimingGet, kLocal, KX_DOC("Gets the configured timing modifier", "AbstractModifier"))
+KX_TYPED(Stream, ModifierTimingGet, kLocal, KX_DOC("Gets the configured timing modifier", "AbstractModifier"),
+         API::AbstractModifier*())
 KX_METHOD(Stream, ModifierTimingDestroy, kWait, "\n\nRemoves a timing modifier\n")
 
 KX_ROW(ConvertRuntimeTransmitStatus, kLocal, nullptr, &API::ConvertRuntimeTransmitStatus)

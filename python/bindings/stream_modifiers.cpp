@@ -110,7 +110,7 @@ KX_METHOD(FrameFieldModifierRandom, MaximumGet, kLocal,
 KX_TYPED(FrameFieldModifierRandom, MaximumSet, kWait, KX_FIELD_MAXIMUM_DOC, void(StdInt64))
 
 // Frame size modifiers
-KX_METHOD(FrameSizeModifier, FrameGet, kLocal, ":meta private:")
+KX_TYPED(FrameSizeModifier, FrameGet, kLocal, ":meta private:", API::Frame*())
 KX_METHOD(FrameSizeModifier, ResultGet, kWait,
           KX_DOC("Returns the packets the frame sent, per frame size.", "FrameSizeModifierResultSnapshot"))
 KX_METHOD(FrameSizeModifierGrowing, MinimumGet, kLocal, KX_DOC("Returns the smallest frame size in bytes.", "int"))
@@ -137,7 +137,7 @@ KX_METHOD(FrameSizeModifierRandom, MaximumGet, kLocal, KX_DOC("Returns the large
 KX_TYPED(FrameSizeModifierRandom, MaximumSet, kWait,
          "\n\nSets the largest frame size in bytes.\n\n:param size: at most the port's maximum MDL\n:type size: int\n",
          void(Int32))
-KX_METHOD(FrameSizeModifierRandom, StreamGet, kLocal, ":meta private:")
+KX_TYPED(FrameSizeModifierRandom, StreamGet, kLocal, ":meta private:", API::Stream*())
 
 // Stream size modifiers
 KX_METHOD(StreamGrowingSizeModifier, MinimumGet, kLocal, KX_DOC("Returns the smallest frame size in bytes.", "int"))

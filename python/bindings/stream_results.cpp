@@ -42,20 +42,20 @@ KX_VECTOR(StreamResultList, std::vector<StreamResultData*>)
 KX_VECTOR(FrameResultDataList, std::vector<FrameResultData*>)
 
 // Snapshots, samples and histories
-KX_RESULT_SNAPSHOT_ROWS(StreamResultSnapshot, "sent")
-KX_RESULT_INTERVAL_ROW(StreamResultSnapshot)
-KX_RESULT_SNAPSHOT_ROWS(FrameResultSnapshot, "sent")
-KX_RESULT_INTERVAL_ROW(FrameResultSnapshot)
-KX_RESULT_SAMPLE_ROWS(StreamResultData, "sent")
-KX_RESULT_FALLBACK_INTERVAL_ROW(StreamResultData)
-KX_RESULT_SAMPLE_ROWS(FrameResultData, "sent")
-KX_RESULT_FALLBACK_INTERVAL_ROW(FrameResultData)
-KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData)
-KX_RESULT_HISTORY_ROWS(FrameResultHistory, FrameResultData)
+KX_RESULT_SNAPSHOT_ROWS(StreamResultSnapshot, "sent", KX_NO_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(StreamResultSnapshot, KX_NO_EXAMPLE)
+KX_RESULT_SNAPSHOT_ROWS(FrameResultSnapshot, "sent", KX_NO_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(FrameResultSnapshot, KX_NO_EXAMPLE)
+KX_RESULT_SAMPLE_ROWS(StreamResultData, "sent", KX_NO_EXAMPLE)
+KX_RESULT_FALLBACK_INTERVAL_ROW(StreamResultData, KX_NO_EXAMPLE)
+KX_RESULT_SAMPLE_ROWS(FrameResultData, "sent", KX_NO_EXAMPLE)
+KX_RESULT_FALLBACK_INTERVAL_ROW(FrameResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(FrameResultHistory, FrameResultData, KX_NO_EXAMPLE)
 
 // Size modifier
-KX_RESULT_SIZE_SNAPSHOT_ROWS(FrameSizeModifierResultSnapshot, "sent")
-KX_RESULT_INTERVAL_ROW(FrameSizeModifierResultSnapshot)
+KX_RESULT_SIZE_SNAPSHOT_ROWS(FrameSizeModifierResultSnapshot, "sent", KX_NO_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(FrameSizeModifierResultSnapshot, KX_NO_EXAMPLE)
 
 // Runtime status
 KX_RESULT_REFRESHED_ROWS(StreamRuntimeStatus)

@@ -45,38 +45,47 @@ KX_VECTOR(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
 KX_VECTOR_EMPTY(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
 KX_VECTOR_SIZE(TriggerBasicResultDataList, std::vector<TriggerBasicResultData*>)
 
-#define KX_RX_FILTER_DOC                                                                                   \
-    "\n\nSets the receiver's BPF filter: only the frames that match it are counted.\n\n"                 \
-    ":param filter: a BPF filter text; the empty text matches every frame\n"             \
+#define KX_RX_FILTER_DOC(More)                                                                          \
+    "\n\nSets the receiver's BPF filter: only the frames that match it are counted." More              \
+    KX_EXAMPLE("trigger.FilterSet(\"udp and dst port 9000\")")                                          \
+    "\n\n:param filter: a BPF filter text; the empty text matches every frame\n"                        \
     ":type filter: str\n:raises ConfigError: when the server refuses the filter\n"
 
 // Triggers
 KX_METHOD(TriggerBasic, FilterSet, kWait,
-          KX_RX_FILTER_DOC "\nAn accepted filter resets the counters and drops the samples held.\n")
-KX_METHOD(TriggerBasic, FilterGet, kLocal, KX_DOC("Returns the trigger's current filter.", "str"))
+          KX_RX_FILTER_DOC("\n\nAn accepted filter resets the counters and drops the samples held."))
+KX_METHOD(TriggerBasic, FilterGet, kLocal,
+          KX_DOC("Returns the trigger's current filter." KX_EXAMPLE("text = trigger.FilterGet()"), "str"))
 KX_METHOD(TriggerBasic, ResultClear, kWait,
-          "\n\nResets the counters to zero: the snapshot and history held locally first, then the server's.\n")
+          "\n\nResets the counters to zero: the snapshot and history held locally first, then the server's."
+          KX_EXAMPLE("trigger.ResultClear()") "\n")
 KX_METHOD(TriggerBasic, ResultGet, kWait,
-          KX_DOC("Returns the current cumulative counters, made and fetched on first use.", "TriggerBasicResultSnapshot"))
+          KX_DOC("Returns the current cumulative counters, made and fetched on first use."
+                 KX_EXAMPLE("snapshot = trigger.ResultGet()"),
+                 "TriggerBasicResultSnapshot"))
 KX_METHOD(TriggerBasic, ResultHistoryGet, kWait,
-          KX_DOC("Returns the cumulative and interval counters over time, made and fetched on first use.",
+          KX_DOC("Returns the cumulative and interval counters over time, made and fetched on first use."
+                 KX_EXAMPLE("history = trigger.ResultHistoryGet()"),
                  "TriggerBasicResultHistory"))
-KX_METHOD(TriggerSizeDistribution, FilterSet, kWait, KX_RX_FILTER_DOC)
-KX_METHOD(TriggerSizeDistribution, FilterGet, kLocal, KX_DOC("Returns the receiver's current filter.", "str"))
+KX_METHOD(TriggerSizeDistribution, FilterSet, kWait, KX_RX_FILTER_DOC(""))
+KX_METHOD(TriggerSizeDistribution, FilterGet, kLocal,
+          KX_DOC("Returns the receiver's current filter." KX_EXAMPLE("text = trigger.FilterGet()"), "str"))
 KX_METHOD(TriggerSizeDistribution, ResultClear, kWait,
-          "\n\nResets the receiver's counters on the server, then the snapshot held locally.\n")
+          "\n\nResets the receiver's counters on the server, then the snapshot held locally."
+          KX_EXAMPLE("trigger.ResultClear()") "\n")
 KX_METHOD(TriggerSizeDistribution, ResultGet, kWait,
-          KX_DOC("Returns the cumulative counters per frame size, made and fetched on first use.",
+          KX_DOC("Returns the cumulative counters per frame size, made and fetched on first use."
+                 KX_EXAMPLE("snapshot = trigger.ResultGet()"),
                  "TriggerSizeDistributionResultSnapshot"))
 
 // Basic trigger results
-KX_RESULT_SNAPSHOT_ROWS(TriggerBasicResultSnapshot, "received")
-KX_RESULT_INTERVAL_ROW(TriggerBasicResultSnapshot)
-KX_RESULT_SAMPLE_ROWS(TriggerBasicResultData, "received")
-KX_RESULT_INTERVAL_ROW(TriggerBasicResultData)
+KX_RESULT_SNAPSHOT_ROWS(TriggerBasicResultSnapshot, "received", KX_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(TriggerBasicResultSnapshot, KX_EXAMPLE)
+KX_RESULT_SAMPLE_ROWS(TriggerBasicResultData, "received", KX_EXAMPLE)
+KX_RESULT_INTERVAL_ROW(TriggerBasicResultData, KX_EXAMPLE)
 KX_ROW(TriggerBasicResultData_TypeGet, kLocal, nullptr,
        [](This<const TriggerBasicResultData> h) { return static_cast<int>(h.p->TypeGet()); })
-KX_RESULT_HISTORY_ROWS(TriggerBasicResultHistory, TriggerBasicResultData)
+KX_RESULT_HISTORY_ROWS(TriggerBasicResultHistory, TriggerBasicResultData, KX_EXAMPLE)
 
 // Size distribution snapshot
-KX_RESULT_SIZE_SNAPSHOT_ROWS(TriggerSizeDistributionResultSnapshot, "received")
+KX_RESULT_SIZE_SNAPSHOT_ROWS(TriggerSizeDistributionResultSnapshot, "received", KX_EXAMPLE)

@@ -244,6 +244,17 @@ struct MemberConst : std::false_type {};
 template <class R, class B, class... P>
 struct MemberConst<R (B::*)(P...) const> : std::true_type {};
 
+template <class S>
+struct SignatureConst : std::false_type {};
+template <class R, class... P>
+struct SignatureConst<R(P...) const> : std::true_type {};
+template <class S>
+struct WithConst;
+template <class R, class... P>
+struct WithConst<R(P...)> {
+    using type = R(P...) const;
+};
+
 template <class P>
 struct IsRemoved : std::false_type {};
 template <class T>
@@ -252,14 +263,14 @@ struct IsRemoved<Removed<T>> : std::true_type {};
 // A method of C, or of its base that M belongs to, called through the
 // parameters the row declares, which name themselves in messages:
 // Declared<T, Name> passes its T, Removed<T> its object; a Removed object
-// no longer there skips the call. The instance is converted to the base
-// before the call, as As does.
-template <class C, class M, class S>
+// no longer there skips the call. The instance is const when the row's
+// signature S is, and is converted to the base before the call, as As does.
+template <class C, class M, class S, bool Const = SignatureConst<S>::value>
 struct DeclaredMember;
-template <class C, class M, class R, class... P>
-struct DeclaredMember<C, M, R(P...)> {
+template <class C, class M, class R, class... P, bool Const>
+struct DeclaredMember<C, M, R(P...), Const> {
     M f;
-    using Instance = std::conditional_t<MemberConst<M>::value, const C, C>;
+    using Instance = std::conditional_t<Const, const C, C>;
     using Base = std::conditional_t<MemberConst<M>::value, const decltype(ClassOfMember(M())), decltype(ClassOfMember(M()))>;
     R operator()(This<Instance> self, P... args) const {
         if constexpr ((IsRemoved<P>::value || ...)) {
@@ -283,7 +294,7 @@ struct DeclaredMember<C, M, R(P...)> {
     }
 };
 template <class C, class M, class R, class... P>
-struct DeclaredMember<C, M, R(P...) const> : DeclaredMember<C, M, R(P...)> {};
+struct DeclaredMember<C, M, R(P...) const, true> : DeclaredMember<C, M, R(P...), true> {};
 
 // One overload per signature S of a method (declared parameter types
 // allowed): `pick` casts the method to the member pointer type it is given.
@@ -294,12 +305,18 @@ constexpr auto BindOverloads(Pick pick) {
 }
 
 // One method through its declared signature S, a member of C or of its
-// base B (an interface C implements).
+// base B (an interface C implements). A signature without const also
+// takes a const method, called on an instance the row names non-const.
 template <class C, class S, class B = C, class Pick>
 constexpr auto BindDeclared(Pick pick) {
     static_assert(std::is_base_of<B, C>::value, "the interface is not one of the class");
-    return DeclaredMember<C, typename RawSignature<S>::type B::*, S>{
-        pick(static_cast<typename RawSignature<S>::type B::*>(nullptr))};
+    using Exact = typename RawSignature<S>::type B::*;
+    if constexpr (std::is_invocable<Pick, Exact>::value || SignatureConst<S>::value) {
+        return DeclaredMember<C, Exact, S>{pick(static_cast<Exact>(nullptr))};
+    } else {
+        using Const = typename RawSignature<typename WithConst<S>::type>::type B::*;
+        return DeclaredMember<C, Const, S>{pick(static_cast<Const>(nullptr))};
+    }
 }
 
 // Trailing defaults given ahead of the callable they apply to (KX_TYPED).

@@ -33,7 +33,9 @@
 //       UInt32 'u_int32', SizeT 'size_t', ... in Convert.h; a plain integer
 //       parameter fails the build), Declared<T, Name> any other spelling,
 //       Removed<T> the object a Remove takes out of a list; further
-//       arguments are trailing defaults.
+//       arguments are trailing defaults. The instance is const as the
+//       signature says: one without const names it non-const
+//       ('API::Frame *') also for a method C++ makes const.
 //   KX_MEMBER(StreamResultData, TimestampGet, kLocal, doc)
 //       the row of a method the class declares or inherits, for rows that
 //       classes share whichever way each has it.
@@ -66,8 +68,10 @@
 //   "\n\n<What it does, in sentences.>\n\n[<further paragraphs>\n\n]<fields>"
 // where <fields> are reST field lines, each ending in "\n", in the order
 // ":param name: ...", ":type name: ...", ":return: ...", ":rtype: ...",
-// ":raises Class: ..."; KX_DOC(text, rtype) writes the common case. The
-// leading "\n\n" stands where the documentation of older releases put the
+// ":raises Class: ..."; KX_DOC(text, rtype) writes the common case. A
+// one-line example is a further paragraph written right after the sentences:
+// KX_DOC("Returns the filter." KX_EXAMPLE("text = trigger.FilterGet()"), "str").
+// The leading "\n\n" stands where the documentation of older releases put the
 // signature. The accessors of KestrixAPIException end in "\n\n\n", as
 // they always have.
 #pragma once
@@ -150,10 +154,17 @@ void Init(Object instance, Object handle);
            ::kestrix::py::Named("API::" #Class "::" #Name,                                                    \
                                 ::kestrix::py::TrailingDefaults(__VA_ARGS__)                                \
                                     .Apply(::kestrix::py::BindDeclared<API::Class, Signature, Interface>(     \
-                                        [](auto p) { return static_cast<decltype(p)>(&Interface::Name); }))))
+                                        [](auto p) -> decltype(static_cast<decltype(p)>(&Interface::Name)) { \
+                                            return static_cast<decltype(p)>(&Interface::Name);               \
+                                        }))))
 
 // A docstring of one sentence and a result type (see the top).
 #define KX_DOC(Text, RType) "\n\n" Text "\n\n:rtype: " RType "\n"
+// A docstring's one-line example (see the top); rows shared by families
+// whose documentation has examples and families whose has none take one of
+// the two.
+#define KX_EXAMPLE(Code) "\n\nExample::\n\n    " Code
+#define KX_NO_EXAMPLE(Code)
 
 #define KX_CLASS(PyName, ...)                                                                 \
     namespace {                                                                               \

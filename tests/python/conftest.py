@@ -43,6 +43,7 @@ does not exit with status 0 fails the test.
 
 import json
 import os
+import re
 import selectors
 import signal
 import subprocess
@@ -234,3 +235,33 @@ def check_interval_fallback(root, testserver_factory):
         assert len(ts.journal(prefix + ".GetIntervalDuration")) == 1
 
     return check
+
+
+
+def check_examples(module, classes, count, exempt):
+    """Checks the documentation of the `count` functions of `module` that
+    belong to `classes` (registration hooks left out): the functions named
+    in `exempt` have exactly the text given there (None for none), every
+    other one a one-line example of the form "Example::", a blank line, one
+    line of Python indented by four spaces that calls the function's method
+    (``history.Clear()``, ``n = result.PacketCountGet()``), then a blank
+    line or the end of the text."""
+    names = [n for n in dir(module) if n.split("_")[0] in classes and callable(getattr(module, n))
+             and not n.endswith("_register")]
+    assert len(names) == count
+    assert {n: getattr(module, n).__doc__ for n in exempt} == exempt
+    missing = []
+    for name in names:
+        if name in exempt:
+            continue
+        method = name.split("_", 1)[1]
+        parts = (getattr(module, name).__doc__ or "").split("\n\nExample::\n\n    ")
+        code, _, after = parts[-1].partition("\n")
+        try:
+            compile(code, name, "exec")
+            well_formed = len(parts) == 2 and (after in ("", "\n") or after.startswith("\n:"))
+        except SyntaxError:
+            well_formed = False
+        if not (well_formed and re.fullmatch(r"(\w+ = )?\w+\.%s\(.*\)" % method, code)):
+            missing.append(name)
+    assert missing == []

@@ -163,26 +163,32 @@ TEST_F(StreamResultsTest, UnavailableCounterWithoutANameUsesTheFamilysText) {
 }
 
 // Frame sizes are the low 32 bits; the description shows every counter in
-// key order, "(unavailable)" for the missing ones.
+// key order, "(unavailable)" for the missing ones, under the result's name.
 TEST_F(StreamResultsTest, DescriptionListsTheCountersInKeyOrder) {
     const RecursiveAttribute record =
         wire::List({wire::Int64(3000000000LL),
                     Counters({100, 160, 170, 120, 110}, {7, 4294967297LL, 2000, 1000000000LL, 2048})});
-    InProcessServer& s = startWith({{"Stream.GetCounters", {Reply(record, false)}}});
-    StreamResultSnapshot* snapshot = port(s)->TxStreamAdd()->ResultGet();
+    InProcessServer& s = startWith({{"Stream.GetCounters", {Reply(record, false)}},
+                                    {"Frame.GetFrameSizeModifierResult", {Reply(record, false)}}});
+    Stream* stream = port(s)->TxStreamAdd();
+    StreamResultSnapshot* snapshot = stream->ResultGet();
     EXPECT_EQ(snapshot->FramesizeMaximumGet(), 1);
-    EXPECT_EQ(snapshot->DescriptionGet(),
-              "StreamResultSnapshot: {\n"
-              "  ByteCount: 2.00 KiB\n"
-              "  Framesize.Maximum: 1 B\n"
-              "  Framesize.Minimum: (unavailable)\n"
-              "  Interval.Duration: 2.00us\n"
-              "  PacketCount: 7\n"
-              "  Refresh.Timestamp: 3.00s\n"
-              "  Timestamp: 1.00s\n"
-              "  Timestamp.First: (unavailable)\n"
-              "  Timestamp.Last: (unavailable)\n"
-              "}\n");
+    const std::vector<std::pair<std::string, API::AbstractObject*>> results = {
+        {"StreamResultSnapshot", snapshot},
+        {"FrameSizeModifierResult", stream->FrameAdd()->ModifierSizeGrowingSet()->ResultGet()}};
+    for (const auto& [name, result] : results)
+        EXPECT_EQ(result->DescriptionGet(),
+                  name + ": {\n"
+                         "  ByteCount: 2.00 KiB\n"
+                         "  Framesize.Maximum: 1 B\n"
+                         "  Framesize.Minimum: (unavailable)\n"
+                         "  Interval.Duration: 2.00us\n"
+                         "  PacketCount: 7\n"
+                         "  Refresh.Timestamp: 3.00s\n"
+                         "  Timestamp: 1.00s\n"
+                         "  Timestamp.First: (unavailable)\n"
+                         "  Timestamp.Last: (unavailable)\n"
+                         "}\n");
 }
 
 // A size-modifier record without IntervalDuration takes the sampling

@@ -7,6 +7,7 @@ errors and batched refreshes, against the simulated server."""
 import pytest
 
 import _kestrix as kx
+from conftest import check_examples
 from kestrixll import kestrix
 
 
@@ -217,3 +218,52 @@ def test_batched_refresh_through_the_root(root, testserver_factory, offered):
             assert ids == [s["args"]["LIST"][0]["INT64"][0] for s in singles]
         else:
             assert (len(batches), len(singles)) == (0, 6), command
+
+
+LATENCY_CLASSES = ["LatencyBasic", "LatencyBasicResultSnapshot", "LatencyBasicResultHistory", "LatencyBasicResultData",
+                   "LatencyDistribution", "LatencyDistributionResultSnapshot", "LatencyDistributionResultHistory",
+                   "LatencyDistributionResultData"]
+
+
+def test_every_documented_latency_function_has_a_one_line_example():
+    check_examples(kx, LATENCY_CLASSES, 122, {"LatencyDistributionResultHistory_CumulativeCompletedGet": None,
+                                              "LatencyDistributionResultHistory_IntervalCompletedGet": None})
+
+
+LATENCY_DOCS = dict([
+    ("LatencyDistribution_RangeSet",
+     "\n\nSets the range of latencies measured, the maximum excluded. Default value: [0, 1s[\n\n"
+     "Example::\n\n    receiver.RangeSet(0, 1000000)\n\n"
+     ":param minimum: nanoseconds\n:type minimum: int\n:param maximum: nanoseconds\n:type maximum: int\n"
+     ":raises ConfigError: LAT001, for an invalid range\n"),
+    ("LatencyBasic_ResultGet",
+     "\n\nReturns the current counters.\n\nExample::\n\n    snapshot = receiver.ResultGet()\n\n"
+     ":rtype: LatencyBasicResultSnapshot\n"),
+    ("LatencyDistributionResultData_JitterGet",
+     "\n\nReturns the jitter, the standard deviation of the measured latency, in nanoseconds.\n\n"
+     "Example::\n\n    jitter = result.JitterGet()\n\n:rtype: int\n"
+     ":raises DomainError: when the counter is unavailable (no valid frame received)\n"),
+    ("LatencyBasicResultSnapshot_TimestampFirstGet",
+     "\n\nReturns the time of the first frame received, in nanoseconds since the epoch.\n\n"
+     "Example::\n\n    t = result.TimestampFirstGet()\n\n:rtype: int\n"
+     ":raises DomainError: when the counter is unavailable (no frame received)\n"),
+    ("LatencyBasicResultHistory_SamplingIntervalDurationSet",
+     "\n\nSets the duration of one sampling interval. The samples held are released: sample objects obtained "
+     "before become unusable.\n\nExample::\n\n    history.SamplingIntervalDurationSet(500000000)\n\n"
+     ":param duration: nanoseconds\n:type duration: int\n"),
+    ("LatencyDistributionResultHistory_Clear",
+     "\n\nRemoves every sample held, cumulative and interval; sends nothing. Sample objects obtained before "
+     "become unusable.\n\nExample::\n\n    history.Clear()\n"),
+    # The rows the latency results share with families whose documentation has no examples.
+    ("StreamResultHistory_SamplingIntervalDurationSet",
+     "\n\nSets the duration of one sampling interval. The samples held are released: sample objects obtained "
+     "before become unusable.\n\n:param duration: nanoseconds\n:type duration: int\n"),
+    ("OutOfSequenceResultSnapshot_TimestampFirstGet",
+     "\n\nReturns the time of the first frame received, in nanoseconds since the epoch.\n\n:rtype: int\n"
+     ":raises DomainError: when the counter is unavailable (no frame received)\n"),
+])
+
+
+@pytest.mark.parametrize("function", LATENCY_DOCS)
+def test_latency_documentation(function):
+    assert getattr(kx, function).__doc__ == LATENCY_DOCS[function]

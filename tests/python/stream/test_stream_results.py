@@ -221,3 +221,25 @@ def test_size_modifier_counts_per_frame_size(setup):
         "  Possible C/C++ prototypes are:\n"
         "    API::FrameSizeModifierResultSnapshot::PacketCountGet() const\n"
         "    API::FrameSizeModifierResultSnapshot::PacketCountGet(int32_t) const\n")
+
+
+def test_size_modifier_result_description(root, testserver_factory):
+    record = {"LIST": [{"INT64": [3000000000]},
+                       {"LIST": [{"INT32": [100, 160, 170, 120, 110]},
+                                 {"INT64": [7, 4294967297, 2000, 1000000000, 2048]}]},
+                       {"LIST": [{"INT32": [60]}, {"INT64": [7]}]}]}
+    ts = testserver_factory({"replies": {"Frame.GetFrameSizeModifierResult": [{"payload": record}]}})
+    port = root.ServerAdd(ts.host, ts.port).PortCreate("trunk-1-1")
+    sizes = port.TxStreamAdd().FrameAdd().ModifierSizeGrowingSet().ResultGet()
+    assert sizes.DescriptionGet() == (
+        "FrameSizeModifierResult: {\n"
+        "  ByteCount: 2.00 KiB\n"
+        "  Framesize.Maximum: 1 B\n"
+        "  Framesize.Minimum: (unavailable)\n"
+        "  Interval.Duration: 2.00us\n"
+        "  PacketCount: 7\n"
+        "  Refresh.Timestamp: 3.00s\n"
+        "  Timestamp: 1.00s\n"
+        "  Timestamp.First: (unavailable)\n"
+        "  Timestamp.Last: (unavailable)\n"
+        "}\n")

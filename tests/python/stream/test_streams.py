@@ -229,3 +229,74 @@ def test_a_group_names_the_stream_overload_when_no_overload_fits(root):
         "    API::ScheduleGroup::MembersAdd(API::Schedule &)\n"
         "    API::ScheduleGroup::MembersAdd(API::HTTPClient &)\n"
         "    API::ScheduleGroup::MembersAdd(API::Stream &)\n")
+
+
+STREAM_DOC_FIRST_LINES = [
+    ("NumberOfFramesGet", "Gets the configured number of frames the stream needs to transmit"),
+    ("NumberOfFramesSet", "Sets the number of frames the stream needs to transmit."),
+    ("InterFrameGapGet", "Returns the inter-frame gap for the stream."),
+    ("InterFrameGapSet", "Sets the inter-frame gap for the stream."),
+    ("InitialTimeToWaitGet", "Returns the time to wait before the first frame will be sent."),
+    ("InitialTimeToWaitSet", "Sets a delay before sending the first frame."),
+    ("Start", "Starts the stream."),
+    ("Stop", "Stops the stream."),
+    ("ResultClear", "Resets the current result counters to zero and empties the ResultHistory."),
+    ("ResultGet", "Returns the current result counters."),
+    ("ResultHistoryGet", "Returns the current History counters."),
+    ("FrameAdd", "Adds a frame to the stream."),
+    ("FrameGet", "Returns list of frames on this stream."),
+    ("FrameDestroy", "Removes a frame from the stream"),
+    ("RandomSizeModifierAdd", "Adds a Random Size modifier to the stream"),
+    ("GrowingSizeModifierAdd", "Adds a Growing Size modifier to the stream"),
+    ("MultipleBurstModifierAdd", "Sets a burst modifier on the stream."),
+    ("NormalDistributionTimingModifierAdd", "Sets a normal distribution modifier on the stream."),
+    ("ModifierFrameGet", "Gets the configured frame modifier"),
+    ("ModifierFrameDestroy", "Destroys a frame modifier (e.g. size-modfier)."),
+    ("ModifierTimingGet", "Gets the configured timing modifier"),
+    ("ModifierTimingDestroy", "Removes a timing modifier"),
+    ("StatusGet", "Returns status information."),
+]
+
+
+@pytest.mark.parametrize("method, first", STREAM_DOC_FIRST_LINES)
+def test_stream_documentation_first_lines(method, first):
+    doc = getattr(kx, "Stream_" + method).__doc__
+    assert doc.startswith("\n\n")
+    assert doc[2:].split("\n")[0] == first
+
+
+# The instance's class as argument errors name it: the pointer to a
+# constant only for the functions that read a setting or a switch.
+INSTANCE_TYPES = [
+    ("Stream_FrameGet", "API::Stream *"),
+    ("Stream_ModifierFrameGet", "API::Stream *"),
+    ("Stream_ModifierTimingGet", "API::Stream *"),
+    ("Stream_ResultGet", "API::Stream *"),
+    ("Stream_ResultHistoryGet", "API::Stream *"),
+    ("Stream_StatusGet", "API::Stream *"),
+    ("Stream_InterFrameGapGet", "API::Stream const *"),
+    ("Frame_StreamGet", "API::Frame *"),
+    ("Frame_ModifierFieldIncrementalGet", "API::Frame *"),
+    ("Frame_ModifierFieldRandomGet", "API::Frame *"),
+    ("Frame_ModifierSizeGet", "API::Frame *"),
+    ("Frame_ModifierSizeGrowingGet", "API::Frame *"),
+    ("Frame_ModifierSizeRandomGet", "API::Frame *"),
+    ("Frame_FrameTagTimeGet", "API::Frame *"),
+    ("Frame_ResultHistoryGet", "API::Frame *"),
+    ("Frame_BytesGet", "API::Frame const *"),
+    ("Frame_IsL4AutoLengthEnabled", "API::Frame const *"),
+    ("Frame_L3AutoChecksumGet", "API::Frame const *"),
+    ("FrameSizeModifier_FrameGet", "API::FrameSizeModifier *"),
+    ("FrameSizeModifierRandom_StreamGet", "API::FrameSizeModifierRandom *"),
+    ("FrameSizeModifierRandom_MaximumGet", "API::FrameSizeModifierRandom const *"),
+]
+
+
+@pytest.mark.parametrize("function, declared", INSTANCE_TYPES)
+def test_a_wrong_instance_names_the_declared_class(port, function, declared):
+    p, ts = port
+    mark = len(ts.journal())
+    with pytest.raises(TypeError) as wrong:
+        getattr(kx, function)(p)
+    assert str(wrong.value) == f"in method '{function}', argument 1 of type '{declared}'"
+    assert len(ts.journal()) == mark

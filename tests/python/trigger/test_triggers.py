@@ -8,6 +8,7 @@ server."""
 import pytest
 
 import _kestrix as kx
+from conftest import check_examples
 from kestrixll import kestrix
 
 
@@ -332,3 +333,42 @@ def test_results_held_across_a_release_raise_reference_error(site, release):
         history.Refresh()
         assert history.CumulativeLatestGet().TimestampGet() > 0
         assert buckets.PacketCountGet(60) == 1
+
+
+TRIGGER_CLASSES = ["TriggerBasic", "TriggerBasicResultSnapshot", "TriggerBasicResultData", "TriggerBasicResultHistory",
+                   "TriggerSizeDistribution", "TriggerSizeDistributionResultSnapshot", "TaggedRx", "Rx"]
+
+
+def test_every_documented_trigger_function_has_a_one_line_example():
+    check_examples(kx, TRIGGER_CLASSES, 58, {"TriggerBasicResultData_TypeGet": None, "Rx_FilterSet": ":meta private:",
+                                             "Rx_FilterGet": ":meta private:"})
+
+
+TRIGGER_DOCS = dict([
+    ("TriggerBasic_FilterGet",
+     "\n\nReturns the trigger's current filter.\n\nExample::\n\n    text = trigger.FilterGet()\n\n:rtype: str\n"),
+    ("TriggerSizeDistribution_ResultClear",
+     "\n\nResets the receiver's counters on the server, then the snapshot held locally.\n\n"
+     "Example::\n\n    trigger.ResultClear()\n"),
+    ("TriggerSizeDistributionResultSnapshot_PacketCountGet",
+     "\n\nReturns the number of frames received, or of frames of one size.\n\n"
+     "Example::\n\n    n = result.PacketCountGet(64)\n\n"
+     ":param size: frame size in bytes (optional)\n:type size: int\n:rtype: int\n"),
+    ("TriggerBasicResultHistory_IntervalGetByIndex",
+     "\n\nReturns the interval sample at a position, 0 being the oldest.\n\n"
+     "Example::\n\n    sample = history.IntervalGetByIndex(0)\n\n"
+     ":param index: position\n:type index: int\n:rtype: TriggerBasicResultData\n"
+     ":raises ConfigError: when the history holds no such sample\n"),
+    ("TaggedRx_FrameTagGet",
+     "\n\nReturns the receive-side frame tag, through which the receiver's tag handling is configured.\n\n"
+     "Example::\n\n    tag = receiver.FrameTagGet()\n\n:rtype: FrameTagRx\n"),
+    # A row the triggers share with a family whose documentation has no examples.
+    ("FrameSizeModifierResultSnapshot_PacketCountGet",
+     "\n\nReturns the number of frames sent, or of frames of one size.\n\n"
+     ":param size: frame size in bytes (optional)\n:type size: int\n:rtype: int\n"),
+])
+
+
+@pytest.mark.parametrize("function", TRIGGER_DOCS)
+def test_trigger_documentation(function):
+    assert getattr(kx, function).__doc__ == TRIGGER_DOCS[function]
