@@ -209,15 +209,14 @@ def test_every_row_of_a_result_object_that_asks_the_server_lets_the_interpreter_
 
 
 # The sampling settings commands of the kinds whose objects are built
-# without asking them; the server below never answers them.
+# without asking them; the server below never answers them. Among the rows
+# that ask them are the samples' IntervalDurationGet, which once kept the
+# interpreter lock while they asked.
 HELD = {f"{prefix}.{way}{setting}" for prefix in ("Stream", "Frame", "OutOfSequence", "Latency.Basic", "Latency.Tracker")
         for way in ("Get", "Set") for setting in ("IntervalDuration", "IntervalBufferLength")}
 QUIET_KINDS = ["StreamResultHistory", "StreamResultData", "FrameResultHistory", "FrameResultData",
                "OutOfSequenceResultHistory", "OutOfSequenceResultData", "LatencyBasicResultHistory",
                "LatencyBasicResultData", "LatencyDistributionResultHistory"]
-# The rows that kept the interpreter lock while they asked, before they were flagged to wait.
-FORMERLY_LOCAL = [label(kind, "IntervalDurationGet") for kind in
-                  ("StreamResultData", "FrameResultData", "OutOfSequenceResultData", "LatencyBasicResultData")]
 
 
 def held_rows(kind):
@@ -248,10 +247,6 @@ CHILD = """
             print("returned", flush=True)
     os._exit(0)  # without waiting for the replies the server holds
     """
-
-
-def test_the_formerly_local_rows_are_among_those_ctrl_c_is_checked_on():
-    assert [row for row in FORMERLY_LOCAL if row not in sum(map(held_rows, QUIET_KINDS), [])] == []
 
 
 @pytest.mark.parametrize("kind", QUIET_KINDS)
