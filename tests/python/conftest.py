@@ -43,10 +43,13 @@ does not exit with status 0 fails the test.
 
 import json
 import os
+import queue
 import re
 import selectors
 import signal
 import subprocess
+import sys
+import threading
 import time
 from pathlib import Path
 
@@ -162,6 +165,39 @@ class TestServer:
         self.process.wait(timeout=STOP_TIMEOUT)
         self.process.stdout.close()
         self._stderr.close()
+
+
+def script_env():
+    """The environment of a child Python script that imports what the tests import."""
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+
+
+class LineReader:
+    """The lines of a stream, read on a thread of their own so that each wait is bounded."""
+
+    def __init__(self, stream, timeout):
+        self._timeout = timeout
+        self._lines = queue.Queue()
+        self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self._thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def next(self, timeout=None):
+        """The next line; None at the end of the stream or after the timeout (by default the reader's)."""
+        try:
+            return self._lines.get(timeout=self._timeout if timeout is None else timeout)
+        except queue.Empty:
+            return None
+
+    def rest(self):
+        lines = []
+        while (line := self.next()) is not None:
+            lines.append(line)
+        return lines
 
 
 @pytest.fixture

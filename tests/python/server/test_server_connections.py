@@ -1,7 +1,6 @@
 """Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
 
 import os
-import queue
 import signal
 import subprocess
 import sys
@@ -11,42 +10,12 @@ import time
 
 import pytest
 
+from conftest import LineReader, script_env
 from kestrixll import kestrix
 
 WAIT_LIMIT = 30.0
 ONE_SECOND = 1_000_000_000
 SET_UP_REQUESTS = 2  # the command list and the interface listing
-
-
-def script_env():
-    return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-
-
-class LineReader:
-    """The lines of a stream, read on a thread of their own so that each wait is bounded."""
-
-    def __init__(self, stream):
-        self._lines = queue.Queue()
-        self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
-        self._thread.start()
-
-    def _read(self, stream):
-        for line in stream:
-            self._lines.put(line.rstrip("\n"))
-        self._lines.put(None)
-
-    def next(self):
-        """The next line; None at the end of the stream or after WAIT_LIMIT."""
-        try:
-            return self._lines.get(timeout=WAIT_LIMIT)
-        except queue.Empty:
-            return None
-
-    def rest(self):
-        lines = []
-        while (line := self.next()) is not None:
-            lines.append(line)
-        return lines
 
 
 def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
@@ -77,7 +46,7 @@ def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
     script.write_text(textwrap.dedent(code))
     process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    out, err = LineReader(process.stdout), LineReader(process.stderr)
+    out, err = LineReader(process.stdout, WAIT_LIMIT), LineReader(process.stderr, WAIT_LIMIT)
     try:
         assert out.next() == "calling"
         silent.wait_journal("Server.GetCurrentTimestamp", timeout=WAIT_LIMIT)

@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -100,10 +101,24 @@ private:
     std::map<std::uint64_t, long long> handed_;  // reader -> newest sample handed to it
 };
 
-// A counter map: LIST[INT32 ids, INT64 values].
-inline Orvanta::RPC::RecursiveAttribute CounterMap(const std::vector<int>& ids, const std::vector<long long>& values) {
-    return wire::List({Orvanta::RPC::RecursiveAttribute(ids), Orvanta::RPC::RecursiveAttribute(values)});
-}
+// The counter ids that counter maps built on this thread leave out while
+// it lives: the server opens one around each command it simulates, with
+// the scenario's "omit_counters" of the command's kind.
+class OmittedCountersScope {
+public:
+    // `ids` (null: none) must outlive the scope.
+    explicit OmittedCountersScope(const std::set<int>* ids) noexcept;
+    ~OmittedCountersScope();
+    OmittedCountersScope(const OmittedCountersScope&) = delete;
+    OmittedCountersScope& operator=(const OmittedCountersScope&) = delete;
+
+private:
+    const std::set<int>* outer_;
+};
+
+// A counter map: LIST[INT32 ids, INT64 values], without the ids of the
+// innermost OmittedCountersScope.
+Orvanta::RPC::RecursiveAttribute CounterMap(const std::vector<int>& ids, const std::vector<long long>& values);
 
 // LIST[INT64 now, N lists]: `sample(start, end)` gives the N entries of
 // each kept sample, oldest first; list i holds the entries i.

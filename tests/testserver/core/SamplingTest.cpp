@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,29 @@ TEST(SamplingWindow, HistoryReplyListsEachEntryOfTheSamplesOldestFirst) {
     EXPECT_EQ(reply, wire::List({wire::Int64(2500),
                                  wire::List({wire::Int64(0), wire::Int64(1000), wire::Int64(2000)}),
                                  wire::List({wire::Int64(1000), wire::Int64(2000), wire::Int64(2500)})}));
+}
+
+TEST(CounterMap, LeavesOutTheIdsOfTheInnermostOmittedCountersScope) {
+    const std::vector<int> ids{120, 100, 170};
+    const std::vector<long long> values{5, 6, 7};
+    const auto map = [](std::vector<int> keptIds, std::vector<long long> keptValues) {
+        return wire::List({RecursiveAttribute(keptIds), RecursiveAttribute(keptValues)});
+    };
+    const std::set<int> interval{170};
+    const std::set<int> all{100, 120, 170};
+    EXPECT_EQ(CounterMap(ids, values), map(ids, values));
+    {
+        const OmittedCountersScope outer(&interval);
+        EXPECT_EQ(CounterMap(ids, values), map({120, 100}, {5, 6}));
+        {
+            const OmittedCountersScope inner(&all);
+            EXPECT_EQ(CounterMap(ids, values), map({}, {}));
+            const OmittedCountersScope none(nullptr);
+            EXPECT_EQ(CounterMap(ids, values), map(ids, values));
+        }
+        EXPECT_EQ(CounterMap(ids, values), map({120, 100}, {5, 6}));
+    }
+    EXPECT_EQ(CounterMap(ids, values), map(ids, values));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
 Scenario Scenario::FromJson(const Json& json) {
     CheckKeys(json, "top level",
               {"remove_commands", "replies", "delays", "close_after", "silent_after", "server_id", "identity",
-               "inventory", "hostile_replies", "dhcp_silent"});
+               "inventory", "hostile_replies", "dhcp_silent", "omit_counters"});
     Scenario s;
     if (json.has("remove_commands")) {
         for (const std::string& name : Texts(json["remove_commands"], "remove_commands")) {
@@ -181,6 +181,19 @@ Scenario Scenario::FromJson(const Json& json) {
             if (bytes < 0) Fail(where + ".bytes", "negative size");
             reply.bytes = static_cast<std::size_t>(bytes);
             s.hostileReplies[entry.first] = reply;
+        }
+    }
+    if (json.has("omit_counters")) {
+        const Json::Object& kinds =
+            At("omit_counters", [&]() -> const Json::Object& { return json["omit_counters"].asObject(); });
+        for (const auto& entry : kinds) {
+            const std::string where = "omit_counters." + entry.first;
+            std::set<int>& ids = s.omittedCounters[entry.first];
+            for (const Json& id : At(where, [&]() -> const Json::Array& { return entry.second.asArray(); })) {
+                const long long value = Integer(id, where);
+                if (value < INT32_MIN || value > INT32_MAX) Fail(where, "counter id out of range");
+                ids.insert(static_cast<int>(value));
+            }
         }
     }
     if (json.has("close_after")) {

@@ -42,6 +42,14 @@
 //       reply of N past 104857588 is a small frame inflating past what a
 //       frame may carry. Wins over "replies"; "delays" apply.
 //
+//   "omit_counters": {"<object kind>": [ID, ...]}
+//       Counter maps in the replies of the kind's commands leave out these
+//       counter ids, as a server may leave out any counter. The kind is a
+//       command's name before its last dot: "Stream" for
+//       "Stream.GetHistoryCounters/Batch", "Latency.Basic" for
+//       "Latency.Basic.GetCounters". Fixed and hostile replies are sent as
+//       they are.
+//
 //   "close_after": N
 //       Each connection's first N requests are served; when its request
 //       N + 1 arrives the server closes that connection without answering
@@ -137,6 +145,7 @@ struct Scenario {
     std::map<std::string, std::vector<FixedReply>> replies;
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, HostileReply> hostileReplies;
+    std::map<std::string, std::set<int>> omittedCounters;  // object kind -> counter ids
     std::optional<long long> closeAfter;
     std::optional<long long> silentAfter;
     bool dhcpSilent = false;

@@ -12,6 +12,7 @@
 #include "core/Errors.h"
 #include "core/Hostile.h"
 #include "core/Journal.h"
+#include "core/Sampling.h"
 #include "core/Wire.h"
 #include "rpc/Exception.h"
 #include "rpc/Serialize.h"
@@ -199,6 +200,9 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
         body = next.withPayload ? wire::ReplyBody(next.code, next.payload)
                                 : Orvanta::RPC::Serialize(wire::List({wire::Int32(next.code)}));
     } else {
+        const auto omitted = options.scenario.omittedCounters.find(name.substr(0, name.rfind('.')));
+        const OmittedCountersScope scope(omitted == options.scenario.omittedCounters.end() ? nullptr
+                                                                                           : &omitted->second);
         try {
             const Arguments args(name, arguments);
             Request request{name, args, state, connection, owner};

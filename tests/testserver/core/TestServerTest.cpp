@@ -251,6 +251,8 @@ TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
         {R"({"delays": {"X": -1}})", "delays.X: negative delay"},
         {R"({"close_after": "2"})", "close_after: json: not an integer"},
         {R"({"silent_after": -1})", "silent_after: negative count"},
+        {R"({"omit_counters": {"Stream": 170}})", "omit_counters.Stream: json: not an array"},
+        {R"({"omit_counters": {"Stream": [4294967296]}})", "omit_counters.Stream: counter id out of range"},
         {R"({"identity": {"version": 3}})", "identity.version: json: not a string"},
         {R"({"identity": {"name": "x"}})", R"(identity: unknown key "name")"},
         {R"({"inventory": [{"users": [[], []]}]})", "inventory[0].users: more user lists than logical interfaces"},

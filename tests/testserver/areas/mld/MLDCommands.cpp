@@ -38,6 +38,7 @@
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
+#include "core/Sampling.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -138,7 +139,7 @@ RecursiveAttribute MLDCounterMap(const std::vector<std::pair<int, long long>>& c
         ids.push_back(counter.first);
         values.push_back(counter.second);
     }
-    return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
+    return CounterMap(ids, values);
 }
 
 RecursiveAttribute MLDProtocolInfoCreate(Request& request) {

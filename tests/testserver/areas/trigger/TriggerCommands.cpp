@@ -245,7 +245,7 @@ RecursiveAttribute SizeCountersOf(const std::shared_ptr<SizeDistributionTrigger>
         sizes.push_back(entry.first);
         counts.push_back(entry.second);
     }
-    return wire::List({wire::Int64(now), wire::List({RecursiveAttribute(ids), RecursiveAttribute(values)}),
+    return wire::List({wire::Int64(now), CounterMap(ids, values),
                        wire::List({RecursiveAttribute(sizes), RecursiveAttribute(counts)})});
 }
 
