@@ -107,6 +107,16 @@ uint32_t Channel::sendPersistent(std::string body, Callback callback) {
     return id;
 }
 
+WaitEnd Channel::sendNoReply(std::string body, std::shared_ptr<void> timing) {
+    send(std::move(body), nullptr, nullptr, false, std::move(timing));
+    return WaitEnd::Ready;
+}
+
+std::size_t Channel::queuedBytes() const {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
+    return queued_;
+}
+
 void Channel::removePersistent(uint32_t id) {
     std::lock_guard<std::mutex> lock(mutex_);
     persistent_.erase(id);
@@ -114,6 +124,7 @@ void Channel::removePersistent(uint32_t id) {
 
 void Channel::queue(std::unique_lock<std::mutex>& writeLock, std::string frame, bool now) {
     if (fd_ < 0) return;
+    queued_ += frame.size();
     if (writing_ || !now) {
         if (out_.empty()) {
             out_ = std::move(frame);
@@ -143,6 +154,7 @@ void Channel::writeOut(std::string data) {
     for (;;) {
         const std::size_t written = writeSome(data.data(), data.size());
         std::lock_guard<std::mutex> writeLock(writeMutex_);
+        queued_ -= written;
         if (written < data.size()) {
             // The socket is full: the rest waits for the I/O thread, older bytes first.
             data.erase(0, written);
@@ -544,6 +556,7 @@ void Channel::cleanup() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         std::string().swap(out_);
+        queued_ = 0;
         inbox_.clear();
         break;
     }

@@ -95,6 +95,13 @@ public:
     // Sends a request whose replies, any number, all go to `callback` on
     // the I/O thread. Throws as send().
     uint32_t sendPersistent(std::string body, Callback callback);
+    // Fire-and-forget: queues `body` for the I/O thread to write; its reply
+    // is dropped. Ready once queued; throws as send().
+    WaitEnd sendNoReply(std::string body, std::shared_ptr<void> timing = nullptr);
+
+    // Bytes of frames accepted and not yet written to the socket. Any thread.
+    std::size_t queuedBytes() const;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(4) << 20;
     // Ends delivery for `id`; unknown ids are ignored.
     void removePersistent(uint32_t id);
 
@@ -189,9 +196,10 @@ private:
     int kick_ = -1;  // eventfd waking the I/O thread; guarded by kickMutex_
     std::atomic<bool> kicked_{false};
 
-    std::mutex writeMutex_;
+    mutable std::mutex writeMutex_;
     // Guarded by writeMutex_:
     std::string out_;           // bytes queued, not yet written
+    std::size_t queued_ = 0;    // bytes accepted, not yet written
     bool writing_ = false;      // a thread writes to the socket, outside the lock
     bool writeQueued_ = false;  // the I/O thread was asked to write out_
 
