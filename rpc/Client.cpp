@@ -317,6 +317,9 @@ void Client::sendUnmapped(const std::string& name, const RecursiveAttribute& arg
     if (!hasCommandImpl(name) || impl_->ended()) return;
     WaitEnd end = WaitEnd::Ready;
     try {
+#ifdef KESTRIX_CHECK_WAITS
+        if (impl_->channel->queuedBytes() >= Channel::kMaxQueuedBytes) CheckMayWait(name);  // would wait for room
+#endif
         end = impl_->channel->sendNoReply(RequestBody(name.c_str(), args), Timing(name.c_str()));
     } catch (const WaitInterrupted&) {
         // As for a reply: a wait under a deadline belongs to a set-up that is given up.

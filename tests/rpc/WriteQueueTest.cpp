@@ -105,6 +105,7 @@ protected:
     void SetUp() override {
         peer_.respond([this](FakePeer& p, const FakePeer::Request& r) {
             if (r.name == "Queue.Flood" && !held_.exchange(true)) gate_.hold();
+            if (r.name == "Queue.Flood") p.reply(r.id, 100, Int32(0));
             if (r.name == "Queue.Echo") p.reply(r.id, 100, r.args.checkedElements<RPC::RecursiveAttribute>().at(0));
         });
     }
@@ -115,6 +116,22 @@ protected:
     FakePeer peer_{{"Queue.Flood", "Queue.Echo"}};
 };
 
+// An interrupt check that only notes that a wait for a reply has begun,
+// which is once the request is queued.
+struct ReplyWatch {
+    std::atomic<bool> waiting{false};
+    static bool Check(void* self) {
+        static_cast<ReplyWatch*>(self)->waiting = true;
+        return false;
+    }
+};
+
+// A blocking call that says when it waits for its reply.
+int WatchedEcho(Client& client, int value, ReplyWatch& watch) {
+    RPC::WaitInterruptScope scope(&ReplyWatch::Check, &watch);
+    return client.do_send<Communication::Queue::Echo>(std::make_tuple(value));
+}
+
 // One thread floods while the peer reads nothing: what waits stays within
 // the bound and one message. A blocking call of another thread goes out
 // ahead of the flood's waiting frames; the flooding thread's own blocking
@@ -122,6 +139,7 @@ protected:
 TEST_F(WriteQueueTest, FloodWaitsForRoomAndBlockingCallsKeepTheirTurn) {
     Client client("127.0.0.1", peer_.port(), 10);
     RoomWatch watch;
+    ReplyWatch ownReply;
     std::atomic<std::size_t> mostQueued{0};
     auto flood = std::async(std::launch::async, [&] {
         {
@@ -132,38 +150,38 @@ TEST_F(WriteQueueTest, FloodWaitsForRoomAndBlockingCallsKeepTheirTurn) {
                 mostQueued = std::max(mostQueued.load(), client.queuedBytes());
             }
         }
-        return client.do_send<Communication::Queue::Echo>(std::make_tuple(2));
+        return WatchedEcho(client, 2, ownReply);
     });
     ASSERT_TRUE(Eventually([&] { return watch.blocked(); })) << client.queuedBytes() << " bytes queued";
-    const long long lastBefore = watch.blockedAfter.load() - 1;
-    ASSERT_GE(lastBefore, 0);
 
-    const std::size_t queued = client.queuedBytes();
-    auto other = std::async(std::launch::async,
-                            [&] { return client.do_send<Communication::Queue::Echo>(std::make_tuple(1)); });
-    ASSERT_TRUE(Eventually([&] { return client.queuedBytes() > queued; }));
+    // The newest flood frame waits behind megabytes of older ones.
+    const long long newest = watch.returned.load() - 1;
+    ReplyWatch otherReply;
+    auto other = std::async(std::launch::async, [&] { return WatchedEcho(client, 1, otherReply); });
+    ASSERT_TRUE(Eventually([&] { return otherReply.waiting.load(); }));
     watch.stop = true;
-    ASSERT_EQ(std::future_status::ready, flood.wait_for(kWait)) << "the interrupted flood never ended";
+    ASSERT_TRUE(Eventually([&] { return ownReply.waiting.load(); })) << "the interrupted flood never ended";
     gate_.open();
     ASSERT_EQ(std::future_status::ready, other.wait_for(kWait));
+    ASSERT_EQ(std::future_status::ready, flood.wait_for(kWait));
     EXPECT_EQ(1, other.get());
     EXPECT_EQ(2, flood.get());
 
     EXPECT_LE(mostQueued.load(), Channel::kMaxQueuedBytes + kOneMessage);
-    EXPECT_EQ(lastBefore + 1, watch.returned.load()) << "the interrupted send returned as sent";
     ASSERT_TRUE(peer_.waitForRequestsNamed("Queue.Echo", 2));
     const auto calls = peer_.calls();
+    std::vector<long long> floodSeqs, sent;
+    for (const auto& r : calls)
+        if (r.name == "Queue.Flood") floodSeqs.push_back(SeqOf(r));
+    for (long long seq = 0; seq < watch.returned.load(); ++seq) sent.push_back(seq);
+    EXPECT_EQ(sent, floodSeqs) << "every returned flood request arrives once, in order; the interrupted one never";
     const auto echo = [](int value) {
-        return [value](const FakePeer::Request& r) {
-            return r.name == "Queue.Echo" && r.args == List({Int32(value)});
-        };
+        return [value](const FakePeer::Request& r) { return r.name == "Queue.Echo" && r.args == List({Int32(value)}); };
     };
-    const std::size_t lastFlood =
-        PositionOf(calls, [&](const FakePeer::Request& r) { return r.name == "Queue.Flood" && SeqOf(r) == lastBefore; });
-    ASSERT_LT(lastFlood, calls.size());
-    EXPECT_LT(PositionOf(calls, echo(1)), lastFlood) << "another thread's call waited behind the flood";
-    EXPECT_GT(PositionOf(calls, echo(2)), lastFlood) << "the flooding thread's call overtook its own requests";
-    EXPECT_EQ(calls.size() - 2, static_cast<std::size_t>(lastBefore + 1)) << "every flood request arrived once";
+    const std::size_t newestAt =
+        PositionOf(calls, [&](const FakePeer::Request& r) { return r.name == "Queue.Flood" && SeqOf(r) == newest; });
+    EXPECT_LT(PositionOf(calls, echo(1)), newestAt) << "another thread's call waited behind the flood";
+    EXPECT_EQ(calls.size() - 1, PositionOf(calls, echo(2))) << "the flooding thread's call overtook its own requests";
     EXPECT_EQ(0u, client.queuedBytes());
 }
 
