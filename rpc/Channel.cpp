@@ -82,7 +82,7 @@ WaitEnd Channel::sendNoReply(std::string body, std::shared_ptr<void> timing) {
     std::unique_lock<std::mutex> writeLock(writeMutex_);
     if (awaitRoom(writeLock) == WaitEnd::Deadline) return WaitEnd::Deadline;
     bool wakeReader = false;
-    const uint32_t id = registerLocked(Entry{nullptr, nullptr, std::move(timing)}, wakeReader);
+    const uint32_t id = registerLocked(Entry{nullptr, nullptr, std::move(timing), frame.data().size()}, wakeReader);
     frame.set_id(id);
     if (fd_ >= 0) {
         queued_ += frame.data().size();
@@ -202,6 +202,7 @@ void Channel::promoteLocked() {
     const uint64_t upTo = last->second;
     lastNoReply_.erase(last);
     while (!noReply_.empty() && noReply_.front().first <= upTo) {
+        inFlight_ += noReply_.front().second.size();
         out_.append(noReply_.front().second);
         noReply_.pop_front();
     }
@@ -215,11 +216,22 @@ void Channel::takeLocked(std::string& data, bool noReply) {
         out_.clear();
     }
     if (!noReply) return;
-    while (!noReply_.empty() && data.size() < kWriteChunk) {
+    while (!noReply_.empty() && data.size() < kWriteChunk && inFlight_ < kMaxInFlight) {
+        inFlight_ += noReply_.front().second.size();
         data.append(noReply_.front().second);
         noReply_.pop_front();
     }
     if (noReply_.empty()) lastNoReply_.clear();
+}
+
+void Channel::answeredNoReply(std::size_t bytes) {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
+    const bool held = inFlight_ >= kMaxInFlight;
+    inFlight_ -= std::min(bytes, inFlight_);
+    if (held && inFlight_ < kMaxInFlight && !noReply_.empty() && !writing_ && !writeQueued_) {
+        writeQueued_ = true;
+        kick();
+    }
 }
 
 void Channel::writeOut(std::string data, bool noReply) {
@@ -246,7 +258,7 @@ void Channel::writeOut(std::string data, bool noReply) {
         if (data.empty()) {
             writing_ = false;
             // Fire-and-forget frames are the I/O thread's to write.
-            if (!noReply_.empty() && !writeQueued_ && !onIoThread()) {
+            if (!noReply_.empty() && inFlight_ < kMaxInFlight && !writeQueued_ && !onIoThread()) {
                 writeQueued_ = true;
                 kick();
             }
@@ -352,6 +364,7 @@ void Channel::deliver(uint32_t id, std::string body) {
             return;
         }
         lock.unlock();
+        if (entry.noReplyBytes != 0) answeredNoReply(entry.noReplyBytes);
         if (!entry.callback) return;
         try {
             entry.callback(Expected<std::string>(std::move(body)));
@@ -587,7 +600,7 @@ void Channel::run() {
             // Left over when the socket was full (or another thread writes):
             // wait until it takes more.
             std::lock_guard<std::mutex> writeLock(writeMutex_);
-            writing = (!out_.empty() || !noReply_.empty()) && !writing_;
+            writing = (!out_.empty() || (!noReply_.empty() && inFlight_ < kMaxInFlight)) && !writing_;
             if (writing) writeQueued_ = true;
         }
         bool ended;
@@ -639,6 +652,7 @@ void Channel::cleanup() {
         noReply_.clear();
         lastNoReply_.clear();
         queued_ = 0;
+        inFlight_ = 0;
         room_.notify_all();
         inbox_.clear();
         break;

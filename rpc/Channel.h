@@ -19,11 +19,14 @@
 // What waits to be written is bounded for fire-and-forget requests: one
 // that finds kMaxQueuedBytes waiting waits for room (it still waits for no
 // reply), so a thread sending them in a loop goes at the pace the server
-// reads. They wait in a queue of their own, which the I/O thread writes
-// after the other requests, in chunks: a request whose reply is awaited
-// or collected goes out ahead of fire-and-forget requests of other threads
-// that still wait, behind at most one chunk of them. A thread's own
-// fire-and-forget requests go out before its later requests of any kind.
+// answers. They wait in a queue of their own, which the I/O thread writes
+// after the other requests, in chunks, while less than kMaxInFlight of
+// them is written and not yet answered. So a request whose reply is
+// awaited or collected goes out ahead of fire-and-forget requests of other
+// threads that still wait, behind at most one chunk of them, and the
+// server has at most about kMaxInFlight of them to work through before it.
+// A thread's own fire-and-forget requests go out before its later requests
+// of any kind.
 //
 // Order and ids: a request takes its message id and its place in its queue
 // under one lock, so ids rise in wire order within each queue and among
@@ -160,6 +163,7 @@ private:
         std::shared_ptr<Pending> pending;
         Callback callback;
         std::shared_ptr<void> timing;
+        std::size_t noReplyBytes = 0;  // the frame's size, for a fire-and-forget request
     };
 
     void run();
@@ -181,8 +185,11 @@ private:
     // and those of others before them, to the end of out_.
     void promoteLocked();
     // writeMutex_ held: appends out_ to `data`, then, with `noReply`,
-    // fire-and-forget frames up to kWriteChunk bytes.
+    // fire-and-forget frames up to kWriteChunk bytes while fewer than
+    // kMaxInFlight bytes of them are out.
     void takeLocked(std::string& data, bool noReply);
+    // A fire-and-forget request of `bytes` was answered: more may go out.
+    void answeredNoReply(std::size_t bytes);
     // The writing thread (writing_ set by it): writes `data`, then what was
     // queued meanwhile (fire-and-forget frames only with `noReply`),
     // without holding a lock while the socket writes; leaves what the
@@ -227,6 +234,7 @@ private:
     std::atomic<bool> kicked_{false};
 
     static constexpr std::size_t kWriteChunk = std::size_t(64) << 10;
+    static constexpr std::size_t kMaxInFlight = std::size_t(128) << 10;
 
     mutable std::mutex writeMutex_;
     // Guarded by writeMutex_:
@@ -235,6 +243,7 @@ private:
     uint64_t noReplyCount_ = 0;                            // the number of the last one queued
     std::map<std::thread::id, uint64_t> lastNoReply_;      // each thread's last one queued
     std::size_t queued_ = 0;                               // bytes accepted, not yet written
+    std::size_t inFlight_ = 0;  // bytes of fire-and-forget frames taken out of noReply_, not yet answered
     std::condition_variable room_;                         // queued_ fell below the bound, or the end
     bool writing_ = false;      // a thread writes to the socket, outside the lock
     bool writeQueued_ = false;  // the I/O thread was asked to write out_

@@ -29,6 +29,7 @@ namespace {
 using RPC::Client;
 using RPC::MessageProtocol::Channel;
 using RPC::MessageProtocol::MessageClient;
+using Testing::Eventually;
 using Testing::FakePeer;
 using Testing::Int32;
 using Testing::kWait;
@@ -38,16 +39,6 @@ using Testing::Strings;
 const std::string kBlob(4000, 'b');  // below the compression threshold: frames keep their size
 constexpr std::size_t kOneMessage = 4000 + 100;
 constexpr long long kMostFrames = 20000;  // 80 MB: far past the bound and the socket buffers
-
-template <class F>
-bool Eventually(F done) {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Holds the peer's thread inside its first flood request, so that it reads
 // nothing more, until opened.
