@@ -119,6 +119,8 @@ public:
     // Bytes of frames accepted and not yet written to the socket. Any thread.
     std::size_t queuedBytes() const;
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(4) << 20;
+    // Fire-and-forget bytes written and not yet answered, at most (and one frame).
+    static constexpr std::size_t kMaxInFlight = std::size_t(128) << 10;
     // Ends delivery for `id`; unknown ids are ignored.
     void removePersistent(uint32_t id);
 
@@ -234,7 +236,6 @@ private:
     std::atomic<bool> kicked_{false};
 
     static constexpr std::size_t kWriteChunk = std::size_t(64) << 10;
-    static constexpr std::size_t kMaxInFlight = std::size_t(128) << 10;
 
     mutable std::mutex writeMutex_;
     // Guarded by writeMutex_:

@@ -176,6 +176,53 @@ TEST_F(WriteQueueTest, FloodWaitsForRoomAndBlockingCallsKeepTheirTurn) {
     EXPECT_EQ(0u, client.queuedBytes());
 }
 
+// While the peer answers none of them, only kMaxInFlight bytes of
+// fire-and-forget requests (and one frame) go out; a blocking call goes out
+// behind those alone, and each answer lets more go.
+TEST(WriteQueueWindowTest, UnansweredFireAndForgetRequestsHoldBackTheRest) {
+    constexpr long long kFrames = 100;  // about 400 KB
+    std::mutex mutex;
+    std::vector<uint32_t> unanswered;
+    FakePeer peer({"Queue.Flood", "Queue.Echo"});
+    peer.respond([&](FakePeer& p, const FakePeer::Request& r) {
+        if (r.name == "Queue.Echo") p.reply(r.id, 100, r.args.checkedElements<RPC::RecursiveAttribute>().at(0));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (r.name == "Queue.Flood") unanswered.push_back(r.id);
+    });
+    const auto answerWaiting = [&] {
+        std::vector<uint32_t> ids;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ids.swap(unanswered);
+        }
+        for (uint32_t id : ids) peer.reply(id, 100, Int32(0));
+    };
+    Client client("127.0.0.1", peer.port(), 10);
+    std::thread([&] {
+        for (long long seq = 0; seq < kFrames; ++seq) client.send_no_return<Communication::Queue::Flood>(seq, kBlob);
+    }).join();
+    std::size_t all = 0;  // the bytes of every flood frame
+    for (long long seq = 0; seq < kFrames; ++seq)
+        all += 12 + RPC::Serialize(List({Strings({"Queue.Flood"}), RPC::PackValue(std::make_tuple(seq, kBlob))})).size();
+    // Once a window's worth is out, nothing more goes until an answer comes.
+    ASSERT_TRUE(Eventually([&] { return client.queuedBytes() <= all - Channel::kMaxInFlight; }));
+    EXPECT_EQ(3, client.do_send<Communication::Queue::Echo>(std::make_tuple(3)));
+
+    const std::size_t before =
+        PositionOf(peer.calls(), [](const FakePeer::Request& r) { return r.name == "Queue.Echo"; });
+    EXPECT_LE(before, Channel::kMaxInFlight / kBlob.size() + 1);
+    ASSERT_TRUE(Eventually([&] {
+        answerWaiting();
+        return peer.calls().size() == kFrames + 1;
+    }));
+    answerWaiting();
+    std::vector<long long> floodSeqs, sent;
+    for (const auto& r : peer.calls())
+        if (r.name == "Queue.Flood") floodSeqs.push_back(SeqOf(r));
+    for (long long seq = 0; seq < kFrames; ++seq) sent.push_back(seq);
+    EXPECT_EQ(sent, floodSeqs);
+}
+
 struct ReleaseCase {
     const char* label;
     std::function<void(FakePeer&, Channel&)> end;
