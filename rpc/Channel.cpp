@@ -69,26 +69,81 @@ uint32_t Channel::send(std::string body, std::shared_ptr<Pending> pending, Callb
                        std::shared_ptr<void> timing) {
     Message frame(std::move(body), 0);  // framed outside the locks; the id follows
     std::unique_lock<std::mutex> writeLock(writeMutex_);
-    uint32_t id;
     bool wakeReader = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (ended_) {
-            ORVANTA_LOG(ERROR) << "RPC::MessageProtocol::MessageClient: send failed because socket is not open.";
-            throw ConnectionError(host_, port_);
-        }
-        id = Message::get_unique_id();
-        const bool unwaited = !pending;
-        oneShot_.emplace(id, Entry{std::move(pending), std::move(callback), std::move(timing)});
-        if (unwaited) {
-            ++unwaited_;
-            wakeReader = reader_ == Reader::None;
-        }
-    }
+    const uint32_t id = registerLocked(Entry{std::move(pending), std::move(callback), std::move(timing)}, wakeReader);
     frame.set_id(id);
     queue(writeLock, std::move(frame.data()), now);
     if (wakeReader) kick();
     return id;
+}
+
+WaitEnd Channel::sendNoReply(std::string body, std::shared_ptr<void> timing) {
+    Message frame(std::move(body), 0);
+    std::unique_lock<std::mutex> writeLock(writeMutex_);
+    if (awaitRoom(writeLock) == WaitEnd::Deadline) return WaitEnd::Deadline;
+    bool wakeReader = false;
+    const uint32_t id = registerLocked(Entry{nullptr, nullptr, std::move(timing), frame.data().size()}, wakeReader);
+    frame.set_id(id);
+    if (fd_ >= 0) {
+        queued_ += frame.data().size();
+        noReply_.emplace_back(++noReplyCount_, std::move(frame.data()));
+        lastNoReply_[std::this_thread::get_id()] = noReplyCount_;
+        if (!writing_ && !writeQueued_) {
+            writeQueued_ = true;
+            wakeReader = true;  // the same kick wakes the I/O thread to write
+        }
+    }
+    writeLock.unlock();
+    if (wakeReader) kick();
+    return WaitEnd::Ready;
+}
+
+uint32_t Channel::registerLocked(Entry entry, bool& wakeReader) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ended_) {
+        ORVANTA_LOG(ERROR) << "RPC::MessageProtocol::MessageClient: send failed because socket is not open.";
+        throw ConnectionError(host_, port_);
+    }
+    const uint32_t id = Message::get_unique_id();
+    const bool unwaited = !entry.pending;
+    oneShot_.emplace(id, std::move(entry));
+    if (unwaited) {
+        ++unwaited_;
+        wakeReader = reader_ == Reader::None;
+    }
+    return id;
+}
+
+WaitEnd Channel::awaitRoom(std::unique_lock<std::mutex>& writeLock) {
+    // The I/O thread writes what waits: it never waits for room itself.
+    if (queued_ < kMaxQueuedBytes || onIoThread()) return WaitEnd::Ready;
+    const std::optional<Clock::time_point> deadline = WaitDeadlineScope::Current();
+    const bool interruptible = WaitInterruptScope::Active();
+    while (queued_ >= kMaxQueuedBytes && isOpen() && fd_ >= 0) {
+        std::optional<Clock::time_point> wakeAt = deadline;
+        if (interruptible) {
+            const auto sliceEnd = Clock::now() + kWaitSlice;
+            if (!wakeAt || sliceEnd < *wakeAt) wakeAt = sliceEnd;
+        }
+        if (!wakeAt) {
+            room_.wait(writeLock);
+            continue;
+        }
+        if (room_.wait_until(writeLock, *wakeAt) == std::cv_status::no_timeout) continue;
+        if (queued_ < kMaxQueuedBytes || !isOpen()) break;
+        if (deadline && Clock::now() >= *deadline) return WaitEnd::Deadline;
+        if (interruptible) {
+            writeLock.unlock();
+            WaitInterruptScope::Poll();
+            writeLock.lock();
+        }
+    }
+    return WaitEnd::Ready;
+}
+
+std::size_t Channel::queuedBytes() const {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
+    return queued_;
 }
 
 uint32_t Channel::sendPersistent(std::string body, Callback callback) {
@@ -114,6 +169,8 @@ void Channel::removePersistent(uint32_t id) {
 
 void Channel::queue(std::unique_lock<std::mutex>& writeLock, std::string frame, bool now) {
     if (fd_ < 0) return;
+    queued_ += frame.size();
+    promoteLocked();
     if (writing_ || !now) {
         if (out_.empty()) {
             out_ = std::move(frame);
@@ -136,13 +193,54 @@ void Channel::queue(std::unique_lock<std::mutex>& writeLock, std::string frame, 
     }
     writing_ = true;
     writeLock.unlock();
-    writeOut(std::move(data));
+    writeOut(std::move(data), false);
 }
 
-void Channel::writeOut(std::string data) {
+void Channel::promoteLocked() {
+    const auto last = lastNoReply_.find(std::this_thread::get_id());
+    if (last == lastNoReply_.end()) return;
+    const uint64_t upTo = last->second;
+    lastNoReply_.erase(last);
+    while (!noReply_.empty() && noReply_.front().first <= upTo) {
+        inFlight_ += noReply_.front().second.size();
+        out_.append(noReply_.front().second);
+        noReply_.pop_front();
+    }
+}
+
+void Channel::takeLocked(std::string& data, bool noReply) {
+    if (data.empty()) {
+        data.swap(out_);
+    } else {
+        data.append(out_);
+        out_.clear();
+    }
+    if (!noReply) return;
+    while (!noReply_.empty() && data.size() < kWriteChunk && inFlight_ < kMaxInFlight) {
+        inFlight_ += noReply_.front().second.size();
+        data.append(noReply_.front().second);
+        noReply_.pop_front();
+    }
+    if (noReply_.empty()) lastNoReply_.clear();
+}
+
+void Channel::answeredNoReply(std::size_t bytes) {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
+    const bool held = inFlight_ >= kMaxInFlight;
+    inFlight_ -= std::min(bytes, inFlight_);
+    if (held && inFlight_ < kMaxInFlight && !noReply_.empty() && !writing_ && !writeQueued_) {
+        writeQueued_ = true;
+        kick();
+    }
+}
+
+void Channel::writeOut(std::string data, bool noReply) {
     for (;;) {
         const std::size_t written = writeSome(data.data(), data.size());
         std::lock_guard<std::mutex> writeLock(writeMutex_);
+        const bool full = queued_ >= kMaxQueuedBytes;
+        queued_ -= written;
+        if (full && queued_ < kMaxQueuedBytes) room_.notify_all();
         if (written < data.size()) {
             // The socket is full: the rest waits for the I/O thread, older bytes first.
             data.erase(0, written);
@@ -155,23 +253,29 @@ void Channel::writeOut(std::string data) {
             }
             return;
         }
-        if (out_.empty()) {
+        data.clear();
+        takeLocked(data, noReply);
+        if (data.empty()) {
             writing_ = false;
+            // Fire-and-forget frames are the I/O thread's to write.
+            if (!noReply_.empty() && inFlight_ < kMaxInFlight && !writeQueued_ && !onIoThread()) {
+                writeQueued_ = true;
+                kick();
+            }
             return;
         }
-        data.clear();
-        data.swap(out_);
     }
 }
 
-void Channel::flushNow() {
+void Channel::flushNow(bool noReply) {
     std::unique_lock<std::mutex> writeLock(writeMutex_);
-    if (writing_ || out_.empty() || fd_ < 0) return;
+    if (writing_ || fd_ < 0) return;
     std::string data;
-    data.swap(out_);
+    takeLocked(data, noReply);
+    if (data.empty()) return;
     writing_ = true;
     writeLock.unlock();
-    writeOut(std::move(data));
+    writeOut(std::move(data), noReply);
 }
 
 std::size_t Channel::writeSome(const char* data, std::size_t size) {
@@ -260,6 +364,7 @@ void Channel::deliver(uint32_t id, std::string body) {
             return;
         }
         lock.unlock();
+        if (entry.noReplyBytes != 0) answeredNoReply(entry.noReplyBytes);
         if (!entry.callback) return;
         try {
             entry.callback(Expected<std::string>(std::move(body)));
@@ -364,7 +469,7 @@ WaitEnd Channel::waitCore(Pending& pending, std::optional<Clock::time_point> lim
         }
     }
     const bool interruptible = scoped && WaitInterruptScope::Active();
-    flushNow();  // whatever is still queued goes out: this thread waits for it
+    flushNow(false);  // whatever is still queued goes out: this thread waits for it
 
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -489,13 +594,13 @@ void Channel::run() {
             std::lock_guard<std::mutex> writeLock(writeMutex_);
             writeQueued_ = false;
         }
-        flushNow();
+        flushNow(true);
         bool writing;
         {
             // Left over when the socket was full (or another thread writes):
             // wait until it takes more.
             std::lock_guard<std::mutex> writeLock(writeMutex_);
-            writing = !out_.empty() && !writing_;
+            writing = (!out_.empty() || (!noReply_.empty() && inFlight_ < kMaxInFlight)) && !writing_;
             if (writing) writeQueued_ = true;
         }
         bool ended;
@@ -544,6 +649,11 @@ void Channel::cleanup() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         std::string().swap(out_);
+        noReply_.clear();
+        lastNoReply_.clear();
+        queued_ = 0;
+        inFlight_ = 0;
+        room_.notify_all();
         inbox_.clear();
         break;
     }
@@ -575,6 +685,11 @@ void Channel::fail() {
         answered_.notify_all();
     }
     kick();
+    {
+        // Senders waiting for room see the end.
+        std::lock_guard<std::mutex> writeLock(writeMutex_);
+        room_.notify_all();
+    }
     for (auto& item : waiting) {
         Entry& entry = item.second;
         entry.timing.reset();

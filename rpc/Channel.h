@@ -16,8 +16,21 @@
 // persistent callbacks. A caller that wants to wait while the I/O thread
 // reads takes the reading over.
 //
-// Order and ids: a request takes its message id and its place in the
-// output under one lock, so ids rise in wire order on the connection. When
+// What waits to be written is bounded for fire-and-forget requests: one
+// that finds kMaxQueuedBytes waiting waits for room (it still waits for no
+// reply), so a thread sending them in a loop goes at the pace the server
+// answers. They wait in a queue of their own, which the I/O thread writes
+// after the other requests, in chunks, while less than kMaxInFlight of
+// them is written and not yet answered. So a request whose reply is
+// awaited or collected goes out ahead of fire-and-forget requests of other
+// threads that still wait, behind at most one chunk of them, and the
+// server has at most about kMaxInFlight of them to work through before it.
+// A thread's own fire-and-forget requests go out before its later requests
+// of any kind.
+//
+// Order and ids: a request takes its message id and its place in its queue
+// under one lock, so ids rise in wire order within each queue and among
+// one thread's requests. When
 // the connection fails, every request still waiting is failed once, in
 // ascending id order, with ConnectionError; later requests are refused.
 // Persistent callbacks are not told. The socket and the I/O thread are
@@ -95,6 +108,19 @@ public:
     // Sends a request whose replies, any number, all go to `callback` on
     // the I/O thread. Throws as send().
     uint32_t sendPersistent(std::string body, Callback callback);
+    // Fire-and-forget: queues `body` for the I/O thread to write; its reply
+    // is dropped. While kMaxQueuedBytes or more wait to be written it first
+    // waits for room (at once on the I/O thread), within this thread's
+    // WaitScope.h bounds: Deadline when the deadline passed first (nothing
+    // queued), WaitInterrupted when the check asks to stop. Ready once
+    // queued. Throws as send(), also when the connection ends during the wait.
+    WaitEnd sendNoReply(std::string body, std::shared_ptr<void> timing = nullptr);
+
+    // Bytes of frames accepted and not yet written to the socket. Any thread.
+    std::size_t queuedBytes() const;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(4) << 20;
+    // Fire-and-forget bytes written and not yet answered, at most (and one frame).
+    static constexpr std::size_t kMaxInFlight = std::size_t(64) << 10;
     // Ends delivery for `id`; unknown ids are ignored.
     void removePersistent(uint32_t id);
 
@@ -139,24 +165,44 @@ private:
         std::shared_ptr<Pending> pending;
         Callback callback;
         std::shared_ptr<void> timing;
+        std::size_t noReplyBytes = 0;  // the frame's size, for a fire-and-forget request
     };
 
     void run();
     void cleanup();
+    // writeMutex_ held: registers a one-shot request under a fresh id, or
+    // throws ConnectionError once ended; sets `wakeReader` when the I/O
+    // thread should start reading for it.
+    uint32_t registerLocked(Entry entry, bool& wakeReader);
+    // writeMutex_ held by `writeLock`: waits while kMaxQueuedBytes wait to
+    // be written (see sendNoReply).
+    WaitEnd awaitRoom(std::unique_lock<std::mutex>& writeLock);
     // With writeLock (on writeMutex_) held: queues `frame` after what is
-    // queued. With `now` this thread writes it unless another thread is
-    // writing (that one writes it too); without, the I/O thread is asked
-    // to. Releases the lock.
+    // queued, behind this thread's waiting fire-and-forget frames. With
+    // `now` this thread writes it unless another thread is writing (that
+    // one writes it too); without, the I/O thread is asked to. Releases
+    // the lock.
     void queue(std::unique_lock<std::mutex>& writeLock, std::string frame, bool now);
+    // writeMutex_ held: moves this thread's waiting fire-and-forget frames,
+    // and those of others before them, to the end of out_.
+    void promoteLocked();
+    // writeMutex_ held: appends out_ to `data`, then, with `noReply`,
+    // fire-and-forget frames up to kWriteChunk bytes while fewer than
+    // kMaxInFlight bytes of them are out.
+    void takeLocked(std::string& data, bool noReply);
+    // A fire-and-forget request of `bytes` was answered: more may go out.
+    void answeredNoReply(std::size_t bytes);
     // The writing thread (writing_ set by it): writes `data`, then what was
-    // queued meanwhile, without holding a lock while the socket writes;
-    // leaves what the socket does not take to the I/O thread.
-    void writeOut(std::string data);
+    // queued meanwhile (fire-and-forget frames only with `noReply`),
+    // without holding a lock while the socket writes; leaves what the
+    // socket does not take, and fire-and-forget frames, to the I/O thread.
+    void writeOut(std::string data, bool noReply);
     // Writes what the socket takes at once; the count written. A failed
     // write shuts the socket down, so that the reading side fails.
     std::size_t writeSome(const char* data, std::size_t size);
-    // Any thread: writes what is queued, unless another thread writes.
-    void flushNow();
+    // Any thread: writes what is queued (fire-and-forget frames only with
+    // `noReply`), unless another thread writes.
+    void flushNow(bool noReply);
     // Wakes the I/O thread (once until it looks).
     void kick();
 
@@ -189,9 +235,17 @@ private:
     int kick_ = -1;  // eventfd waking the I/O thread; guarded by kickMutex_
     std::atomic<bool> kicked_{false};
 
-    std::mutex writeMutex_;
+    static constexpr std::size_t kWriteChunk = std::size_t(64) << 10;
+
+    mutable std::mutex writeMutex_;
     // Guarded by writeMutex_:
-    std::string out_;           // bytes queued, not yet written
+    std::string out_;  // bytes queued, not yet written: what is being written goes first
+    std::deque<std::pair<uint64_t, std::string>> noReply_;  // fire-and-forget frames by number
+    uint64_t noReplyCount_ = 0;                            // the number of the last one queued
+    std::map<std::thread::id, uint64_t> lastNoReply_;      // each thread's last one queued
+    std::size_t queued_ = 0;                               // bytes accepted, not yet written
+    std::size_t inFlight_ = 0;  // bytes of fire-and-forget frames taken out of noReply_, not yet answered
+    std::condition_variable room_;                         // queued_ fell below the bound, or the end
     bool writing_ = false;      // a thread writes to the socket, outside the lock
     bool writeQueued_ = false;  // the I/O thread was asked to write out_
 

@@ -143,9 +143,8 @@ using MessageProtocol::Channel;
 struct Client::Impl {
     ~Impl() { shutdown(); }
 
-    // Sends on the channel; `slot` (may be null: the reply and every
-    // failure are dropped) receives the reply. A connection that has ended
-    // fails the slot with the mapped connection error.
+    // Sends on the channel; `slot` receives the reply. A connection that
+    // has ended fails the slot with the mapped connection error.
     void post(const char* name, RecursiveAttribute args, std::shared_ptr<ReplySlot> slot);
     // Closes without waiting for replies; waiting requests fail.
     void closeNow() {
@@ -171,19 +170,16 @@ struct Client::Impl {
 
 void Client::Impl::post(const char* name, RecursiveAttribute args, std::shared_ptr<ReplySlot> slot) {
     std::string body = RequestBody(name, std::move(args));
-    Channel::Callback onReply;
-    if (slot) {
-        onReply = [slot](Expected<std::string> reply) {
-            if (reply.valid()) slot->setValue(std::move(reply.get()));
-            else slot->setError(reply.takeError());
-        };
-    }
+    Channel::Callback onReply = [slot](Expected<std::string> reply) {
+        if (reply.valid()) slot->setValue(std::move(reply.get()));
+        else slot->setError(reply.takeError());
+    };
     try {
         channel->send(std::move(body), nullptr, std::move(onReply), false, Timing(name));
     } catch (const MessageClient::ConnectionError& e) {
-        if (slot) slot->setError(MappedConnectionError(*mapper, e.host(), e.port()));
+        slot->setError(MappedConnectionError(*mapper, e.host(), e.port()));
     } catch (...) {
-        if (slot) slot->setError(std::current_exception());
+        slot->setError(std::current_exception());
     }
 }
 
@@ -319,8 +315,21 @@ std::future<std::string> Client::sendImpl(const std::string& name, const Recursi
 
 void Client::sendUnmapped(const std::string& name, const RecursiveAttribute& args) const {
     if (!hasCommandImpl(name) || impl_->ended()) return;
-    impl_->post(name.c_str(), args, nullptr);
+    WaitEnd end = WaitEnd::Ready;
+    try {
+#ifdef KESTRIX_CHECK_WAITS
+        if (impl_->channel->queuedBytes() >= Channel::kMaxQueuedBytes) CheckMayWait(name);  // would wait for room
+#endif
+        end = impl_->channel->sendNoReply(RequestBody(name.c_str(), args), Timing(name.c_str()));
+    } catch (const WaitInterrupted&) {
+        // As for a reply: a wait under a deadline belongs to a set-up that is given up.
+        if (WaitDeadlineScope::Current()) impl_->closeNow();
+    } catch (...) {
+    }
+    if (end == WaitEnd::Deadline) impl_->closeNow();
 }
+
+std::size_t Client::queuedBytes() const { return impl_->channel->queuedBytes(); }
 
 bool Client::hasCommandImpl(const std::string& name) const { return impl_->commands.count(name) != 0; }
 

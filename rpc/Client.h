@@ -216,6 +216,9 @@ public:
     // the request waits, std::runtime_error for a body too long for a frame.
     std::future<std::string> sendImpl(const std::string& name, const RecursiveAttribute& args) const;
 
+    // Bytes of requests accepted and not yet written to the socket.
+    std::size_t queuedBytes() const;
+
     // Whether the server listed `name` (exact comparison).
     bool hasCommandImpl(const std::string& name) const;
     // Whether the server listed command `Cmd`.
@@ -314,7 +317,11 @@ public:
     // Fire-and-forget: sends and never reads the reply. Every failure
     // (packing, unknown command, ended connection) is dropped. Does not
     // touch the exception mapper, so it is safe next to other threads'
-    // calls on this client.
+    // calls on this client. While Channel::kMaxQueuedBytes wait to be
+    // written on the connection it waits for room (not on the I/O thread),
+    // within the thread's WaitScope.h bounds; an interrupted wait or one
+    // that ends with the connection drops the request, a deadline gives
+    // the connection up.
     template <class Cmd, class... Args>
     void send_no_return(Args&&... args) const noexcept {
         try {

@@ -4,7 +4,8 @@
 // refusal is also kept on the innermost scope, so an owner learns of it
 // even when the code in between swallowed the exception. Client checks
 // only when KESTRIX_CHECK_WAITS is defined (debug and sanitizer builds);
-// fire-and-forget sends never wait and are not checked.
+// fire-and-forget sends wait only for room to queue, and are checked only
+// when they find the connection's queue full.
 #pragma once
 
 #include <stdexcept>

@@ -32,6 +32,7 @@ namespace {
 using RPC::Client;
 using RPC::MessageProtocol::MessageClient;
 using Testing::ErrorPayload;
+using Testing::Eventually;
 using Testing::FakePeer;
 using Testing::Int32;
 using Testing::kWait;
@@ -44,17 +45,6 @@ const RPC::RecursiveAttribute kNoArgs(std::vector<RPC::RecursiveAttribute>{});
 
 std::unique_ptr<Client> Connect(const FakePeer& peer) {
     return std::make_unique<Client>("127.0.0.1", peer.port(), 10);
-}
-
-// Bounded poll: true when `done` held within the test wait.
-template <class F>
-bool Eventually(F done) {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // The exception a future holds (null for a value), waiting at most kWait.

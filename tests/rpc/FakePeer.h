@@ -35,6 +35,17 @@ using RPC::RecursiveAttribute;
 
 constexpr auto kWait = std::chrono::seconds(20);  // bound of every wait in the tests
 
+// Bounded poll: true when `done` held within the test wait.
+template <class F>
+bool Eventually(F done) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 inline RecursiveAttribute List(std::vector<RecursiveAttribute> children) { return RecursiveAttribute(std::move(children)); }
 inline RecursiveAttribute Int32(int v) { return RecursiveAttribute(std::vector<int>{v}); }
 inline RecursiveAttribute Strings(std::vector<std::string> v) { return RecursiveAttribute(std::move(v)); }
