@@ -120,7 +120,7 @@ public:
     std::size_t queuedBytes() const;
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(4) << 20;
     // Fire-and-forget bytes written and not yet answered, at most (and one frame).
-    static constexpr std::size_t kMaxInFlight = std::size_t(64) << 10;
+    static constexpr std::size_t kMaxInFlight = std::size_t(8) << 10;
     // Ends delivery for `id`; unknown ids are ignored.
     void removePersistent(uint32_t id);
 
