@@ -13,6 +13,7 @@
 #include "api/pppoe/PPPProtocol.h"
 #include "api/pppoe/PPPoEClient.h"
 #include "api/server/KestrixServer.h"
+#include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
 
 namespace {
@@ -93,6 +94,26 @@ TEST_F(PPPoEClientTest, ThePPPProtocolChildLivesAsLongAsItsClient) {
     p->Layer25PPPoERemove(*client);
     EXPECT_EQ(handle.get(), nullptr);
     EXPECT_EQ(commandsFrom(before), std::vector<std::string>{});
+}
+
+TEST_F(PPPoEClientTest, ThePortReleasesItsClientsAfterLayerThreeAndBeforeItsVlanTags) {
+    KestrixPort* p = port();
+    p->Layer2EthIISet();
+    p->Layer25VlanAdd();
+    p->Layer25PPPoEAdd();
+    p->Layer3IPv4Set();
+    std::vector<std::string> finalized;
+    {
+        omtest::LogCapture log(Orvanta::Logging::TRACE);
+        p->ServerGet()->PortDestroy(*p);
+        const std::string prefix = "Finalizing API::ChildObject<API::";
+        for (const auto& line : log.lines()) {
+            if (line.second.rfind(prefix, 0) != 0) continue;
+            finalized.push_back(line.second.substr(prefix.size(), line.second.find('>') - prefix.size()));
+        }
+    }
+    EXPECT_EQ(finalized, (std::vector<std::string>{"KestrixPort", "Layer3Configuration", "PPPoEClient", "PPPProtocol",
+                                                   "VLANTag", "Layer2Configuration"}));
 }
 
 TEST_F(PPPoEClientTest, TheServersRefusalsArriveAsTheirClassesAndLeaveTheListUnchanged) {

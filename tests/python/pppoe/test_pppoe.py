@@ -100,3 +100,12 @@ def test_status_texts():
             kx.ConvertPPPoEStatusToString(bad)
         assert str(error.value) == (f"API::InvalidEnumException<API::PPPoEStatus>: localhost\tInvalidEnumException\t"
                                     f"API::PPPoEStatus: {bad}")
+
+
+def test_documentation_of_the_port_functions():
+    assert kx.KestrixPort_Layer25PPPoEAdd.__doc__ == (
+        "\n\nAdds a PPPoE client on top of the port's stack; needs a layer 2.\n"
+        "A layer-2.5 configuration, once added, is not removed.\n\n:rtype: PPPoEClient\n"
+    )
+    assert kx.KestrixPort_Layer25PPPoERemove.__doc__ == ":meta private:"
+    assert kx.KestrixPort_Layer25PPPoEGet.__doc__ is None
