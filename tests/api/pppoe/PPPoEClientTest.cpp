@@ -47,7 +47,8 @@ TEST_F(PPPoEClientTest, WithoutALayerTwoNothingIsCreatedNorSent) {
     EXPECT_EQ(Raised([&] { p->Layer25PPPoEAdd(); }), "ConfigError: Layer 2 not set");
     EXPECT_THROW(p->Layer25PPPoEAdd(), PE::Layer2NotSet);
     EXPECT_TRUE(p->Layer25PPPoEGet().empty());
-    EXPECT_EQ(commandsFrom(before), std::vector<std::string>{});
+    p->MDLGet();  // answered after anything sent before it
+    EXPECT_EQ(commandsFrom(before), std::vector<std::string>{"Port.GetMDL"});
 }
 
 TEST_F(PPPoEClientTest, AddGetRemoveSendOnlyTheCreatesAndTheClientsGoWithThePort) {
@@ -93,7 +94,8 @@ TEST_F(PPPoEClientTest, ThePPPProtocolChildLivesAsLongAsItsClient) {
     const std::size_t before = server().journal().size();
     p->Layer25PPPoERemove(*client);
     EXPECT_EQ(handle.get(), nullptr);
-    EXPECT_EQ(commandsFrom(before), std::vector<std::string>{});
+    p->MDLGet();  // answered after anything sent before it
+    EXPECT_EQ(commandsFrom(before), std::vector<std::string>{"Port.GetMDL"});
 }
 
 TEST_F(PPPoEClientTest, ThePortReleasesItsClientsAfterLayerThreeAndBeforeItsVlanTags) {

@@ -30,7 +30,8 @@ def test_without_a_layer_2_nothing_is_created_nor_sent(port):
     assert type(error.value) is kestrix.ConfigError
     assert str(error.value) == "Layer 2 not set"
     assert len(p.Layer25PPPoEGet()) == 0
-    assert commands(ts, start) == []
+    p.MDLGet()  # answered after anything sent before it
+    assert commands(ts, start) == ["Port.GetMDL"]
 
 
 def test_add_get_remove_send_only_the_creates(port):
