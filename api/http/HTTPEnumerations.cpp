@@ -25,6 +25,9 @@ HTTPRequestMethod ParseHTTPRequestMethodFromString(const std::string& text) {
     if (!EnumText::FindAnyCase(kHTTPRequestMethod, text, order, 0, out)) throw PrivateExceptions::ParseEnumException(text);
     return out;
 }
+std::ostream& operator<<(std::ostream& os, HTTPRequestMethod method) {
+    return os << ConvertHTTPRequestMethodToString(method);
+}
 
 std::string ConvertHTTPRequestStatusToString(HTTPRequestStatus status) { return EnumText::Of(kHTTPRequestStatus, status); }
 HTTPRequestStatus ParseHTTPRequestStatusFromString(const std::string& text) {
@@ -65,6 +68,9 @@ TCPCongestionAvoidanceAlgorithm ParseTCPCongestionAvoidanceAlgorithmFromString(s
     A out{};
     if (!EnumText::FindAnyCase(kCongestionAvoider, text, order, 0, out)) throw PrivateExceptions::InvalidCongestionAvoider(text);
     return out;
+}
+std::ostream& operator<<(std::ostream& os, TCPCongestionAvoidanceAlgorithm algorithm) {
+    return os << ConvertTCPCongestionAvoidanceAlgorithmToString(algorithm);
 }
 
 std::string ConvertHTTPMultiClientStatusToString(HTTPMultiClientStatus status) {

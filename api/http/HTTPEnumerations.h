@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "api/http/HTTPClient.h"
@@ -16,6 +17,8 @@ enum class HTTPRequestMethod : int32_t { Undefined = 0, Options = 1, Get = 2, He
 // "UNDEFINED" ... "TRACE"; parsing ignores case.
 std::string ConvertHTTPRequestMethodToString(HTTPRequestMethod method);
 HTTPRequestMethod ParseHTTPRequestMethodFromString(const std::string& text);
+// Writes the method's text.
+std::ostream& operator<<(std::ostream& os, HTTPRequestMethod method);
 
 std::string ConvertHTTPRequestStatusToString(HTTPRequestStatus status);
 HTTPRequestStatus ParseHTTPRequestStatusFromString(const std::string& text);
@@ -33,6 +36,8 @@ enum class TCPCongestionAvoidanceAlgorithm : int32_t { None = 0, NewReno = 1, Ne
 // without a value throws PrivateExceptions::InvalidCongestionAvoider.
 std::string ConvertTCPCongestionAvoidanceAlgorithmToString(TCPCongestionAvoidanceAlgorithm algorithm);
 TCPCongestionAvoidanceAlgorithm ParseTCPCongestionAvoidanceAlgorithmFromString(std::string text);
+// Writes the algorithm's text.
+std::ostream& operator<<(std::ostream& os, TCPCongestionAvoidanceAlgorithm algorithm);
 
 enum class HTTPMultiClientStatus : int32_t { Configuration = 0, Scheduled = 1, Running = 2, Finished = 3, Stopped = 4 };
 std::string ConvertHTTPMultiClientStatusToString(HTTPMultiClientStatus status);

@@ -91,6 +91,14 @@ def test_tables_cover_every_constant(prefix, to_text, parse, texts):
         ("ConvertRuntimeTransmitErrorSource", 4, "API::StreamRuntimeStatus::transmit_error_source"),
         ("IGMPVersionToString", 4, "API::IGMPVersion"),
         ("ConvertRequestStartTypeToString", 2, "API::HTTPClient::RequestStartType"),
+        ("ConvertRequestStartTypeToString", -1, "API::HTTPClient::RequestStartType"),
+        ("ConvertHTTPRequestMethodToString", 8, "API::HTTPRequestMethod"),
+        ("ConvertHTTPRequestStatusToString", 7, "API::HTTPRequestStatus"),
+        ("ConvertHTTPRequestTypeToString", 2, "API::HTTPRequestType"),
+        ("ConvertHTTPMultiClientStatusToString", 5, "API::HTTPMultiClientStatus"),
+        ("ConvertTCPCongestionAvoidanceAlgorithmToString", 5, "API::TCPCongestionAvoidanceAlgorithm"),
+        ("ConvertTCPCongestionAvoidanceAlgorithmToString", -1, "API::TCPCongestionAvoidanceAlgorithm"),
+        ("ConvertPPPoEStatusToString", 5, "API::PPPoEStatus"),
         ("ConvertScheduleGroupStatusToString", 5, "API::ScheduleGroupStatus"),
         ("ConvertToString", -1, "API::LogLevel"),
         ("ToNanoseconds", 4, "API::TimeUnit"),
@@ -146,10 +154,14 @@ def test_parse_errors(function, text, message):
     assert kx.KestrixAPIException_getMessage(error.value) == "Failed to parse enum string: " + message
 
 
-def test_congestion_avoider_error():
+@pytest.mark.parametrize("text", ["Cubic", "newreno_with_cubic", ""])
+def test_congestion_avoider_error(text):
     with pytest.raises(CONFIG_ERROR) as error:
-        kx.ParseTCPCongestionAvoidanceAlgorithmFromString("Cubic")
-    assert kx.KestrixAPIException_getMessage(error.value) == "Invalid TCP congestion avoidance algorithm: Cubic"
+        kx.ParseTCPCongestionAvoidanceAlgorithmFromString(text)
+    assert type(error.value) is CONFIG_ERROR
+    assert kx.KestrixAPIException_getMessage(error.value) == (
+        "Invalid TCP congestion avoidance algorithm" + (": " + text if text else "")
+    )
 
 
 @pytest.mark.parametrize(
@@ -160,6 +172,12 @@ def test_congestion_avoider_error():
         ("ParseTCPCongestionAvoidanceAlgorithmFromString", "SACK-WITH-CUBIC", 4),
         ("ParseHTTPRequestMethodFromString", "delete", 6),
         ("ParseHTTPRequestTypeFromString", "DURATION", 1),
+        ("ParseHTTPRequestTypeFromString", "size", 0),
+        ("ParseHTTPRequestStatusFromString", "finished", 4),
+        ("ParseRequestStartType", "SCHEDULED", 1),
+        ("ParseRequestStartType", "Direct", 0),
+        ("ParseTCPCongestionAvoidanceAlgorithmFromString", "NewReno", 1),
+        ("ParseTCPCongestionAvoidanceAlgorithmFromString", "None", 0),
         ("ConvertLogLevelFromString", "CRITICAL", 4),
         ("ParseTimeUnitFromString", "ms", 1),
     ],
