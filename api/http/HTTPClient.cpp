@@ -64,6 +64,19 @@ T FetchOnce(const HTTPClient& client, std::optional<T>& cached) {
     return *cached;
 }
 
+// Size and duration share one value: Cmd sends it, then both are cached.
+template <class Cmd>
+void SetRequest(const HTTPClient& client, HTTPClientImpl& state, HTTPRequestType type, int64_t value) {
+    SendToClient<Cmd>(client, value);
+    state.requestType = type;
+    state.requestValue = value;
+}
+
+// The value for a request of `type`, 0 for one of the other kind.
+int64_t RequestValueOf(const HTTPClientImpl& state, HTTPRequestType type) {
+    return state.requestType == type ? state.requestValue : 0;
+}
+
 }  // namespace
 
 HTTPClient::HTTPClient(KestrixPort& port)
@@ -92,22 +105,14 @@ void HTTPClient::RequestStartTypeSet(RequestStartType type) {
 }
 
 void HTTPClient::RequestSizeSet(int64_t bytes) {
-    SendToClient<HTTPClientCommands::SetRequestSize>(*this, bytes);
-    impl().requestType = HTTPRequestType::Size;
-    impl().requestValue = bytes;
+    SetRequest<HTTPClientCommands::SetRequestSize>(*this, impl(), HTTPRequestType::Size, bytes);
 }
-int64_t HTTPClient::RequestSizeGet() const {
-    return impl().requestType == HTTPRequestType::Size ? impl().requestValue : 0;
-}
+int64_t HTTPClient::RequestSizeGet() const { return RequestValueOf(impl(), HTTPRequestType::Size); }
 
 void HTTPClient::RequestDurationSet(int64_t nanoseconds) {
-    SendToClient<HTTPClientCommands::SetRequestDuration>(*this, nanoseconds);
-    impl().requestType = HTTPRequestType::Duration;
-    impl().requestValue = nanoseconds;
+    SetRequest<HTTPClientCommands::SetRequestDuration>(*this, impl(), HTTPRequestType::Duration, nanoseconds);
 }
-int64_t HTTPClient::RequestDurationGet() const {
-    return impl().requestType == HTTPRequestType::Duration ? impl().requestValue : 0;
-}
+int64_t HTTPClient::RequestDurationGet() const { return RequestValueOf(impl(), HTTPRequestType::Duration); }
 
 void HTTPClient::RequestRateLimitSet(int64_t bytesPerSecond) {
     SetThenCache<HTTPClientCommands::SetRateLimit>(*this, impl().rateLimit, bytesPerSecond);
@@ -125,7 +130,9 @@ void HTTPClient::HttpMethodSet(HTTPRequestMethod method) {
 }
 void HTTPClient::HttpMethodSet(const std::string& method) { HttpMethodSet(ParseHTTPRequestMethodFromString(method)); }
 HTTPRequestMethod HTTPClient::HttpMethodGet() const {
-    if (!impl().method) impl().method = ParseHTTPRequestMethodFromString(SendToClient<HTTPClientCommands::GetMethod>(*this));
+    if (!impl().method) {
+        impl().method = ParseHTTPRequestMethodFromString(SendToClient<HTTPClientCommands::GetMethod>(*this));
+    }
     return *impl().method;
 }
 
@@ -149,7 +156,8 @@ void HTTPClient::RemotePortSet(int32_t port) {
     impl().remotePort = port;
 }
 int32_t HTTPClient::RemotePortGet() const {
-    return FetchOnce<HTTPClientCommands::GetRemotePort>(*this, impl().remotePort, [](int32_t port) { return port == -1; });
+    return FetchOnce<HTTPClientCommands::GetRemotePort>(*this, impl().remotePort,
+                                                        [](int32_t port) { return port == -1; });
 }
 
 void HTTPClient::TypeOfServiceSet(int32_t typeOfService) {

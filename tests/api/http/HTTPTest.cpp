@@ -127,8 +127,8 @@ TEST_F(HTTPTest, SettingsAreSentAndCachedOnlyOnceTheServerAcceptedThem) {
         {"rate", [&] { c->RequestRateLimitSet(125000); }, {"HTTP.Client.SetRateLimit", {me, "125000"}},
          [&] { return text(c->RequestRateLimitGet()); }, "125000"},
         {"wait", [&] { c->RequestInitialTimeToWaitSet(3000); },
-         {"HTTP.Client.SetRequestInitialTimeToWait", {me, "3000"}}, [&] { return text(c->RequestInitialTimeToWaitGet()); },
-         "3000"},
+         {"HTTP.Client.SetRequestInitialTimeToWait", {me, "3000"}},
+         [&] { return text(c->RequestInitialTimeToWaitGet()); }, "3000"},
         {"method", [&] { c->HttpMethodSet(HTTPRequestMethod::Put); }, {"HTTP.Client.SetMethod", {me, "PUT"}},
          [&] { return API::ConvertHTTPRequestMethodToString(c->HttpMethodGet()); }, "PUT"},
         {"method text", [&] { c->HttpMethodSet(std::string("dElEtE")); }, {"HTTP.Client.SetMethod", {me, "DELETE"}},
@@ -206,7 +206,8 @@ TEST_F(HTTPTest, ValuesTheClientRefusesSendNothing) {
         {[&] { c->LocalPortSet(0); }, "Orvanta::Communication::InvalidConfig: InvalidConfig"},
         {[&] { c->RemotePortSet(-7); }, "Orvanta::Communication::InvalidConfig: InvalidConfig"},
         {[&] { c->HttpMethodSet(static_cast<HTTPRequestMethod>(8)); },
-         "API::InvalidEnumException<API::HTTPRequestMethod>: localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"},
+         "API::InvalidEnumException<API::HTTPRequestMethod>: "
+         "localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"},
         {[&] { c->HttpMethodSet(std::string("FETCH")); },
          "API::PrivateExceptions::ParseEnumException: Failed to parse enum string: FETCH"},
     };

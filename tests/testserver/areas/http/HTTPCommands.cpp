@@ -73,32 +73,22 @@ std::shared_ptr<HTTPClient> SettledHTTPClient(Request& request) {
 }
 
 // Readers of one argument value, each refusing what a real server refuses.
-struct HTTPNonNegative {
+// A 64-bit value of at least Min (InvalidConfig otherwise).
+template <long long Min>
+struct HTTPAtLeast {
     static long long read(Request& request) {
         const long long value = request.args.int64(1);
-        if (value < 0) OutOfRange(value);
+        if (value < Min) OutOfRange(value);
         return value;
     }
 };
-struct HTTPPositive {
-    static long long read(Request& request) {
-        const long long value = request.args.int64(1);
-        if (value < 1) OutOfRange(value);
-        return value;
-    }
-};
-struct HTTPByte {
+// A 32-bit value within Low..High (InvalidConfig otherwise); flags are 0..1.
+template <int Low, int High>
+struct HTTPWithin {
     static int read(Request& request) {
         const int value = request.args.int32(1);
-        CheckRange(value, 0, 255);
+        CheckRange(value, Low, High);
         return value;
-    }
-};
-struct HTTPFlag {
-    static bool read(Request& request) {
-        const int value = request.args.int32(1);
-        CheckRange(value, 0, 1);
-        return value == 1;
     }
 };
 struct HTTPTcpPort {
@@ -190,9 +180,9 @@ const CommandEntry kHTTPCommands[] = {
     {"HTTP.Client.Destroy", Destroy<HTTPClient>},
     {"HTTP.Client.CreatePageRequestSchedule", HTTPPageRequestCreate},
     {"HTTP.Client.SetRequestSize", HTTPSetRequest<true, HTTPRequestSize>},
-    {"HTTP.Client.SetRequestDuration", HTTPSetRequest<false, HTTPNonNegative>},
-    {"HTTP.Client.SetRateLimit", HTTPSet<HTTPNonNegative, long long, &HTTPClient::rateLimit>},
-    {"HTTP.Client.SetRequestInitialTimeToWait", HTTPSet<HTTPNonNegative, long long, &HTTPClient::initialTimeToWait>},
+    {"HTTP.Client.SetRequestDuration", HTTPSetRequest<false, HTTPAtLeast<0>>},
+    {"HTTP.Client.SetRateLimit", HTTPSet<HTTPAtLeast<0>, long long, &HTTPClient::rateLimit>},
+    {"HTTP.Client.SetRequestInitialTimeToWait", HTTPSet<HTTPAtLeast<0>, long long, &HTTPClient::initialTimeToWait>},
     {"HTTP.Client.SetMethod", HTTPSet<HTTPMethod, std::string, &HTTPClient::method>},
     {"HTTP.Client.GetMethod", HTTPGet<std::string, &HTTPClient::method>},
     {"HTTP.Client.SetRemoteAddress", HTTPSet<HTTPAddress, std::string, &HTTPClient::remoteAddress>},
@@ -201,14 +191,14 @@ const CommandEntry kHTTPCommands[] = {
     {"HTTP.Client.GetLocalPort", HTTPGet<int, &HTTPClient::localPort>},
     {"HTTP.Client.SetRemotePort", HTTPSet<HTTPTcpPort, int, &HTTPClient::remotePort>},
     {"HTTP.Client.GetRemotePort", HTTPGet<int, &HTTPClient::remotePort>},
-    {"HTTP.Client.SetTypeOfService", HTTPSet<HTTPByte, int, &HTTPClient::typeOfService>},
-    {"HTTP.Client.SetLatencyEnabled", HTTPSet<HTTPFlag, bool, &HTTPClient::latency>},
-    {"HTTP.Client.EnableTcpRestart", HTTPSet<HTTPFlag, bool, &HTTPClient::restart>},
-    {"HTTP.Client.SetPragueEnabled", HTTPSet<HTTPFlag, bool, &HTTPClient::prague>},
+    {"HTTP.Client.SetTypeOfService", HTTPSet<HTTPWithin<0, 255>, int, &HTTPClient::typeOfService>},
+    {"HTTP.Client.SetLatencyEnabled", HTTPSet<HTTPWithin<0, 1>, bool, &HTTPClient::latency>},
+    {"HTTP.Client.EnableTcpRestart", HTTPSet<HTTPWithin<0, 1>, bool, &HTTPClient::restart>},
+    {"HTTP.Client.SetPragueEnabled", HTTPSet<HTTPWithin<0, 1>, bool, &HTTPClient::prague>},
     {"HTTP.Client.IsPragueEnabled", HTTPGet<bool, &HTTPClient::prague>},
-    {"HTTP.Client.SetHistoryIntervalDuration", HTTPSet<HTTPPositive, long long, &HTTPClient::historyInterval>},
+    {"HTTP.Client.SetHistoryIntervalDuration", HTTPSet<HTTPAtLeast<1>, long long, &HTTPClient::historyInterval>},
     {"HTTP.Client.GetHistoryIntervalDuration", HTTPGet<long long, &HTTPClient::historyInterval>},
-    {"HTTP.Client.SetCaptureEnabled", HTTPSet<HTTPFlag, bool, &HTTPClient::capture>},
+    {"HTTP.Client.SetCaptureEnabled", HTTPSet<HTTPWithin<0, 1>, bool, &HTTPClient::capture>},
     {"HTTP.Client.GetRequestStatus", HTTPGetRequestStatus},
     {"HTTP.Client.RethrowException", HTTPRethrowException},
     {"HTTP.Client.GetClientId", HTTPGetClientId},
