@@ -81,7 +81,7 @@ int64_t RequestValueOf(const HTTPClientImpl& state, HTTPRequestType type) {
 
 HTTPClient::HTTPClient(KestrixPort& port)
     : RemoteObject(port, "HTTPClient", CreateUnder<HTTPClientCommands::Create>(port), &SendDestroy<HTTPClientCommands::Destroy>) {
-    ImplReset(new Impl());
+    state_.Reset(new Impl());
 }
 
 HTTPClient::~HTTPClient() = default;
@@ -93,6 +93,7 @@ bool HTTPClient::Initialize() {
 
 bool HTTPClient::Finalize() {
     ScheduleRemoveAll();
+    state_.Release();
     return RemoteObject::Finalize();
 }
 
@@ -105,42 +106,42 @@ void HTTPClient::RequestStartTypeSet(RequestStartType type) {
 }
 
 void HTTPClient::RequestSizeSet(int64_t bytes) {
-    SetRequest<HTTPClientCommands::SetRequestSize>(*this, impl(), HTTPRequestType::Size, bytes);
+    SetRequest<HTTPClientCommands::SetRequestSize>(*this, state(), HTTPRequestType::Size, bytes);
 }
-int64_t HTTPClient::RequestSizeGet() const { return RequestValueOf(impl(), HTTPRequestType::Size); }
+int64_t HTTPClient::RequestSizeGet() const { return RequestValueOf(state(), HTTPRequestType::Size); }
 
 void HTTPClient::RequestDurationSet(int64_t nanoseconds) {
-    SetRequest<HTTPClientCommands::SetRequestDuration>(*this, impl(), HTTPRequestType::Duration, nanoseconds);
+    SetRequest<HTTPClientCommands::SetRequestDuration>(*this, state(), HTTPRequestType::Duration, nanoseconds);
 }
-int64_t HTTPClient::RequestDurationGet() const { return RequestValueOf(impl(), HTTPRequestType::Duration); }
+int64_t HTTPClient::RequestDurationGet() const { return RequestValueOf(state(), HTTPRequestType::Duration); }
 
 void HTTPClient::RequestRateLimitSet(int64_t bytesPerSecond) {
-    SetThenCache<HTTPClientCommands::SetRateLimit>(*this, impl().rateLimit, bytesPerSecond);
+    SetThenCache<HTTPClientCommands::SetRateLimit>(*this, state().rateLimit, bytesPerSecond);
 }
-int64_t HTTPClient::RequestRateLimitGet() const { return impl().rateLimit; }
+int64_t HTTPClient::RequestRateLimitGet() const { return state().rateLimit; }
 
 void HTTPClient::RequestInitialTimeToWaitSet(int64_t nanoseconds) {
-    SetThenCache<HTTPClientCommands::SetRequestInitialTimeToWait>(*this, impl().initialTimeToWait, nanoseconds);
+    SetThenCache<HTTPClientCommands::SetRequestInitialTimeToWait>(*this, state().initialTimeToWait, nanoseconds);
 }
-int64_t HTTPClient::RequestInitialTimeToWaitGet() const { return impl().initialTimeToWait; }
+int64_t HTTPClient::RequestInitialTimeToWaitGet() const { return state().initialTimeToWait; }
 
 void HTTPClient::HttpMethodSet(HTTPRequestMethod method) {
     SendToClient<HTTPClientCommands::SetMethod>(*this, ConvertHTTPRequestMethodToString(method));
-    impl().method = method;
+    state().method = method;
 }
 void HTTPClient::HttpMethodSet(const std::string& method) { HttpMethodSet(ParseHTTPRequestMethodFromString(method)); }
 HTTPRequestMethod HTTPClient::HttpMethodGet() const {
-    if (!impl().method) {
-        impl().method = ParseHTTPRequestMethodFromString(SendToClient<HTTPClientCommands::GetMethod>(*this));
+    if (!state().method) {
+        state().method = ParseHTTPRequestMethodFromString(SendToClient<HTTPClientCommands::GetMethod>(*this));
     }
-    return *impl().method;
+    return *state().method;
 }
 
 void HTTPClient::RemoteAddressSet(const std::string& address) {
-    SetThenCache<HTTPClientCommands::SetRemoteAddress>(*this, impl().remoteAddress, address);
+    SetThenCache<HTTPClientCommands::SetRemoteAddress>(*this, state().remoteAddress, address);
 }
 std::string HTTPClient::RemoteAddressGet() const {
-    return FetchOnce<HTTPClientCommands::GetRemoteAddress>(*this, impl().remoteAddress,
+    return FetchOnce<HTTPClientCommands::GetRemoteAddress>(*this, state().remoteAddress,
                                                            [](const std::string& text) { return text.empty(); });
 }
 
@@ -153,42 +154,42 @@ int32_t HTTPClient::LocalPortGet() const { return SendToClient<HTTPClientCommand
 void HTTPClient::RemotePortSet(int32_t port) {
     const Orvanta::Communication::HTTP::TcpPort checked(port);
     SendToClient<HTTPClientCommands::SetRemotePort>(*this, checked);
-    impl().remotePort = port;
+    state().remotePort = port;
 }
 int32_t HTTPClient::RemotePortGet() const {
-    return FetchOnce<HTTPClientCommands::GetRemotePort>(*this, impl().remotePort,
+    return FetchOnce<HTTPClientCommands::GetRemotePort>(*this, state().remotePort,
                                                         [](int32_t port) { return port == -1; });
 }
 
 void HTTPClient::TypeOfServiceSet(int32_t typeOfService) {
-    SetThenCache<HTTPClientCommands::SetTypeOfService>(*this, impl().typeOfService, typeOfService);
+    SetThenCache<HTTPClientCommands::SetTypeOfService>(*this, state().typeOfService, typeOfService);
 }
-int32_t HTTPClient::TypeOfServiceGet() const { return impl().typeOfService; }
+int32_t HTTPClient::TypeOfServiceGet() const { return state().typeOfService; }
 
 void HTTPClient::LatencyEnable(bool enable) {
     SendToClient<HTTPClientCommands::SetLatencyEnabled>(*this, int32_t{enable ? 1 : 0});
-    impl().latencyEnabled = enable;
+    state().latencyEnabled = enable;
 }
 
 void HTTPClient::RestartEnable(bool enable) {
-    SetThenCache<HTTPClientCommands::EnableTcpRestart>(*this, impl().restartEnabled, enable);
+    SetThenCache<HTTPClientCommands::EnableTcpRestart>(*this, state().restartEnabled, enable);
 }
-bool HTTPClient::RestartIsEnabled() const { return impl().restartEnabled; }
+bool HTTPClient::RestartIsEnabled() const { return state().restartEnabled; }
 
 void HTTPClient::TcpPragueEnable(bool enable) {
     SendToClient<HTTPClientCommands::SetPragueEnabled>(*this, enable);
-    impl().pragueEnabled = SendToClient<HTTPClientCommands::IsPragueEnabled>(*this);
+    state().pragueEnabled = SendToClient<HTTPClientCommands::IsPragueEnabled>(*this);
 }
 bool HTTPClient::TcpPragueIsEnabled() const {
-    return impl().pragueEnabled || SendToClient<HTTPClientCommands::IsPragueEnabled>(*this);
+    return state().pragueEnabled || SendToClient<HTTPClientCommands::IsPragueEnabled>(*this);
 }
 
 void HTTPClient::HistorySamplingIntervalDurationSet(int64_t nanoseconds) {
     SendToClient<HTTPClientCommands::SetHistoryIntervalDuration>(*this, nanoseconds);
-    impl().historyInterval = nanoseconds;
+    state().historyInterval = nanoseconds;
 }
 int64_t HTTPClient::HistorySamplingIntervalDurationGet() const {
-    return FetchOnce<HTTPClientCommands::GetHistoryIntervalDuration>(*this, impl().historyInterval);
+    return FetchOnce<HTTPClientCommands::GetHistoryIntervalDuration>(*this, state().historyInterval);
 }
 
 HTTPRequestStatus HTTPClient::RequestStatusGet() const {
@@ -223,13 +224,13 @@ std::string HTTPClient::ErrorMessageGet() const {
 std::string HTTPClient::ClientIdGet() const { return SendToClient<HTTPClientCommands::GetClientId>(*this); }
 std::string HTTPClient::ServerIdGet() const { return SendToClient<HTTPClientCommands::GetServerId>(*this); }
 std::string HTTPClient::ServerClientIdGet() const {
-    return FetchOnce<HTTPClientCommands::GetServerClientId>(*this, impl().serverClientId);
+    return FetchOnce<HTTPClientCommands::GetServerClientId>(*this, state().serverClientId);
 }
 
 void HTTPClient::CaptureEnable(bool enable) {
-    SetThenCache<HTTPClientCommands::SetCaptureEnabled>(*this, impl().captureEnabled, enable);
+    SetThenCache<HTTPClientCommands::SetCaptureEnabled>(*this, state().captureEnabled, enable);
 }
-bool HTTPClient::IsCaptureEnabled() const { return impl().captureEnabled; }
+bool HTTPClient::IsCaptureEnabled() const { return state().captureEnabled; }
 
 Schedule* HTTPClient::createSchedule(const std::type_info& type) {
     if (type != typeid(HTTPScheduleRequestPage)) throw std::runtime_error("Invalid schedule type");

@@ -15,6 +15,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "api/core/PrivateImpl.h"
 #include "api/core/RemoteObject.h"
 #include "api/schedule/GroupSchedulableObject.h"
 #include "api/schedule/Schedule.h"
@@ -26,8 +27,7 @@ class KestrixPort;
 enum class HTTPRequestMethod : int32_t;
 enum class HTTPRequestStatus : int32_t;
 
-class HTTPClient : public RemoteObject<HTTPClient, KestrixPort, SchedulableObject, HTTPClientImpl>,
-                   public GroupSchedulableObject {
+class HTTPClient : public RemoteObject<HTTPClient, KestrixPort, SchedulableObject>, public GroupSchedulableObject {
 public:
     enum class RequestStartType : int32_t { Direct = 0, Scheduled = 1 };
 
@@ -117,7 +117,11 @@ public:
     using Impl = HTTPClientImpl;
 
 private:
+    // The settings cache; std::logic_error once Finalize released it.
+    Impl& state() const { return state_.Get(); }
+
     RequestStartType startType_ = RequestStartType::Direct;
+    PrivateImpl<HTTPClient, Impl> state_;
 };
 
 }  // namespace API
