@@ -274,6 +274,14 @@ TEST_F(HTTPTest, StatusCodesMapToStatusesAndAnUnknownCodeIsRefused) {
     EXPECT_EQ(c->ErrorMessageGet(), "No error message available.");
 }
 
+TEST_F(HTTPTest, AServerWithoutTheErrorCommandRaisesInsteadOfGivingAMessage) {
+    start(R"({"remove_commands": ["HTTP.Client.RethrowException"]})");
+    HTTPClient* c = port("02:00:00:00:00:01")->ProtocolHttpClientAdd();
+    EXPECT_EQ(srvtest::Raised([&] { c->ErrorMessageGet(); }),
+              "UnsupportedFeature: Feature not supported by Kestrix server: HTTP.Client.RethrowException. "
+              "Please update your server.");
+}
+
 // ---- Sessions ------------------------------------------------------------------
 
 // How a request is started: the client in a schedule group, its
