@@ -168,10 +168,16 @@ def test_method_and_latency_forms_and_what_the_client_refuses_before_sending(sit
     with pytest.raises(kestrix.KestrixAPIException) as raised:
         client.HttpMethodSet("FETCH")
     assert raised.value.getMessage() == "Failed to parse enum string: FETCH"
-    for call in (lambda: client.LocalPortSet(0), lambda: client.RemotePortSet(-1)):
+    refused = [
+        (lambda: client.LocalPortSet(0), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
+        (lambda: client.RemotePortSet(-1), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
+        (lambda: client.HttpMethodSet(8), "API::InvalidEnumException<API::HTTPRequestMethod>: "
+                                          "localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"),
+    ]
+    for call, message in refused:
         with pytest.raises(RuntimeError) as raised:
             call()
-        assert str(raised.value) == "Orvanta::Communication::InvalidConfig: InvalidConfig"
+        assert str(raised.value) == message
     assert sent(ts, mark) == []
 
 
