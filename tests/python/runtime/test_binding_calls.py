@@ -3,6 +3,7 @@ _kestrix_selftest (which shares its runtime with _kestrix): argument counts,
 overloads, conversions and their messages, results and their ownership,
 stale handles, and the library lock."""
 
+import gc
 import threading
 import time
 
@@ -450,6 +451,10 @@ def test_owned_handle_without_destroy_function_reports_a_leak(capfd):
 
 
 def test_owned_handle_is_destroyed_through_its_class(capfd):
+    # Garbage of earlier tests (owned values in exception cycles) goes first,
+    # so that what is read below is this test's own output.
+    gc.collect()
+    capfd.readouterr()
     destroyed = []
 
     class NodeList:

@@ -1,0 +1,140 @@
+#include "areas/http/HTTPObjects.h"
+
+#include <utility>
+
+#include "areas/l3/L3Objects.h"
+#include "communication/IPv4Address.h"
+#include "communication/IPv6Address.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+constexpr int kHTTPListenPort = 80;
+
+// Whether the port `port` holds the address `text` on one of its stacks.
+bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& port, const std::string& text) {
+    Orvanta::IPv4Address v4;
+    if (v4.assign(text)) {
+        const auto& b = v4.bytes();
+        const std::uint32_t address =
+            (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+        for (const auto& stack : state.objects.all<IPv4Stack>()) {
+            if (stack->owner() == port && address != 0 && stack->address == address) return true;
+        }
+        return false;
+    }
+    Orvanta::IPv6Address v6;
+    if (!v6.assign(text)) return false;
+    for (const auto& stack : state.objects.all<IPv6Stack>()) {
+        if (stack->owner() != port) continue;
+        for (const auto* list : {&stack->manual, &stack->stateless}) {
+            for (const auto& entry : *list) {
+                if (entry.address == v6.bytes()) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Nanoseconds a size request takes at `rate` bytes per second (0: no limit).
+long long HTTPTransferTime(long long bytes, long long rate) {
+    if (rate <= 0 || bytes <= 0) return 0;
+    const long double ns = static_cast<long double>(bytes) * 1e9L / static_cast<long double>(rate);
+    return ns >= 9e18L ? 9000000000000000000LL : static_cast<long long>(ns);
+}
+
+}  // namespace
+
+void HTTPClient::start() {
+    Schedulable::start();
+    begin(ServerState::Now());
+}
+
+void HTTPClient::stop() {
+    Schedulable::stop();
+    halt(ServerState::Now());
+}
+
+void HTTPClient::awaitSchedule() {
+    if (phase_ != Phase::Waiting && phase_ != Phase::Running) phase_ = Phase::Scheduled;
+}
+
+void HTTPClient::begin(long long at) {
+    phase_ = Phase::Waiting;
+    beginAt_ = at;
+    errorName_.clear();
+    errorMessage_.clear();
+}
+
+void HTTPClient::halt(long long now) {
+    status(now);
+    if (phase_ == Phase::Scheduled || phase_ == Phase::Waiting || phase_ == Phase::Running) phase_ = Phase::Stopped;
+}
+
+HTTPStatusCode HTTPClient::status(long long now) {
+    if (phase_ == Phase::Waiting && now - beginAt_ >= initialTimeToWait) connect();
+    if (phase_ == Phase::Running && now >= runEnd_) phase_ = Phase::Finished;
+    switch (phase_) {
+        case Phase::Idle: return HTTPStatusCode::Configuration;
+        case Phase::Scheduled:
+        case Phase::Waiting: return HTTPStatusCode::Scheduled;
+        case Phase::Running: return HTTPStatusCode::Running;
+        case Phase::Finished: return HTTPStatusCode::Finished;
+        case Phase::Stopped: return HTTPStatusCode::Stopped;
+        case Phase::Failed: break;
+    }
+    return HTTPStatusCode::Error;
+}
+
+void HTTPClient::connect() {
+    const long long connectAt = beginAt_ + initialTimeToWait;
+    if (remoteAddress.empty()) return fail("IncompleteConfig", "remote address not set");
+    if (remotePort == kHTTPListenPort) {
+        for (const auto& server : state_.objects.all<HTTPServer>()) {
+            if (!PortHoldsAddress(state_, server->owner(), remoteAddress)) continue;
+            serverId_ = server->id().toString();
+            phase_ = Phase::Running;
+            runEnd_ = connectAt + (sizeRequest ? HTTPTransferTime(requestValue, rateLimit) : requestValue);
+            return;
+        }
+    }
+    fail("TCPConnectionRefused", remoteAddress + " port " + std::to_string(remotePort));
+}
+
+void HTTPClient::fail(const char* name, std::string message) {
+    phase_ = Phase::Failed;
+    errorName_ = name;
+    errorMessage_ = std::move(message);
+}
+
+void HTTPPageRequest::start() {
+    Schedule::start();
+    startedAt_ = ServerState::Now();
+    pending_ = true;
+    if (auto client = client_.lock()) client->awaitSchedule();
+    if (initialTimeToWait == 0) settle(startedAt_);
+}
+
+void HTTPPageRequest::stop() {
+    const bool started = state() == RunState::Started;
+    Schedule::stop();
+    pending_ = false;
+    auto client = client_.lock();
+    if (started && client) client->halt(ServerState::Now());
+}
+
+void HTTPPageRequest::settle(long long now) {
+    if (!pending_ || now - startedAt_ < initialTimeToWait) return;
+    pending_ = false;
+    if (auto client = client_.lock()) client->begin(startedAt_ + initialTimeToWait);
+}
+
+void SettleHTTPSchedules(ServerState& state) {
+    const long long now = ServerState::Now();
+    for (const auto& schedule : state.objects.all<HTTPPageRequest>()) schedule->settle(now);
+}
+
+}  // namespace testserver
+}  // namespace kestrix
