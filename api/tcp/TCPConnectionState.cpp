@@ -3,6 +3,7 @@
 #include <map>
 
 #include "api/core/EnumText.h"
+#include "rpc/Logger.h"
 
 namespace API {
 
@@ -25,6 +26,15 @@ TCPConnectionState ParseTCPConnectionStateFromString(const std::string& text) {
     auto it = table.find(text);
     if (it == table.end()) throw PrivateExceptions::ParseEnumException(text);
     return it->second;
+}
+std::ostream& operator<<(std::ostream& os, TCPConnectionState state) {
+    return os << ConvertTCPConnectionStateToString(state);
+}
+
+TCPConnectionState TCPConnectionStateFromWire(std::int32_t number) {
+    if (number >= 1 && number <= 11) return static_cast<TCPConnectionState>(number);
+    ORVANTA_LOG(ERROR) << "Invalid connection state: " << number;
+    return TCPConnectionState::CLOSED;
 }
 
 }  // namespace API

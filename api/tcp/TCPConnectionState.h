@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace API {
@@ -24,5 +25,11 @@ enum class TCPConnectionState : int32_t {
 };
 std::string ConvertTCPConnectionStateToString(TCPConnectionState state);
 TCPConnectionState ParseTCPConnectionStateFromString(const std::string& text);
+// Writes the state's text; nothing for a value without one, which throws.
+std::ostream& operator<<(std::ostream& os, TCPConnectionState state);
+
+// The state a server reports by its number. A number without a state
+// reads as CLOSED, with the ERROR line "Invalid connection state: <n>".
+TCPConnectionState TCPConnectionStateFromWire(std::int32_t number);
 
 }  // namespace API

@@ -17,6 +17,7 @@
 #include "communication/OutOfSequenceTypes.h"
 #include "communication/SizeDistributionCounterTypes.h"
 #include "communication/StreamTypes.h"
+#include "communication/TCPSessionTypes.h"
 #include "communication/TriggerTypes.h"
 
 namespace {
@@ -167,6 +168,55 @@ TEST(CounterIdsTest, HTTPSession) {
                       {Id::Jitter, 250, "Jitter"},
                       {Id::SessionsStarted, 1000, "SessionsStarted"}},
                      {{101, "CounterId(101)"}, {-7, "CounterId(-7)"}});
+}
+
+TEST(CounterIdsTest, TCPSession) {
+    using Id = Wire::TCP::SessionInfo::CounterId;
+    ExpectFamily<Id>(Wire::TCP::SessionInfo::kCounterIds, nullptr,
+                     {{Id::TimeSnapshotCreated, 100, "TimeSnapshotCreated"},
+                      {Id::TimeFirstSnapshotCreated, 110, "TimeFirstSnapshotCreated"},
+                      {Id::TimeSnapshotRequested, 120, "TimeSnapshotRequested"},
+                      {Id::RxSegments, 130, "RxSegments"},
+                      {Id::RxOutOfOrder, 140, "RxOutOfOrder"},
+                      {Id::TxSegments, 150, "TxSegments"},
+                      {Id::RxHeaderBytes, 160, "RxHeaderBytes"},
+                      {Id::RxPayloadBytes, 170, "RxPayloadBytes"},
+                      {Id::TxHeaderBytes, 180, "TxHeaderBytes"},
+                      {Id::TxPayloadBytes, 190, "TxPayloadBytes"},
+                      {Id::CurrentReceiverWindow, 200, "CurrentReceiverWindow"},
+                      {Id::MinimumReceiverWindow, 210, "MinimumReceiverWindow"},
+                      {Id::MaximumReceiverWindow, 220, "MaximumReceiverWindow"},
+                      {Id::CurrentCongestionWindow, 230, "CurrentCongestionWindow"},
+                      {Id::CurrentFlightSize, 232, "CurrentFlightSize"},
+                      {Id::MinimumCongestionWindow, 240, "MinimumCongestionWindow"},
+                      {Id::MinimumFlightSize, 242, "MinimumFlightSize"},
+                      {Id::MaximumCongestionWindow, 250, "MaximumCongestionWindow"},
+                      {Id::MaximumFlightSize, 252, "MaximumFlightSize"},
+                      {Id::CurrentSlowStartThreshold, 260, "CurrentSlowStartThreshold"},
+                      {Id::MinimumSlowStartThreshold, 270, "MinimumSlowStartThreshold"},
+                      {Id::MaximumSlowStartThreshold, 280, "MaximumSlowStartThreshold"},
+                      {Id::RxtFast, 290, "RxtFast"},
+                      {Id::RxtExpired, 300, "RxtExpired"},
+                      {Id::CurrentRoundTripTime, 310, "CurrentRoundTripTime"},
+                      {Id::AverageRoundTripTime, 312, "AverageRoundTripTime"},
+                      {Id::MinimumRoundTripTime, 320, "MinimumRoundTripTime"},
+                      {Id::MaximumRoundTripTime, 330, "MaximumRoundTripTime"},
+                      {Id::TimeLastReceived, 340, "TimeLastReceived"},
+                      {Id::TimeLastSent, 350, "TimeLastSent"},
+                      {Id::TimeSynReceived, 360, "TimeSynReceived"},
+                      {Id::NumSynReceived, 362, "NumSynReceived"},
+                      {Id::TimeSynSent, 370, "TimeSynSent"},
+                      {Id::NumSynSent, 372, "NumSynSent"},
+                      {Id::TimeEstablished, 380, "TimeEstablished"},
+                      {Id::TimeFinReceived, 390, "TimeFinReceived"},
+                      {Id::NumFinReceived, 392, "NumFinReceived"},
+                      {Id::TimeFinSent, 400, "TimeFinSent"},
+                      {Id::NumFinSent, 402, "NumFinSent"},
+                      {Id::ConnectionState, 410, "ConnectionState"},
+                      {Id::IntervalDuration, 420, "IntervalDuration"},
+                      {Id::LocalCongestionNotifications, 430, "LocalCongestionNotifications"},
+                      {Id::RemoteCongestionNotifications, 440, "RemoteCongestionNotifications"}},
+                     {{231, "CounterId(231)"}, {-5, "CounterId(-5)"}, {0, "CounterId(0)"}, {450, "CounterId(450)"}});
 }
 
 }  // namespace

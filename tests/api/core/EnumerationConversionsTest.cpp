@@ -1,4 +1,5 @@
-// The texts of the HTTP, TCP, request-start and PPPoE enumerations: every
+// The texts of the HTTP, TCP congestion-avoidance, request-start and PPPoE
+// enumerations (the TCP connection state has its own in tests/api/tcp): every
 // value's text, the parse functions' case rules and order, the output
 // operators, and the whole texts of the errors for a value or a text
 // without meaning.
@@ -13,7 +14,6 @@
 #include "api/core/Exception.h"
 #include "api/http/HTTPEnumerations.h"
 #include "api/pppoe/PPPoEClient.h"
-#include "api/tcp/TCPConnectionState.h"
 
 namespace {
 
@@ -114,15 +114,6 @@ const std::vector<Conversion>& Conversions() {
           {"Cubic", "ConfigError: Invalid TCP congestion avoidance algorithm: Cubic"},
           {"newreno_with_cubic", "ConfigError: Invalid TCP congestion avoidance algorithm: newreno_with_cubic"}},
          {-1, 5}},
-        {"API::TCPConnectionState",
-         {{1, "CLOSED"}, {2, "LISTEN"}, {3, "SYN_RECEIVED"}, {4, "SYN_SENT"}, {5, "ESTABLISHED"}, {6, "FIN_WAIT_1"},
-          {7, "FIN_WAIT_2"}, {8, "CLOSING"}, {9, "CLOSE_WAIT"}, {10, "LAST_ACK"}, {11, "TIME_WAIT"}},
-         ToText(&API::ConvertTCPConnectionStateToString),
-         nullptr,
-         Parsed<API::TCPConnectionState>([](const std::string& t) { return API::ParseTCPConnectionStateFromString(t); }),
-         {{"established", "ConfigError: Failed to parse enum string: established"},
-          {"Closed", "ConfigError: Failed to parse enum string: Closed"}},
-         {0, 12}},
         {"API::HTTPMultiClientStatus",
          {{0, "Configuration"}, {1, "Scheduled"}, {2, "Running"}, {3, "Finished"}, {4, "Stopped"}},
          ToText(&API::ConvertHTTPMultiClientStatusToString),
