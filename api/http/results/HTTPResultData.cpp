@@ -2,8 +2,6 @@
 
 #include "api/http/results/HTTPResultHistory.h"
 #include "api/http/results/HTTPSessionInfo.h"
-#include "api/units/DataSize.h"
-#include "api/units/Duration.h"
 
 namespace API {
 
@@ -16,22 +14,7 @@ HTTPResultData::~HTTPResultData() = default;
 
 bool HTTPResultData::Initialize() {
     RegisterAttribute("Average dataspeed", [this] { return AverageDataSpeedGet(); });
-    RegisterAttribute("Rx.ByteCount.Header", [this] { return DataSize(RxByteCountHeaderGet()); });
-    RegisterAttribute("Rx.ByteCount.Payload", [this] { return DataSize(RxByteCountPayloadGet()); });
-    RegisterAttribute("Rx.ByteCount", [this] { return DataSize(RxByteCountTotalGet()); });
-    RegisterAttribute("Tx.ByteCount.Header", [this] { return DataSize(TxByteCountHeaderGet()); });
-    RegisterAttribute("Tx.ByteCount.Payload", [this] { return DataSize(TxByteCountPayloadGet()); });
-    RegisterAttribute("Tx.ByteCount", [this] { return DataSize(TxByteCountTotalGet()); });
-    RegisterAttribute("Rx.ByteCount.Rate", [this] { return RxByteCountRateGet(); });
-    RegisterAttribute("Tx.ByteCount.Rate", [this] { return TxByteCountRateGet(); });
-    RegisterAttribute("Tx.Time.First", [this] { return RelativeTimeText(TxTimestampFirstGet()); });
-    RegisterAttribute("Tx.Time.Last", [this] { return RelativeTimeText(TxTimestampLastGet()); });
-    RegisterAttribute("Rx.Time.First", [this] { return RelativeTimeText(RxTimestampFirstGet()); });
-    RegisterAttribute("Rx.Time.Last", [this] { return RelativeTimeText(RxTimestampLastGet()); });
-    RegisterAttribute("Latency.Average", [this] { return Duration(LatencyAverageGet(0)); });
-    RegisterAttribute("Latency.Minimum", [this] { return Duration(LatencyMinimumGet(0)); });
-    RegisterAttribute("Latency.Maximum", [this] { return Duration(LatencyMaximumGet(0)); });
-    RegisterAttribute("Jitter", [this] { return Duration(JitterGet(0)); });
+    RegisterCounterAttributes(*this, "Rx.ByteCount", "Tx.ByteCount");
     return AbstractObject::Initialize();
 }
 

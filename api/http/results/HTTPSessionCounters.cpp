@@ -80,6 +80,26 @@ DataRate HTTPSessionCounters::AverageDataSpeedGet() const {
     return receives ? RxByteCountRateGet() : TxByteCountRateGet();
 }
 
+void HTTPSessionCounters::RegisterCounterAttributes(AbstractObject& object, const char* rxTotal,
+                                                    const char* txTotal) const {
+    object.RegisterAttribute("Rx.ByteCount.Header", [this] { return DataSize(RxByteCountHeaderGet()); });
+    object.RegisterAttribute("Rx.ByteCount.Payload", [this] { return DataSize(RxByteCountPayloadGet()); });
+    object.RegisterAttribute(rxTotal, [this] { return DataSize(RxByteCountTotalGet()); });
+    object.RegisterAttribute("Rx.ByteCount.Rate", [this] { return RxByteCountRateGet(); });
+    object.RegisterAttribute("Rx.Time.First", [this] { return RelativeTimeText(RxTimestampFirstGet()); });
+    object.RegisterAttribute("Rx.Time.Last", [this] { return RelativeTimeText(RxTimestampLastGet()); });
+    object.RegisterAttribute("Tx.ByteCount.Header", [this] { return DataSize(TxByteCountHeaderGet()); });
+    object.RegisterAttribute("Tx.ByteCount.Payload", [this] { return DataSize(TxByteCountPayloadGet()); });
+    object.RegisterAttribute(txTotal, [this] { return DataSize(TxByteCountTotalGet()); });
+    object.RegisterAttribute("Tx.ByteCount.Rate", [this] { return TxByteCountRateGet(); });
+    object.RegisterAttribute("Tx.Time.First", [this] { return RelativeTimeText(TxTimestampFirstGet()); });
+    object.RegisterAttribute("Tx.Time.Last", [this] { return RelativeTimeText(TxTimestampLastGet()); });
+    object.RegisterAttribute("Latency.Average", [this] { return Duration(LatencyAverageGet(0)); });
+    object.RegisterAttribute("Latency.Minimum", [this] { return Duration(LatencyMinimumGet(0)); });
+    object.RegisterAttribute("Latency.Maximum", [this] { return Duration(LatencyMaximumGet(0)); });
+    object.RegisterAttribute("Jitter", [this] { return Duration(JitterGet(0)); });
+}
+
 std::string HTTPSessionCounters::RelativeTimeText(std::int64_t timestamp) const {
     if (timestamp == 0) return "(not available)";
     return Duration(timestamp - TimeFirstSnapshotCreated()).toString();

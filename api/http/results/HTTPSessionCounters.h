@@ -15,6 +15,7 @@
 
 namespace API {
 
+class AbstractObject;
 class HTTPSessionInfo;
 
 class HTTPSessionCounters {
@@ -68,6 +69,11 @@ protected:
     virtual std::int64_t TxDurationGet() const;
 
     std::int64_t Counter(CounterId id) const;
+    // Registers on `object` (this one) the attributes of the bytes, their
+    // rates and times and the latencies, the totals under `rxTotal` and
+    // `txTotal`; each reads its getter when shown, the latencies with 0 as
+    // their fallback.
+    void RegisterCounterAttributes(AbstractObject& object, const char* rxTotal, const char* txTotal) const;
     // "(not available)" for 0, else the time since the session's first
     // snapshot as a duration text.
     std::string RelativeTimeText(std::int64_t timestamp) const;

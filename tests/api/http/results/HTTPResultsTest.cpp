@@ -242,6 +242,37 @@ TEST_F(HTTPResultsTest, MissingCountersRaiseWithTheirNamesAndLatenciesFallBack) 
     EXPECT_EQ(s->TxByteCountTotalGet(), 120);
 }
 
+TEST_F(HTTPResultsTest, DescriptionsShowTimesSinceTheFirstSnapshotAndLatenciesWithoutFallbackErrors) {
+    restart(R"({"replies": {"HTTP.SessionInfo.GetCumulativeSnapshot": {"payload": {"LIST": [{"INT64": [5]},
+        {"LIST": [{"INT32": [100, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210, 220]},
+                  {"INT64": [1000, 3000, 7, 0, 1000, 2000000, 1001500000, 0, 0, 100, 1000, 2500]}]}]}}}})");
+    HTTPResultSnapshot* s = client(HTTPRequestMethod::Put)->ResultGet();
+    EXPECT_EQ(s->RefreshTimestampGet(), 7);
+    EXPECT_EQ(s->TimeSnapshotRequested(), 5);
+    // The received time stamps: none (0) and 2 ms after the first snapshot;
+    // the sent ones: at it and 1 s after; only the average latency came.
+    EXPECT_EQ(s->DescriptionGet(), "HTTPResultSnapshot: {\n"
+                                   "  Cumulative/Interval: Cumulative\n"
+                                   "  Jitter: 0.00ns\n"
+                                   "  Latency.Average: 2.50us\n"
+                                   "  Latency.Maximum: 0.00ns\n"
+                                   "  Latency.Minimum: 0.00ns\n"
+                                   "  RefreshTimestamp: 7\n"
+                                   "  Rx.ByteCount.Header: 0 B\n"
+                                   "  Rx.ByteCount.Payload: 0 B\n"
+                                   "  Rx.ByteCount.Rate: (unknown)\n"
+                                   "  Rx.ByteCount.Total: 0 B\n"
+                                   "  Rx.Time.First: (not available)\n"
+                                   "  Rx.Time.Last: 2.00ms\n"
+                                   "  Tx.ByteCount.Header: 100 B\n"
+                                   "  Tx.ByteCount.Payload: 1000 B\n"
+                                   "  Tx.ByteCount.Rate: 1.07 KiB/s\n"
+                                   "  Tx.ByteCount.Total: 1.07 KiB\n"
+                                   "  Tx.Time.First: 0.00ns\n"
+                                   "  Tx.Time.Last: 1.00s\n"
+                                   "}\n");
+}
+
 // ---- Refreshing ---------------------------------------------------------------------
 
 TEST_F(HTTPResultsTest, ResultsRefreshSendsOneBatchOrOneRequestPerSnapshotInOrder) {
