@@ -11,6 +11,10 @@
 //                                  awaited before the next is sent
 //   StreamResultsRefresh/Batched   the same with "Stream.GetCounters/Batch"
 //   StreamResultsRefresh/OneByOne  and "Stream.GetCounters"
+//   HTTPResultsRefresh/Batched     the same with HTTP session snapshots (2,500
+//                                  HTTP clients of one port per server) and
+//                                  "HTTP.SessionInfo.GetCumulativeSnapshot/Batch"
+//   HTTPResultsRefresh/OneByOne    and "HTTP.SessionInfo.GetCumulativeSnapshot"
 //
 // Each OneByOne also reports batched_ms, one_by_one_ms and the ratio
 // one_by_one_ms / batched_ms (the gain of batching) of its family. The
@@ -27,6 +31,8 @@
 #include <vector>
 
 #include "api/core/ChildObject.h"
+#include "api/http/HTTPClient.h"
+#include "api/http/results/HTTPResultSnapshot.h"
 #include "api/port/KestrixPort.h"
 #include "api/port/results/KestrixPortResultSnapshot.h"
 #include "api/server/Kestrix.h"
@@ -43,7 +49,10 @@ constexpr int kServers = 4;
 constexpr int kPerServer = 2500;
 
 // Whose snapshots are refreshed.
-enum class Family { Port, Stream };
+enum class Family { Port, Stream, HTTP };
+// The batched command of each family, in Family order.
+const char* const kBatchCommands[] = {"Port.GetCounters/Batch", "Stream.GetCounters/Batch",
+                                      "HTTP.SessionInfo.GetCumulativeSnapshot/Batch"};
 constexpr long long kConnectTimeout = 10000000000LL;
 
 // A simulated traffic server running on a thread of its own.
@@ -53,9 +62,7 @@ public:
         ts::Options options;
         options.host = "127.0.0.1";
         options.port = 0;
-        if (!batch)
-            options.scenario.removedCommands.insert(family == Family::Port ? "Port.GetCounters/Batch"
-                                                                             : "Stream.GetCounters/Batch");
+        if (!batch) options.scenario.removedCommands.insert(kBatchCommands[static_cast<int>(family)]);
         server_ = std::make_unique<ts::TestServer>(std::move(options));
         thread_ = std::thread([this] {
             try {
@@ -101,6 +108,10 @@ struct Setup {
                 continue;
             }
             API::KestrixPort* port = connection->PortCreate("trunk-1-1");
+            if (family == Family::HTTP) {
+                for (int c = 0; c < kPerServer; ++c) snapshots.push_back(port->ProtocolHttpClientAdd()->ResultGet());
+                continue;
+            }
             for (int s = 0; s < kPerServer; ++s) {
                 API::Stream* stream = port->TxStreamAdd();
                 stream->FrameAdd();
@@ -120,7 +131,7 @@ struct Setup {
     std::vector<API::AbstractRefreshableResult*> snapshots;
 };
 
-double g_batchedMs[2] = {0, 0};
+double g_batchedMs[3] = {0, 0, 0};
 
 double Refresh(benchmark::State& state, bool batch, Family family) {
     Setup setup(batch, family);
@@ -164,4 +175,8 @@ BENCHMARK(BM_OneByOne<Family::Port>)->Name("ResultsRefresh/OneByOne")->Unit(benc
 BENCHMARK(BM_Batched<Family::Stream>)->Name("StreamResultsRefresh/Batched")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(10);
 BENCHMARK(BM_OneByOne<Family::Stream>)->Name("StreamResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Batched<Family::HTTP>)->Name("HTTPResultsRefresh/Batched")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(10);
+BENCHMARK(BM_OneByOne<Family::HTTP>)->Name("HTTPResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(10);

@@ -33,6 +33,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -291,6 +292,15 @@ private:
     std::vector<V> values_;
 };
 
+// A FastMap whose decoder refuses id and value lists of different length
+// (std::runtime_error "Counter map holds <n> ids and <m> values"), so a
+// stored map always pairs every id with a value.
+template <class K, class V>
+class PairedFastMap : public FastMap<K, V> {
+public:
+    using FastMap<K, V>::FastMap;
+};
+
 // ---- NamedTuple ----------------------------------------------------------------
 
 // Base of a named field type: a distinct struct holding one value, e.g.
@@ -540,6 +550,22 @@ struct Codec<Communication::FastMap<K, V>> {
     static void unpack(const RecursiveAttribute& a, Map& m) {
         std::tuple<std::vector<K>, std::vector<V>> kv;
         Codec<std::tuple<std::vector<K>, std::vector<V>>>::unpack(a, kv);
+        m = Map(std::move(std::get<0>(kv)), std::move(std::get<1>(kv)));
+    }
+};
+
+template <class K, class V>
+struct Codec<Communication::PairedFastMap<K, V>> {
+    static constexpr bool specialised = true;
+    using Map = Communication::PairedFastMap<K, V>;
+    static RecursiveAttribute pack(const Map& m) { return Codec<Communication::FastMap<K, V>>::pack(m); }
+    static void unpack(const RecursiveAttribute& a, Map& m) {
+        std::tuple<std::vector<K>, std::vector<V>> kv;
+        Codec<std::tuple<std::vector<K>, std::vector<V>>>::unpack(a, kv);
+        if (std::get<0>(kv).size() != std::get<1>(kv).size()) {
+            throw std::runtime_error("Counter map holds " + std::to_string(std::get<0>(kv).size()) + " ids and " +
+                                     std::to_string(std::get<1>(kv).size()) + " values");
+        }
         m = Map(std::move(std::get<0>(kv)), std::move(std::get<1>(kv)));
     }
 };

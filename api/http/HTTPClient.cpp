@@ -92,6 +92,7 @@ bool HTTPClient::Initialize() {
 }
 
 bool HTTPClient::Finalize() {
+    sessionInfo_.reset();
     ScheduleRemoveAll();
     state_.Release();
     return RemoteObject::Finalize();
@@ -193,17 +194,7 @@ int64_t HTTPClient::HistorySamplingIntervalDurationGet() const {
 }
 
 HTTPRequestStatus HTTPClient::RequestStatusGet() const {
-    const int32_t code = SendToClient<HTTPClientCommands::GetRequestStatus>(*this);
-    switch (static_cast<HTTPWireStatus>(code)) {
-        case HTTPWireStatus::Configuration: return HTTPRequestStatus::Configuration;
-        case HTTPWireStatus::Scheduled: return HTTPRequestStatus::Scheduled;
-        case HTTPWireStatus::Connecting: return HTTPRequestStatus::Connecting;
-        case HTTPWireStatus::Running: return HTTPRequestStatus::Running;
-        case HTTPWireStatus::Finished: return HTTPRequestStatus::Finished;
-        case HTTPWireStatus::Stopped: return HTTPRequestStatus::Stopped;
-        case HTTPWireStatus::Error: return HTTPRequestStatus::Error;
-    }
-    throw InvalidEnumException<HTTPWireStatus>(static_cast<HTTPWireStatus>(code));
+    return HTTPRequestStatusFromWireCode(SendToClient<HTTPClientCommands::GetRequestStatus>(*this));
 }
 
 std::string HTTPClient::ErrorMessageGet() const {

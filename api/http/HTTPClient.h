@@ -15,6 +15,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "api/core/ChildObject.h"
 #include "api/core/PrivateImpl.h"
 #include "api/core/RemoteObject.h"
 #include "api/schedule/GroupSchedulableObject.h"
@@ -23,6 +24,9 @@
 namespace API {
 
 class HTTPClientImpl;
+class HTTPResultHistory;
+class HTTPResultSnapshot;
+class HTTPSessionInfo;
 class KestrixPort;
 enum class HTTPRequestMethod : int32_t;
 enum class HTTPRequestStatus : int32_t;
@@ -110,6 +114,18 @@ public:
     void CaptureEnable(bool enable);
     bool IsCaptureEnabled() const;
 
+    // The session information of the client's request, made on first use
+    // (with its snapshot) and kept until HttpSessionInfoDestroy or
+    // Finalize; a failed creation keeps nothing. Not owned by the caller.
+    HTTPSessionInfo* HttpSessionInfoGet();
+    // Releases the session information (its destroy command is not
+    // awaited); nothing without one.
+    void HttpSessionInfoDestroy();
+    // The session information's snapshot.
+    HTTPResultSnapshot* ResultGet();
+    // The session information's history.
+    HTTPResultHistory* ResultHistoryGet();
+
     // Makes HTTPScheduleRequestPage; std::runtime_error "Invalid schedule
     // type" for any other kind.
     Schedule* createSchedule(const std::type_info& type) override;
@@ -122,6 +138,7 @@ private:
 
     RequestStartType startType_ = RequestStartType::Direct;
     PrivateImpl<HTTPClient, Impl> state_;
+    ChildObject<HTTPSessionInfo> sessionInfo_;
 };
 
 }  // namespace API

@@ -1,6 +1,7 @@
 #include "api/http/HTTPRequestStatus.h"
 
 #include "api/core/Exception.h"
+#include "communication/HTTPClientCommands.h"
 
 namespace API {
 
@@ -12,6 +13,20 @@ std::ostream& operator<<(std::ostream& os, HTTPRequestStatus status) {
         throw InvalidEnumException<HTTPRequestStatus>(status);
     }
     return os << kNames[index];
+}
+
+HTTPRequestStatus HTTPRequestStatusFromWireCode(int32_t code) {
+    using Wire = Orvanta::Communication::HTTP::RequestStatus;
+    switch (static_cast<Wire>(code)) {
+        case Wire::Configuration: return HTTPRequestStatus::Configuration;
+        case Wire::Scheduled: return HTTPRequestStatus::Scheduled;
+        case Wire::Connecting: return HTTPRequestStatus::Connecting;
+        case Wire::Running: return HTTPRequestStatus::Running;
+        case Wire::Finished: return HTTPRequestStatus::Finished;
+        case Wire::Stopped: return HTTPRequestStatus::Stopped;
+        case Wire::Error: return HTTPRequestStatus::Error;
+    }
+    throw InvalidEnumException<Wire>(static_cast<Wire>(code));
 }
 
 }  // namespace API

@@ -20,4 +20,8 @@ enum class HTTPRequestStatus : int32_t {
 // throws API::InvalidEnumException<API::HTTPRequestStatus>.
 std::ostream& operator<<(std::ostream& os, HTTPRequestStatus status);
 
+// The status of a wire code 100, 110, ..., 160; any other code throws
+// API::InvalidEnumException<Orvanta::Communication::HTTP::RequestStatus>.
+HTTPRequestStatus HTTPRequestStatusFromWireCode(int32_t code);
+
 }  // namespace API

@@ -12,6 +12,11 @@ HTTPServer::HTTPServer(KestrixPort& port)
 
 HTTPServer::~HTTPServer() = default;
 
+bool HTTPServer::Finalize() {
+    sessionInfos_.clear();
+    return RemoteObject::Finalize();
+}
+
 HTTPServer* KestrixPort::ProtocolHttpServerAdd() { return impl().add(impl().httpServers); }
 std::vector<HTTPServer*> KestrixPort::ProtocolHttpServerGet() { return impl().httpServers.Objects(); }
 void KestrixPort::ProtocolHttpServerRemove(HTTPServer& server) { impl().httpServers.Remove(&server); }

@@ -231,21 +231,31 @@ struct MergeWithLastOrSkip {
     }
 };
 
-// Arrival order, judged on the received map: one without a Timestamp
-// counter is skipped with a WARNING line before any sample is built; one
-// whose time stamp equals the newest sample's replaces that sample's
-// counters as received (Sample::update, nothing filled in); any other
-// becomes a new sample.
-struct MergeReceivedWithLast {
+// The time key of a family's counter maps: its Timestamp counter.
+struct TimestampKey {
+    template <class Id>
+    static constexpr Id Of() {
+        return Id::Timestamp;
+    }
+};
+
+// Arrival order, judged on the received map: one without the time key
+// (Key::Of<Id>(), the Timestamp counter by default) is skipped with a
+// WARNING line before any sample is built; one whose time stamp equals the
+// newest sample's replaces that sample's counters as received
+// (Sample::update, nothing filled in); any other becomes a new sample.
+template <class Key = TimestampKey>
+struct MergeReceivedWithLastBy {
     template <class Sample, class History, class Map>
     static void Merge(ResultSampleList<Sample>& samples, History& history, const Map& counters,
                       const std::string& name) {
         using Id = typename Map::key_type;
-        if (!counters.contains(Id::Timestamp)) {
+        constexpr Id key = Key::template Of<Id>();
+        if (!counters.contains(key)) {
             ORVANTA_LOG(WARNING) << name << " History: Skipping received snapshot without a time stamp";
             return;
         }
-        const long long timestamp = counters.at(Id::Timestamp);
+        const long long timestamp = counters.at(key);
         if (!samples.empty()) {
             Sample* last = samples.GetByIndex(samples.LengthGet() - 1);
             if (last->TimestampGet() == timestamp) {
@@ -256,6 +266,7 @@ struct MergeReceivedWithLast {
         samples.Append(std::make_unique<Sample>(history, counters, samples.TypeGet()));
     }
 };
+using MergeReceivedWithLast = MergeReceivedWithLastBy<>;
 
 // Increasing time order (ResultSampleList::MergeByTimeOrSkip): a sample
 // without a readable time stamp, or older than the newest and carrying no

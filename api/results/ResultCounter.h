@@ -15,4 +15,11 @@ auto GetCounter(const Map& counters, const Id& id) -> decltype(counters.at(id)) 
     return counters.at(id);
 }
 
+// The value paired with the first `id` in `counters`, or `fallback` when
+// the map lacks it; never raises.
+template <class Map, class Id, class V>
+V GetCounterOr(const Map& counters, const Id& id, V fallback) {
+    return counters.contains(id) ? static_cast<V>(counters.at(id)) : fallback;
+}
+
 }  // namespace API

@@ -165,9 +165,26 @@ TEST(CounterIdsTest, HTTPSession) {
     using Id = Wire::HTTP::SessionInfo::CounterId;
     ExpectFamily<Id>(Wire::HTTP::SessionInfo::kCounterIds, nullptr,
                      {{Id::TimeFirstSnapshotCreated, 100, "TimeFirstSnapshotCreated"},
+                      {Id::IntervalDuration, 110, "IntervalDuration"},
+                      {Id::TimeSnapshotCreated, 120, "TimeSnapshotCreated"},
+                      {Id::TimeSnapshotRequested, 130, "TimeSnapshotRequested"},
+                      {Id::TimeFirstReceived, 140, "TimeFirstReceived"},
+                      {Id::TimeFirstSent, 150, "TimeFirstSent"},
+                      {Id::TimeLastReceived, 160, "TimeLastReceived"},
+                      {Id::TimeLastSent, 170, "TimeLastSent"},
+                      {Id::RxHeaderBytes, 180, "RxHeaderBytes"},
+                      {Id::RxPayloadBytes, 190, "RxPayloadBytes"},
+                      {Id::TxHeaderBytes, 200, "TxHeaderBytes"},
+                      {Id::TxPayloadBytes, 210, "TxPayloadBytes"},
+                      {Id::AverageLatency, 220, "AverageLatency"},
+                      {Id::MinimumLatency, 230, "MinimumLatency"},
+                      {Id::MaximumLatency, 240, "MaximumLatency"},
                       {Id::Jitter, 250, "Jitter"},
-                      {Id::SessionsStarted, 1000, "SessionsStarted"}},
-                     {{101, "CounterId(101)"}, {-7, "CounterId(-7)"}});
+                      {Id::LatencySamples, 260, "LatencySamples"},
+                      {Id::SessionsStarted, 1000, "SessionsStarted"},
+                      {Id::SessionsFinished, 1010, "SessionsFinished"},
+                      {Id::SessionsErrored, 1020, "SessionsErrored"}},
+                     {{101, "CounterId(101)"}, {7, "CounterId(7)"}, {-7, "CounterId(-7)"}});
 }
 
 TEST(CounterIdsTest, TCPSession) {

@@ -667,6 +667,29 @@ TEST(FastMapTest, DecodeAndLookup) {
     EXPECT_THROW(Extract<Map>(I32({1})), std::bad_cast);
 }
 
+// The paired map refuses what the plain one accepts: a key without value
+// (or a value without key) never reaches a stored map.
+TEST(FastMapTest, PairedMapRefusesListsOfDifferentLength) {
+    using Map = Orvanta::Communication::PairedFastMap<TestCounter, long long>;
+    Map m = Extract<Map>(L({I32({1, 2}), I64({10, 20})}));
+    EXPECT_EQ(m.at(TestCounter::C), 20);
+    EXPECT_EQ(Pack(m), L({I32({1, 2}), I64({10, 20})}));
+    const struct {
+        RecursiveAttribute node;
+        std::string message;
+    } refused[] = {{L({I32({1, 2, 3}), I64({10})}), "Counter map holds 3 ids and 1 values"},
+                   {L({I32({1}), I64({10, 20})}), "Counter map holds 1 ids and 2 values"}};
+    for (const auto& c : refused) {
+        try {
+            Extract<Map>(c.node);
+            ADD_FAILURE() << c.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_THROW(Extract<Map>(L({I32({1})})), std::out_of_range);
+}
+
 struct RxBytes : NamedField<long long> {};
 struct TxBytes : NamedField<long long> {};
 

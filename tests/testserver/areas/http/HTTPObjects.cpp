@@ -64,12 +64,14 @@ void HTTPClient::awaitSchedule() {
 void HTTPClient::begin(long long at) {
     phase_ = Phase::Waiting;
     beginAt_ = at;
+    connectedAt_ = 0;
     errorName_.clear();
     errorMessage_.clear();
 }
 
 void HTTPClient::halt(long long now) {
     status(now);
+    if (phase_ == Phase::Running) runEnd_ = now;
     if (phase_ == Phase::Scheduled || phase_ == Phase::Waiting || phase_ == Phase::Running) phase_ = Phase::Stopped;
 }
 
@@ -96,6 +98,7 @@ void HTTPClient::connect() {
             if (!PortHoldsAddress(state_, server->owner(), remoteAddress)) continue;
             serverId_ = server->id().toString();
             phase_ = Phase::Running;
+            connectedAt_ = connectAt;
             runEnd_ = connectAt + (sizeRequest ? HTTPTransferTime(requestValue, rateLimit) : requestValue);
             return;
         }

@@ -68,6 +68,12 @@ public:
     // The id of the HTTP server that took the last request; "" before.
     const std::string& serverId() const { return serverId_; }
 
+    // The session of the last request: when it connected (0: it never
+    // did) and when its transfer ends or ended (stopped, finished or still
+    // to finish).
+    long long connectedAt() const { return connectedAt_; }
+    long long transferEnd() const { return runEnd_; }
+
 private:
     enum class Phase { Idle, Scheduled, Waiting, Running, Finished, Stopped, Failed };
 
@@ -78,6 +84,7 @@ private:
     Phase phase_ = Phase::Idle;
     long long beginAt_ = 0;
     long long runEnd_ = 0;
+    long long connectedAt_ = 0;
     std::string errorName_;
     std::string errorMessage_;
     std::string serverId_;

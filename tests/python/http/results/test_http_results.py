@@ -1,0 +1,107 @@
+"""HTTP session results from a script against the simulated server: the
+session information of a finished session from its client and from its
+server, snapshot and history samples with their bytes, the fallback
+arguments, and the handles a script keeps after the objects behind them
+were released."""
+
+import time
+
+import pytest
+
+import _kestrix as kx
+from kestrixll import kestrix
+
+
+@pytest.fixture
+def session(root, testserver_factory):
+    """A GET of 4000 bytes at 200000 B/s (20 ms) that run() starts: (client, server, simulated
+    server, client port)."""
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    web_port = server.PortCreate("trunk-1-1")
+    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
+    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
+    web = web_port.ProtocolHttpServerAdd()
+    client_port = server.PortCreate("trunk-1-1")
+    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = client_port.ProtocolHttpClientAdd()
+    client.RemoteAddressSet("10.0.0.10")
+    client.RequestSizeSet(4000)
+    client.RequestRateLimitSet(200000)
+    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+    return client, web, ts, client_port
+
+
+def run(client):
+    client.ScheduleGet()[0].Start()
+    for _ in range(500):
+        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
+            break
+        time.sleep(0.01)
+    assert client.RequestStatusGet() == kx.HTTPRequestStatus_Finished
+
+
+def test_a_finished_session_from_both_sides(session):
+    client, web, ts, _ = session
+    run(client)
+    mark = len(ts.journal())
+    info = client.HttpSessionInfoGet()
+    assert [e["command"] for e in ts.journal()[mark:]] == [
+        "HTTP.SessionInfo.CreateClientInfo", "HTTP.SessionInfo.GetRequestType", "HTTP.SessionInfo.GetRequestValue",
+        "HTTP.SessionInfo.GetMethod", "HTTP.SessionInfo.GetCumulativeSnapshot"]
+    assert client.HttpSessionInfoGet().this == info.this
+    assert (info.RoleGet(), info.RequestTypeGet(), info.RequestValueGet(), info.RequestSizeGet(),
+            info.RequestDurationGet(), info.RequestMethodGet(), info.ServerClientIdGet()) == (
+        kx.HTTPSessionInfo_Role_Client, kx.HTTPRequestType_Size, 4000, 4000, 0, kx.HTTPRequestMethod_Get, "")
+    mine = client.ResultGet()
+    theirs = web.ResultGet(client.ClientIdGet())
+    assert web.HttpSessionInfoGet(client.ClientIdGet()).RoleGet() == kx.HTTPSessionInfo_Role_Server
+    assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
+            for s in (mine, theirs)] == [(180, 4000, 120, 0), (120, 0, 180, 4000)]
+    assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(4180 / 0.02)
+    assert theirs.AverageDataSpeedGet().ByteRateGet() == pytest.approx(4180 / 0.02)
+    assert mine.LatencyAverageGet(-1) == -1
+    with pytest.raises(TypeError):
+        kx.HTTPResultSnapshot_JitterGet(mine.this)
+    with pytest.raises(TypeError, match="in method 'HTTPResultSnapshot_JitterGet', argument 2 of type 'int64_t'"):
+        kx.HTTPResultSnapshot_JitterGet(mine.this, "x")
+
+
+def test_history_samples_add_up_to_the_session(session):
+    client, _, _, _ = session
+    history = client.ResultHistoryGet()
+    assert history.SamplingIntervalDurationGet() == 1000000000
+    history.SamplingIntervalDurationSet(10000000)
+    run(client)
+    time.sleep(0.02)
+    history.Refresh()
+    latest = history.CumulativeLatestGet()
+    assert (latest.RxByteCountPayloadGet(), latest.RxByteCountTotalGet()) == (4000, 4180)
+    assert sum(s.RxByteCountPayloadGet() for s in history.IntervalGet()) == 4000
+    assert history.CumulativeGetByTime(latest.TimestampGet()).this == latest.this
+    with pytest.raises(kestrix.ConfigError):
+        history.CumulativeGetByIndex(history.CumulativeLengthGet())
+
+
+def test_handles_of_released_objects_raise_reference_error(session):
+    client, _, _, port = session
+    run(client)
+    history = client.ResultHistoryGet()
+    sample = history.CumulativeLatestGet()
+    history.Clear()
+    with pytest.raises(ReferenceError):
+        sample.TimestampGet()
+    history.Refresh()
+    sample = history.CumulativeLatestGet()
+    history.SamplingIntervalDurationSet(500000000)
+    with pytest.raises(ReferenceError):
+        sample.TimestampGet()
+    info, snapshot = client.HttpSessionInfoGet(), client.ResultGet()
+    client.HttpSessionInfoDestroy()
+    for call in (info.RoleGet, snapshot.TimestampGet, history.CumulativeLengthGet):
+        with pytest.raises(ReferenceError):
+            call()
+    snapshot = client.ResultGet()
+    port.ProtocolHttpClientRemove(client)
+    with pytest.raises(ReferenceError):
+        snapshot.TimestampGet()

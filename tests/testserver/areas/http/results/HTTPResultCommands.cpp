@@ -1,0 +1,227 @@
+// HTTP session information commands. A session information is made for an
+// HTTP client, or for an HTTP server and the client id of a client whose
+// last request it took (SessionUnavailable otherwise); it reads the
+// client's request type (1 size, 2 duration), value, method and status.
+//
+// Session counters, worked out when read, from the client's last request
+// once it connected: the client sends a 120-byte request header and
+// receives a 180-byte response header at the connection time; the payload
+// flows to the client for every method but PUT, which sends it. A size
+// request moves its bytes evenly over its transfer time (all at once
+// without a rate limit), a duration request moves rate-limit bytes per
+// second (1 MB/s without a limit) until it ends or is stopped. A server
+// session shows the same bytes in the other direction. With latency
+// enabled the latency counters read 2 ms average, 1 ms minimum, 3 ms
+// maximum and 0.5 ms jitter, one sample per ms of transfer. Counters of a
+// direction without bytes keep time stamps of 0. Each snapshot carries
+// the session's first snapshot time, the client's history interval and
+// the time of asking. Histories sample the session from its making
+// (core/Sampling.h): a sample is stamped with its interval's start, the
+// cumulative one counts to the interval's end, the interval one what moved
+// within it.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "areas/http/HTTPObjects.h"
+#include "areas/http/results/HTTPResultObjects.h"
+#include "core/Commands.h"
+#include "core/Errors.h"
+#include "core/ObjectCommands.h"
+#include "core/Sampling.h"
+#include "core/Wire.h"
+
+namespace kestrix {
+namespace testserver {
+
+namespace {
+
+using Orvanta::RPC::RecursiveAttribute;
+using Orvanta::RPC::RemoteId;
+
+constexpr long long kRequestHeaderBytes = 120;
+constexpr long long kResponseHeaderBytes = 180;
+constexpr long long kDefaultDurationRate = 1000000;  // bytes per second
+
+// The record named by the first argument, its client's status settled.
+std::shared_ptr<HTTPSessionRecord> SettledSession(Request& request, std::size_t count, long long now) {
+    SettleHTTPSchedules(request.state);
+    auto record = Target<HTTPSessionRecord>(request, count);
+    record->client->status(now);
+    return record;
+}
+
+RecursiveAttribute CreateClientInfo(Request& request) {
+    request.args.expectCount(1);
+    const RemoteId client = request.args.remoteId(0);
+    auto record = std::make_shared<HTTPSessionRecord>(request.state.objects.get<HTTPClient>(client), false);
+    record->window.start(ServerState::Now());
+    return wire::Id(request.state.objects.add(record, client));
+}
+
+RecursiveAttribute CreateServerInfoForClient(Request& request) {
+    request.args.expectCount(2);
+    const RemoteId server = request.args.remoteId(0);
+    request.state.objects.get<HTTPServer>(server);
+    const std::string clientId = request.args.text(1);
+    SettleHTTPSchedules(request.state);
+    const long long now = ServerState::Now();
+    for (const auto& client : request.state.objects.all<HTTPClient>()) {
+        if (client->id().toString() != clientId) continue;
+        client->status(now);
+        if (client->serverId() != server.toString()) break;
+        auto record = std::make_shared<HTTPSessionRecord>(client, true);
+        record->window.start(now);
+        return wire::Id(request.state.objects.add(record, client->id()));
+    }
+    Raise<Orvanta::Communication::SessionUnavailable>("client " + clientId);
+}
+
+RecursiveAttribute GetRequestType(Request& request) {
+    return wire::Int32(Target<HTTPSessionRecord>(request, 1)->client->sizeRequest ? 1 : 2);
+}
+RecursiveAttribute GetRequestValue(Request& request) {
+    return wire::Int64(Target<HTTPSessionRecord>(request, 1)->client->requestValue);
+}
+RecursiveAttribute GetMethod(Request& request) { return wire::Text(Target<HTTPSessionRecord>(request, 1)->client->method); }
+RecursiveAttribute GetRequestStatus(Request& request) {
+    const long long now = ServerState::Now();
+    return wire::Int32(static_cast<int>(SettledSession(request, 1, now)->client->status(now)));
+}
+
+// Payload bytes the session moved by `now`, and when the last moved.
+std::pair<long long, long long> PayloadBy(const HTTPClient& client, long long now) {
+    const long long from = client.connectedAt();
+    const long long until = std::min(now, client.transferEnd());
+    if (until <= from) return {client.sizeRequest && client.transferEnd() <= from ? client.requestValue : 0, from};
+    const long double elapsed = static_cast<long double>(until - from);
+    if (client.sizeRequest) {
+        const long double span = static_cast<long double>(client.transferEnd() - from);
+        return {static_cast<long long>(static_cast<long double>(client.requestValue) * elapsed / span), until};
+    }
+    const long long rate = client.rateLimit > 0 ? client.rateLimit : kDefaultDurationRate;
+    return {static_cast<long long>(static_cast<long double>(rate) * elapsed / 1e9L), until};
+}
+
+// What one session moved by a time, seen from its side.
+struct SessionCounts {
+    long long sentHeader = 0, receivedHeader = 0, sentPayload = 0, receivedPayload = 0;
+    long long firstSent = 0, lastSent = 0, firstReceived = 0, lastReceived = 0;
+    long long latencySamples = 0;
+};
+
+SessionCounts CountsAt(const HTTPSessionRecord& record, long long now) {
+    const HTTPClient& client = *record.client;
+    SessionCounts c;
+    const long long at = client.connectedAt();
+    if (at == 0 || at > now) return c;
+    const auto [payload, last] = PayloadBy(client, now);
+    c.sentHeader = kRequestHeaderBytes;
+    c.receivedHeader = kResponseHeaderBytes;
+    const bool put = client.method == "PUT";
+    (put ? c.sentPayload : c.receivedPayload) = payload;
+    c.firstSent = c.firstReceived = at;
+    c.lastSent = put && payload > 0 ? last : at;
+    c.lastReceived = !put && payload > 0 ? last : at;
+    c.latencySamples = std::max(0LL, std::min(now, client.transferEnd()) - at) / 1000000;
+    if (record.serverSide) {
+        std::swap(c.sentHeader, c.receivedHeader);
+        std::swap(c.sentPayload, c.receivedPayload);
+        std::swap(c.firstSent, c.firstReceived);
+        std::swap(c.lastSent, c.lastReceived);
+    }
+    return c;
+}
+
+// A counter map of the session: `c` stamped `stamp`, covering `interval`
+// ns, asked for at `asked`.
+RecursiveAttribute SessionCounters(const HTTPSessionRecord& record, const SessionCounts& c, long long stamp,
+                                   long long interval, long long asked) {
+    std::vector<int> ids = {100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210};
+    std::vector<long long> values = {record.firstSnapshot, interval,         stamp,         asked,
+                                     c.firstReceived,      c.firstSent,      c.lastReceived, c.lastSent,
+                                     c.receivedHeader,     c.receivedPayload, c.sentHeader,   c.sentPayload};
+    if (record.client->latency && record.client->connectedAt() != 0) {
+        ids.insert(ids.end(), {220, 230, 240, 250, 260});
+        values.insert(values.end(), {2000000, 1000000, 3000000, 500000, c.latencySamples});
+    }
+    return CounterMap(ids, values);
+}
+
+// The session's cumulative counters now.
+RecursiveAttribute SessionRecord(HTTPSessionRecord& record, long long now) {
+    if (record.firstSnapshot == 0) record.firstSnapshot = now;
+    return wire::List({wire::Int64(now), SessionCounters(record, CountsAt(record, now), now,
+                                                         record.client->historyInterval, now)});
+}
+
+RecursiveAttribute Snapshot(Request& request) {
+    const long long now = ServerState::Now();
+    return SessionRecord(*SettledSession(request, 1, now), now);
+}
+
+// The kept samples: each stamped with its start, the cumulative one with
+// the counts at its end, the interval one with what moved within it.
+RecursiveAttribute SessionHistory(const std::shared_ptr<HTTPSessionRecord>& record, ServerState& state,
+                                  const SampleTimeline& timeline) {
+    SettleHTTPSchedules(state);
+    record->client->status(timeline.now);
+    if (record->firstSnapshot == 0) record->firstSnapshot = timeline.now;
+    return HistoryReply<2>(timeline, [&](long long start, long long end) {
+        const SessionCounts total = CountsAt(*record, end);
+        const SessionCounts before = CountsAt(*record, start);
+        SessionCounts moved = total;
+        moved.sentHeader -= before.sentHeader;
+        moved.receivedHeader -= before.receivedHeader;
+        moved.sentPayload -= before.sentPayload;
+        moved.receivedPayload -= before.receivedPayload;
+        moved.latencySamples -= before.latencySamples;
+        return std::array<RecursiveAttribute, 2>{
+            SessionCounters(*record, moved, start, end - start, timeline.now),
+            SessionCounters(*record, total, start, timeline.duration, timeline.now)};
+    });
+}
+
+using HTTPSessionSampling = SamplingCommands<HTTPSessionRecord, &HTTPSessionRecord::window>;
+
+// Every id must name a session information; one record per id, all at one
+// time.
+RecursiveAttribute Snapshots(Request& request) {
+    request.args.expectCount(1);
+    SettleHTTPSchedules(request.state);
+    const long long now = ServerState::Now();
+    std::vector<RecursiveAttribute> records;
+    for (const auto& record : request.state.objects.getEach<HTTPSessionRecord>(request.args.remoteIdList(0))) {
+        record->client->status(now);
+        records.push_back(SessionRecord(*record, now));
+    }
+    return wire::List(std::move(records));
+}
+
+const CommandEntry kHTTPResultCommands[] = {
+    {"HTTP.SessionInfo.CreateClientInfo", CreateClientInfo},
+    {"HTTP.SessionInfo.CreateServerInfoForClient", CreateServerInfoForClient},
+    {"HTTP.SessionInfo.GetRequestType", GetRequestType},
+    {"HTTP.SessionInfo.GetRequestValue", GetRequestValue},
+    {"HTTP.SessionInfo.GetMethod", GetMethod},
+    {"HTTP.SessionInfo.GetRequestStatus", GetRequestStatus},
+    {"HTTP.SessionInfo.Destroy", Destroy<HTTPSessionRecord>},
+    {"HTTP.SessionInfo.GetCumulativeSnapshot", Snapshot},
+    {"HTTP.SessionInfo.GetCumulativeSnapshot/Batch", Snapshots},
+    {"HTTP.SessionInfo.GetCombinedSnapshotHistory", HTTPSessionSampling::history<SessionHistory>},
+    {"HTTP.SessionInfo.GetCombinedSnapshotHistory/Batch", HTTPSessionSampling::histories<SessionHistory>},
+    {"HTTP.SessionInfo.GetIntervalDuration", HTTPSessionSampling::getIntervalDuration},
+    {"HTTP.SessionInfo.SetIntervalDuration", HTTPSessionSampling::setIntervalDuration},
+    {"HTTP.SessionInfo.GetBufferLength", HTTPSessionSampling::getBufferLength},
+    {"HTTP.SessionInfo.SetIntervalBufferLength", HTTPSessionSampling::setBufferLength},
+};
+
+}  // namespace
+
+KESTRIX_TESTSERVER_AREA(http_results) { server.registerCommands(kHTTPResultCommands); }
+
+}  // namespace testserver
+}  // namespace kestrix
