@@ -21,10 +21,14 @@
 #include "api/port/KestrixPort.h"
 #include "api/results/RefreshableResult.h"
 #include "api/server/Kestrix.h"
+#include "rpc/RemoteId.h"
 #include "tests/testserver/core/TestServerFixture.h"
 #include "tests/testserver/core/Wire.h"
 
 namespace srvtest {
+
+// The remote id of `object` in its text form, as journals show it.
+inline std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
 
 // "<public name>: <message>" of the library exception `call` raises,
 // "std: <what>" for another exception, or "no exception".

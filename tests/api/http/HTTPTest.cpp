@@ -32,7 +32,7 @@ using API::HTTPRequestStatus;
 using l3test::Sent;
 namespace PE = API::PrivateExceptions;
 
-std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
+using srvtest::Id;
 
 class HTTPTest : public l3test::Layer3Test {
 protected:

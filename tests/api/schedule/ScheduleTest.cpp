@@ -34,8 +34,6 @@ using API::ScheduleGroup;
 using API::ScheduleGroupStatus;
 namespace PE = API::PrivateExceptions;
 
-std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
-
 // The ids a journal entry carries in its first argument.
 std::vector<std::string> Ids(const Json& entry) {
     std::vector<std::string> ids;

@@ -33,8 +33,6 @@ using API::KestrixPort;
 using API::Stream;
 namespace ts = kestrix::testserver;
 
-std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
-
 // One journal entry as "Command(arg,arg)": each argument's values joined by
 // ",", arguments by " ".
 std::string Line(const Json& entry) {

@@ -34,8 +34,6 @@ namespace ts = kestrix::testserver;
 // Far enough ahead for any stream of these tests to have sent everything.
 constexpr long long kLongAfter = std::numeric_limits<long long>::max() / 4;
 
-std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
-
 // The first argument of each entry (the object's id).
 std::vector<std::string> Targets(const std::vector<Json>& entries) {
     std::vector<std::string> ids;

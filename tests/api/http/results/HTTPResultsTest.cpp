@@ -37,7 +37,7 @@ using API::HTTPResultSnapshot;
 using API::HTTPSessionInfo;
 using l3test::Sent;
 
-std::string Id(const Orvanta::RPC::RemoteIdGetter& object) { return object.getRemoteId().toString(); }
+using srvtest::Id;
 
 class HTTPResultsTest : public l3test::Layer3Test {
 protected:
