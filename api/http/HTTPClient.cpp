@@ -186,8 +186,7 @@ bool HTTPClient::TcpPragueIsEnabled() const {
 }
 
 void HTTPClient::HistorySamplingIntervalDurationSet(int64_t nanoseconds) {
-    SendToClient<HTTPClientCommands::SetHistoryIntervalDuration>(*this, nanoseconds);
-    state().historyInterval = nanoseconds;
+    SetThenCache<HTTPClientCommands::SetHistoryIntervalDuration>(*this, state().historyInterval, nanoseconds);
 }
 int64_t HTTPClient::HistorySamplingIntervalDurationGet() const {
     return FetchOnce<HTTPClientCommands::GetHistoryIntervalDuration>(*this, state().historyInterval);
