@@ -411,6 +411,18 @@ struct CounterHistory {
     std::vector<Counters> cumulative;
 };
 
+// A CounterReading / CounterHistory whose every position must be present:
+// a missing one fails the decoding (std::out_of_range), which completes
+// before the target changes.
+template <class Counters>
+struct StrictCounterReading : CounterReading<Counters> {
+    using CounterReading<Counters>::CounterReading;
+};
+template <class Counters>
+struct StrictCounterHistory : CounterHistory<Counters> {
+    using CounterHistory<Counters>::CounterHistory;
+};
+
 // A counter reading with the packets counted per frame size (bytes).
 template <class Counters>
 struct PerSizeCounterReading {
@@ -474,6 +486,37 @@ struct CounterHistoryCodec {
 };
 
 }  // namespace Detail
+
+// LIST[INT64 time stamp, counters], both required.
+template <class Counters>
+struct Codec<Communication::StrictCounterReading<Counters>> {
+    static constexpr bool specialised = true;
+    using Reading = Communication::StrictCounterReading<Counters>;
+    static RecursiveAttribute pack(const Reading& r) { return Detail::PackStructImpl(r.refreshTimestamp, r.counters); }
+    static void unpack(const RecursiveAttribute& a, Reading& r) {
+        std::tuple<long long, Counters> fields;
+        Codec<std::tuple<long long, Counters>>::unpack(a, fields);
+        r.refreshTimestamp = std::get<0>(fields);
+        r.counters = std::move(std::get<1>(fields));
+    }
+};
+
+// LIST[INT64 time stamp, interval maps, cumulative maps], all required.
+template <class Counters>
+struct Codec<Communication::StrictCounterHistory<Counters>> {
+    static constexpr bool specialised = true;
+    using History = Communication::StrictCounterHistory<Counters>;
+    static RecursiveAttribute pack(const History& h) {
+        return Detail::PackStructImpl(h.refreshTimestamp, h.interval, h.cumulative);
+    }
+    static void unpack(const RecursiveAttribute& a, History& h) {
+        std::tuple<long long, std::vector<Counters>, std::vector<Counters>> fields;
+        Codec<decltype(fields)>::unpack(a, fields);
+        h.refreshTimestamp = std::get<0>(fields);
+        h.interval = std::move(std::get<1>(fields));
+        h.cumulative = std::move(std::get<2>(fields));
+    }
+};
 
 template <class Counters>
 struct Codec<Communication::CounterReading<Counters>>

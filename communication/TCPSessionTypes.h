@@ -1,15 +1,24 @@
-// Wire types of TCP session results.
+// Wire types and commands of TCP session results: the TCP connection
+// beneath one HTTP session, its counter ids and its counter readings.
 //
+//   Result      LIST[INT64 time stamp, CounterMap], both required.
 //   CounterMap  LIST[INT32 ids, INT64 values], ids and values paired by
 //               position; unequal lengths fail the decoding, a repeated id
 //               keeps its last value, an id without a row is kept as is.
+//   History     LIST[INT64 time stamp, LIST of interval maps, LIST of
+//               cumulative maps]; every position and both halves of every
+//               map must be there (std::out_of_range otherwise).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <string>
 
 #include "communication/CounterIds.h"
+#include "communication/Records.h"
+#include "rpc/Command.h"
+#include "rpc/RemoteId.h"
 
 namespace Orvanta {
 namespace Communication {
@@ -69,6 +78,25 @@ ORVANTA_COUNTER_ID_STREAM(CounterIdFallback::Numbered("CounterId"));
 
 // At most one value per id, ordered by id.
 using CounterMap = std::map<CounterId, std::int64_t>;
+// One snapshot: the server time it was asked for and the counters.
+using Result = StrictCounterReading<CounterMap>;
+// One history reply, decoded whole or not at all.
+using History = StrictCounterHistory<CounterMap>;
+
+// Argument: the HTTP session information's id.
+ORVANTA_COMMAND(Create, RPC::RemoteId(RPC::RemoteId));
+// Answers a state number, 1 (CLOSED) to 11 (TIME_WAIT).
+ORVANTA_COMMAND(GetConnectionState, std::int32_t(RPC::RemoteId));
+ORVANTA_COMMAND(GetCongestionAvoidanceAlgorithm, std::string(RPC::RemoteId));
+ORVANTA_COMMAND(GetMaximumSegmentSize, std::int32_t(RPC::RemoteId));
+// Non-zero when TCP Prague is or was in use.
+ORVANTA_COMMAND(IsPragueEnabled, std::int32_t(RPC::RemoteId));
+ORVANTA_COMMAND(GetCumulativeSnapshot, Result(RPC::RemoteId));
+ORVANTA_COMMAND(GetCombinedSnapshotHistory, History(RPC::RemoteId));
+ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
+ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
+ORVANTA_COMMAND(GetBufferLength, long long(RPC::RemoteId));
+ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
 
 }  // namespace SessionInfo
 }  // namespace TCP
