@@ -238,6 +238,25 @@ struct TimestampKey {
         return Id::Timestamp;
     }
 };
+// The time key of the session families: their TimeSnapshotCreated counter.
+struct TimeSnapshotCreatedKey {
+    template <class Id>
+    static constexpr Id Of() {
+        return Id::TimeSnapshotCreated;
+    }
+};
+
+// A new sample of `history` from `counters`; a sample class that does not
+// take its kind is built without it.
+template <class Sample, class History, class Map>
+std::unique_ptr<Sample> MakeSample(History& history, const Map& counters, ResultDataType type) {
+    if constexpr (std::is_constructible<Sample, History&, const Map&, ResultDataType>::value) {
+        return std::make_unique<Sample>(history, counters, type);
+    } else {
+        (void)type;
+        return std::make_unique<Sample>(history, counters);
+    }
+}
 
 // Arrival order, judged on the received map: one without the time key
 // (Key::Of<Id>(), the Timestamp counter by default) is skipped with a
@@ -251,7 +270,7 @@ struct MergeReceivedWithLastBy {
                       const std::string& name) {
         using Id = typename Map::key_type;
         constexpr Id key = Key::template Of<Id>();
-        if (!counters.contains(key)) {
+        if (!HasCounter(counters, key)) {
             ORVANTA_LOG(WARNING) << name << " History: Skipping received snapshot without a time stamp";
             return;
         }
@@ -263,7 +282,7 @@ struct MergeReceivedWithLastBy {
                 return;
             }
         }
-        samples.Append(std::make_unique<Sample>(history, counters, samples.TypeGet()));
+        samples.Append(MakeSample<Sample>(history, counters, samples.TypeGet()));
     }
 };
 using MergeReceivedWithLast = MergeReceivedWithLastBy<>;

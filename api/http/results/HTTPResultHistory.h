@@ -25,16 +25,6 @@ namespace API {
 
 class HTTPSessionInfo;
 
-namespace Detail {
-// The time key of HTTP session counter maps.
-struct HTTPSessionTimeKey {
-    template <class Id>
-    static constexpr Id Of() {
-        return Id::TimeSnapshotCreated;
-    }
-};
-}  // namespace Detail
-
 class HTTPResultHistory
     : public Detail::CounterResultHistory<
           HTTPResultHistory, Orvanta::Communication::HTTP::SessionInfo::GetCombinedSnapshotHistory, HTTPResultData,
@@ -43,7 +33,7 @@ class HTTPResultHistory
                                    Orvanta::Communication::HTTP::SessionInfo::GetBufferLength,
                                    Orvanta::Communication::HTTP::SessionInfo::SetIntervalBufferLength,
                                    Detail::SamplingCache::AnyValue>,
-          Detail::MergeReceivedWithLastBy<Detail::HTTPSessionTimeKey>>,
+          Detail::MergeReceivedWithLastBy<Detail::TimeSnapshotCreatedKey>>,
       public proxy::Proxiable<HTTPResultHistory> {
 public:
     // Sends "HTTP.SessionInfo.GetCombinedSnapshotHistory" and waits; its

@@ -18,7 +18,8 @@ namespace API {
 
 namespace SessionWire = Orvanta::Communication::HTTP::SessionInfo;
 
-// Who made the session information, and on which connection.
+// Who made the session information, and on which connection. An owner
+// whose sessions have no TCP connection beneath them says so here.
 struct HTTPSessionInfo::Owner {
     AbstractObject& parent;
     const Orvanta::RPC::Client& client;
@@ -32,10 +33,10 @@ public:
     explicit Impl(const Owner& owner)
         : httpClient(owner.httpClient), httpServer(owner.httpServer), clientId(owner.clientId) {}
 
-    // Releases the children: the history, then the snapshot. The TCP
-    // session information beneath the session, once it is offered, goes
-    // first.
+    // Releases the children: the TCP session information, the history,
+    // then the snapshot.
     void ReleaseChildren() {
+        tcpSession.reset();
         history.reset();
         snapshot.reset();
     }
@@ -48,6 +49,7 @@ public:
     HTTPRequestMethod method = HTTPRequestMethod::Undefined;
     ChildObject<HTTPResultSnapshot> snapshot;
     ChildObject<HTTPResultHistory> history;
+    ChildObject<TCPSessionInfo> tcpSession;
 };
 
 HTTPSessionInfo::HTTPSessionInfo(HTTPClient& client)
@@ -138,6 +140,8 @@ HTTPResultHistory* HTTPSessionInfo::ResultHistoryGet() {
     if (!impl_->history) SetChild(impl_->history, new HTTPResultHistory(*this));
     return impl_->history.Get();
 }
+
+ChildObject<TCPSessionInfo>& HTTPSessionInfo::TcpSessionSlot() { return impl_->tcpSession; }
 
 std::string HTTPSessionInfo::ConvertRoleToString(Role role) {
     switch (role) {

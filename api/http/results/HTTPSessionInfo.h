@@ -1,7 +1,8 @@
 // One HTTP session as its HTTP client or the HTTP server that served one
 // client sees it: the request's type, value and method, read once at
 // creation, the request status and error text, asked each time, and the
-// session's counters (HTTPResultSnapshot).
+// session's counters (HTTPResultSnapshot), and beneath it the TCP
+// connection (TCPSessionInfo).
 //
 // Made by HTTPClient::HttpSessionInfoGet or HTTPServer::HttpSessionInfoGet,
 // which own it: the constructor creates the server's session information
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
 #include "api/core/Proxy.h"
 #include "api/results/ResultOwner.h"
 #include "rpc/ClientObject.h"
@@ -30,6 +32,7 @@ class HTTPClient;
 class HTTPResultHistory;
 class HTTPResultSnapshot;
 class HTTPServer;
+class TCPSessionInfo;
 enum class HTTPRequestMethod : int32_t;
 enum class HTTPRequestStatus : int32_t;
 enum class HTTPRequestType : int32_t;
@@ -81,6 +84,10 @@ public:
     // The history, made on first use (which fetches it once) and kept; a
     // failed creation keeps nothing. Not owned by the caller.
     HTTPResultHistory* ResultHistoryGet();
+    // The TCP connection beneath the session, made on first use (which
+    // creates it on the server and reads its counters once) and kept; a
+    // failed creation keeps nothing. Not owned by the caller.
+    TCPSessionInfo* TcpSessionInfoGet();
 
     // "Client" or "Server"; any other value throws
     // InvalidEnumException<HTTPSessionInfo::Role>.
@@ -89,6 +96,8 @@ public:
 private:
     struct Owner;
     HTTPSessionInfo(const Owner& owner, const Orvanta::RPC::RemoteId& id);
+    // The handle TcpSessionInfoGet fills; released before the others.
+    ChildObject<TCPSessionInfo>& TcpSessionSlot();
 
     class Impl;
     std::unique_ptr<Impl> impl_;
