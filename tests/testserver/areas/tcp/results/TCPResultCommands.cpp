@@ -216,30 +216,15 @@ RecursiveAttribute IsPragueEnabled(Request& request) {
     return wire::Int32(Target<TCPSessionRecord>(request, 1)->session->client->prague ? 1 : 0);
 }
 
-// The connection's cumulative counters now.
-RecursiveAttribute ConnectionRecord(TCPSessionRecord& record, long long now) {
-    if (record.firstSnapshot == 0) record.firstSnapshot = now;
-    return wire::List({wire::Int64(now), TCPCounters(record, TCPCountsAt(*record.session, now), now,
-                                                     record.window.intervalDuration(), now)});
-}
-
-RecursiveAttribute ConnectionSnapshot(Request& request) {
-    const long long now = ServerState::Now();
-    return ConnectionRecord(*SettledConnection(request, 1, now), now);
-}
-
-// Every id must name a TCP session information; one record per id, all at
-// one time.
-RecursiveAttribute ConnectionSnapshots(Request& request) {
-    request.args.expectCount(1);
-    SettleHTTPSchedules(request.state);
-    const long long now = ServerState::Now();
-    std::vector<RecursiveAttribute> records;
-    for (const auto& record : request.state.objects.getEach<TCPSessionRecord>(request.args.remoteIdList(0))) {
-        record->session->client->status(now);
-        records.push_back(ConnectionRecord(*record, now));
-    }
-    return wire::List(std::move(records));
+// The connection's cumulative counters at `now`, its HTTP client's status
+// settled.
+RecursiveAttribute ConnectionRecord(const std::shared_ptr<TCPSessionRecord>& record, ServerState& state,
+                                    long long now) {
+    SettleHTTPSchedules(state);
+    record->session->client->status(now);
+    if (record->firstSnapshot == 0) record->firstSnapshot = now;
+    return wire::List({wire::Int64(now), TCPCounters(*record, TCPCountsAt(*record->session, now), now,
+                                                     record->window.intervalDuration(), now)});
 }
 
 // The kept samples: each stamped with its start, the cumulative one with
@@ -267,8 +252,8 @@ const CommandEntry kTCPResultCommands[] = {
     {"TCP.SessionInfo.GetCongestionAvoidanceAlgorithm", GetCongestionAvoidance},
     {"TCP.SessionInfo.GetMaximumSegmentSize", GetSegmentSize},
     {"TCP.SessionInfo.IsPragueEnabled", IsPragueEnabled},
-    {"TCP.SessionInfo.GetCumulativeSnapshot", ConnectionSnapshot},
-    {"TCP.SessionInfo.GetCumulativeSnapshot/Batch", ConnectionSnapshots},
+    {"TCP.SessionInfo.GetCumulativeSnapshot", ReadOne<TCPSessionRecord, ConnectionRecord>},
+    {"TCP.SessionInfo.GetCumulativeSnapshot/Batch", ReadEach<TCPSessionRecord, ConnectionRecord>},
     {"TCP.SessionInfo.GetCombinedSnapshotHistory", TCPSessionSampling::history<ConnectionHistory>},
     {"TCP.SessionInfo.GetCombinedSnapshotHistory/Batch", TCPSessionSampling::histories<ConnectionHistory>},
     {"TCP.SessionInfo.GetIntervalDuration", TCPSessionSampling::getIntervalDuration},
