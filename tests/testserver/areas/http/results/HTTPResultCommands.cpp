@@ -28,6 +28,7 @@
 
 #include "areas/http/HTTPObjects.h"
 #include "areas/http/results/HTTPResultObjects.h"
+#include "areas/http/results/HTTPSessionModel.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
@@ -41,10 +42,6 @@ namespace {
 
 using Orvanta::RPC::RecursiveAttribute;
 using Orvanta::RPC::RemoteId;
-
-constexpr long long kRequestHeaderBytes = 120;
-constexpr long long kResponseHeaderBytes = 180;
-constexpr long long kDefaultDurationRate = 1000000;  // bytes per second
 
 // The record named by the first argument, its client's status settled.
 std::shared_ptr<HTTPSessionRecord> SettledSession(Request& request, std::size_t count, long long now) {
@@ -92,53 +89,9 @@ RecursiveAttribute GetRequestStatus(Request& request) {
     return wire::Int32(static_cast<int>(SettledSession(request, 1, now)->client->status(now)));
 }
 
-// Payload bytes the session moved by `now`, and when the last moved.
-std::pair<long long, long long> PayloadBy(const HTTPClient& client, long long now) {
-    const long long from = client.connectedAt();
-    const long long until = std::min(now, client.transferEnd());
-    if (until <= from) return {client.sizeRequest && client.transferEnd() <= from ? client.requestValue : 0, from};
-    const long double elapsed = static_cast<long double>(until - from);
-    if (client.sizeRequest) {
-        const long double span = static_cast<long double>(client.transferEnd() - from);
-        return {static_cast<long long>(static_cast<long double>(client.requestValue) * elapsed / span), until};
-    }
-    const long long rate = client.rateLimit > 0 ? client.rateLimit : kDefaultDurationRate;
-    return {static_cast<long long>(static_cast<long double>(rate) * elapsed / 1e9L), until};
-}
-
-// What one session moved by a time, seen from its side.
-struct SessionCounts {
-    long long sentHeader = 0, receivedHeader = 0, sentPayload = 0, receivedPayload = 0;
-    long long firstSent = 0, lastSent = 0, firstReceived = 0, lastReceived = 0;
-    long long latencySamples = 0;
-};
-
-SessionCounts CountsAt(const HTTPSessionRecord& record, long long now) {
-    const HTTPClient& client = *record.client;
-    SessionCounts c;
-    const long long at = client.connectedAt();
-    if (at == 0 || at > now) return c;
-    const auto [payload, last] = PayloadBy(client, now);
-    c.sentHeader = kRequestHeaderBytes;
-    c.receivedHeader = kResponseHeaderBytes;
-    const bool put = client.method == "PUT";
-    (put ? c.sentPayload : c.receivedPayload) = payload;
-    c.firstSent = c.firstReceived = at;
-    c.lastSent = put && payload > 0 ? last : at;
-    c.lastReceived = !put && payload > 0 ? last : at;
-    c.latencySamples = std::max(0LL, std::min(now, client.transferEnd()) - at) / 1000000;
-    if (record.serverSide) {
-        std::swap(c.sentHeader, c.receivedHeader);
-        std::swap(c.sentPayload, c.receivedPayload);
-        std::swap(c.firstSent, c.firstReceived);
-        std::swap(c.lastSent, c.lastReceived);
-    }
-    return c;
-}
-
 // A counter map of the session: `c` stamped `stamp`, covering `interval`
 // ns, asked for at `asked`.
-RecursiveAttribute SessionCounters(const HTTPSessionRecord& record, const SessionCounts& c, long long stamp,
+RecursiveAttribute SessionCounters(const HTTPSessionRecord& record, const HTTPSessionCounts& c, long long stamp,
                                    long long interval, long long asked) {
     std::vector<int> ids = {100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210};
     std::vector<long long> values = {record.firstSnapshot, interval,         stamp,         asked,
@@ -154,7 +107,7 @@ RecursiveAttribute SessionCounters(const HTTPSessionRecord& record, const Sessio
 // The session's cumulative counters now.
 RecursiveAttribute SessionRecord(HTTPSessionRecord& record, long long now) {
     if (record.firstSnapshot == 0) record.firstSnapshot = now;
-    return wire::List({wire::Int64(now), SessionCounters(record, CountsAt(record, now), now,
+    return wire::List({wire::Int64(now), SessionCounters(record, HTTPSessionCountsAt(record, now), now,
                                                          record.client->historyInterval, now)});
 }
 
@@ -171,9 +124,9 @@ RecursiveAttribute SessionHistory(const std::shared_ptr<HTTPSessionRecord>& reco
     record->client->status(timeline.now);
     if (record->firstSnapshot == 0) record->firstSnapshot = timeline.now;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
-        const SessionCounts total = CountsAt(*record, end);
-        const SessionCounts before = CountsAt(*record, start);
-        SessionCounts moved = total;
+        const HTTPSessionCounts total = HTTPSessionCountsAt(*record, end);
+        const HTTPSessionCounts before = HTTPSessionCountsAt(*record, start);
+        HTTPSessionCounts moved = total;
         moved.sentHeader -= before.sentHeader;
         moved.receivedHeader -= before.receivedHeader;
         moved.sentPayload -= before.sentPayload;
