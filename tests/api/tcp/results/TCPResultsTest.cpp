@@ -5,15 +5,21 @@
 // strict decoding. Replies the tests fix come from scenarios.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/core/Exception.h"
 #include "api/http/HTTPClient.h"
 #include "api/http/HTTPEnumerations.h"
+#include "api/http/HTTPServer.h"
+#include "api/http/results/HTTPResultSnapshot.h"
 #include "api/http/results/HTTPSessionInfo.h"
+#include "api/l3/IPv4Configuration.h"
+#include "api/schedule/Schedule.h"
 #include "api/server/Kestrix.h"
 #include "api/tcp/TCPConnectionState.h"
 #include "api/tcp/results/TCPResultData.h"
@@ -549,6 +555,76 @@ TEST_F(TCPResultsTest, ASampleShowsItsCountersAndItsCloseTimesOnlyOnceAFinWentOr
                                         "  Tx.SegmentCount: (unavailable)\n"
                                         "  Tx.Time.Last: (unavailable)\n"
                                         "}\n");
+}
+
+// ---- A simulated session ----------------------------------------------------------
+
+// The state `tcp` reaches within 2 s, asking every 10 ms.
+TCPConnectionState SettledState(TCPSessionInfo& tcp, TCPConnectionState wanted) {
+    TCPConnectionState state = tcp.ConnectionStateGet();
+    for (int i = 0; i < 200 && state != wanted; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state = tcp.ConnectionStateGet();
+    }
+    return state;
+}
+
+TEST_F(TCPResultsTest, AFinishedSessionsConnectionCarriesItsHttpBytesAndEndsClosedOnBothSides) {
+    API::KestrixPort* webPort = port("02:00:00:00:00:0a");
+    webPort->Layer3IPv4Set()->IpSet("10.0.0.10");
+    API::HTTPServer* web = webPort->ProtocolHttpServerAdd();
+    API::HTTPClient* c = client();
+    c->RemoteAddressSet("10.0.0.10");
+    c->RequestSizeSet(4000);
+    c->RequestRateLimitSet(200000);
+    c->RequestStartTypeSet(API::HTTPClient::RequestStartType::Scheduled);
+    TCPSessionInfo* mine = session()->TcpSessionInfoGet();
+    EXPECT_EQ(mine->ConnectionStateGet(), TCPConnectionState::SYN_SENT);
+    EXPECT_EQ(mine->MaximumSegmentSizeGet(), 1460);
+    EXPECT_EQ(mine->CongestionAvoidanceAlgorithmGet(), API::TCPCongestionAvoidanceAlgorithm::NewReno);
+
+    c->ScheduleGet().at(0)->Start();
+    for (int i = 0; i < 500 && c->RequestStatusGet() != API::HTTPRequestStatus::Finished; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(c->RequestStatusGet(), API::HTTPRequestStatus::Finished);
+    HTTPSessionInfo* served = web->HttpSessionInfoGet(c->ClientIdGet());
+    TCPSessionInfo* theirs = served->TcpSessionInfoGet();
+    EXPECT_EQ(SettledState(*mine, TCPConnectionState::CLOSED), TCPConnectionState::CLOSED);
+    EXPECT_EQ(SettledState(*theirs, TCPConnectionState::CLOSED), TCPConnectionState::CLOSED);
+
+    struct Side {
+        const char* name;
+        HTTPSessionInfo* http;
+        TCPSessionInfo* tcp;
+    };
+    for (const Side& side : {Side{"client", session(), mine}, Side{"server", served, theirs}}) {
+        SCOPED_TRACE(side.name);
+        API::HTTPResultSnapshot* bytes = side.http->ResultGet();
+        TCPResultSnapshot* s = side.tcp->ResultGet();
+        bytes->Refresh();
+        s->Refresh();
+        EXPECT_EQ(s->RxByteCountPayloadGet(), bytes->RxByteCountTotalGet());
+        EXPECT_EQ(s->TxByteCountPayloadGet(), bytes->TxByteCountTotalGet());
+        EXPECT_EQ(s->RxByteCountHeaderGet(), 20 * s->RxSegmentCountTotalGet());
+        EXPECT_EQ(s->ConnectionStateGet(), TCPConnectionState::CLOSED);
+        EXPECT_EQ(s->NumberOfFinSentGet(), 1);
+        EXPECT_EQ(s->NumberOfFinReceivedGet(), 1);
+        EXPECT_LE(s->CongestionWindowMinimumGet(), s->CongestionWindowCurrentGet());
+        EXPECT_LE(s->CongestionWindowCurrentGet(), s->CongestionWindowMaximumGet());
+        EXPECT_LE(s->RoundTripTimeMinimumGet(), s->RoundTripTimeAverageGet());
+        EXPECT_LE(s->RoundTripTimeAverageGet(), s->RoundTripTimeMaximumGet());
+        // The history's interval samples add up to the cumulative counts.
+        TCPResultHistory* h = side.tcp->ResultHistoryGet();
+        std::int64_t received = 0;
+        for (TCPResultData* sample : h->IntervalGet()) received += sample->RxByteCountPayloadGet();
+        EXPECT_EQ(received, h->CumulativeLatestGet()->RxByteCountPayloadGet());
+        EXPECT_EQ(received, s->RxByteCountPayloadGet());
+    }
+    // The client took its 4000 payload bytes and the 180-byte response
+    // header; the server the 120-byte request.
+    EXPECT_EQ(mine->ResultGet()->RxByteCountPayloadGet(), 4180);
+    EXPECT_EQ(theirs->ResultGet()->RxByteCountPayloadGet(), 120);
 }
 
 }  // namespace

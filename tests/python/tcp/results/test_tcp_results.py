@@ -4,6 +4,8 @@ counters, the history's samples, and the handles a script keeps after the
 objects behind them were released. Replies are fixed by scenarios, so the
 values are known."""
 
+import time
+
 import pytest
 
 import _kestrix as kx
@@ -122,3 +124,39 @@ def test_the_readings_document_their_unit_and_error():
     assert kx.TCPResultSnapshot_RxByteCountTotalGet.__doc__ == (
         "\n\nReturns the bytes received: header plus payload bytes.\n\n"
         ":rtype: int\n:raises DomainError: when the counter is unavailable\n")
+
+
+def test_a_finished_sessions_connection_against_the_simulation(root, testserver_factory):
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    web_port = server.PortCreate("trunk-1-1")
+    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
+    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
+    web = web_port.ProtocolHttpServerAdd()
+    client_port = server.PortCreate("trunk-1-1")
+    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = client_port.ProtocolHttpClientAdd()
+    client.RemoteAddressSet("10.0.0.10")
+    client.RequestSizeSet(4000)
+    client.RequestRateLimitSet(200000)
+    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+    mine = client.HttpSessionInfoGet().TcpSessionInfoGet()
+    assert mine.ConnectionStateGet() == kx.TCPConnectionState_SYN_SENT
+    client.ScheduleGet()[0].Start()
+    for _ in range(500):
+        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
+            break
+        time.sleep(0.01)
+    assert client.RequestStatusGet() == kx.HTTPRequestStatus_Finished
+    theirs = web.HttpSessionInfoGet(client.ClientIdGet()).TcpSessionInfoGet()
+    for tcp in (mine, theirs):
+        for _ in range(200):
+            if tcp.ConnectionStateGet() == kx.TCPConnectionState_CLOSED:
+                break
+            time.sleep(0.01)
+    snapshots = [mine.ResultGet(), theirs.ResultGet()]
+    for snapshot in snapshots:
+        snapshot.Refresh()
+    assert [(s.RxByteCountPayloadGet(), s.TxByteCountPayloadGet(), s.NumberOfFinSentGet(),
+             s.NumberOfFinReceivedGet(), s.ConnectionStateGet()) for s in snapshots] == [
+        (4180, 120, 1, 1, kx.TCPConnectionState_CLOSED), (120, 4180, 1, 1, kx.TCPConnectionState_CLOSED)]
