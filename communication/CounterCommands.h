@@ -27,6 +27,17 @@
     ORVANTA_COMMAND(GetIntervalBufferLength, long long(RPC::RemoteId));   \
     ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long))
 
+// The counters of a session: the cumulative snapshot answers RESULT, the
+// history HISTORY; the sampling interval in nanoseconds; the number of
+// samples kept.
+#define ORVANTA_SESSION_RESULT_COMMANDS(RESULT, HISTORY)                    \
+    ORVANTA_COMMAND(GetCumulativeSnapshot, RESULT(RPC::RemoteId));          \
+    ORVANTA_COMMAND(GetCombinedSnapshotHistory, HISTORY(RPC::RemoteId));    \
+    ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));         \
+    ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));   \
+    ORVANTA_COMMAND(GetBufferLength, long long(RPC::RemoteId));             \
+    ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long))
+
 // The tag a receiver reads from each frame. The position travels as INT32
 // holding the 32 bits of the unsigned value; GetTagFormat is left as a
 // value tree so that its reader (API::TagFormatFromReply) can refuse an

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "communication/CounterCommands.h"
 #include "communication/CounterIds.h"
 #include "communication/Records.h"
 #include "rpc/Command.h"
@@ -66,12 +67,7 @@ ORVANTA_COMMAND(GetMethod, std::string(RPC::RemoteId));
 // Answers an HTTP::RequestStatus code.
 ORVANTA_COMMAND(GetRequestStatus, std::int32_t(RPC::RemoteId));
 ORVANTA_COMMAND(Destroy, void(RPC::RemoteId));
-ORVANTA_COMMAND(GetCumulativeSnapshot, Result(RPC::RemoteId));
-ORVANTA_COMMAND(GetCombinedSnapshotHistory, History(RPC::RemoteId));
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SESSION_RESULT_COMMANDS(Result, History);
 
 }  // namespace SessionInfo
 }  // namespace HTTP

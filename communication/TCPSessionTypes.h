@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "communication/CounterCommands.h"
 #include "communication/CounterIds.h"
 #include "communication/Records.h"
 #include "rpc/Command.h"
@@ -91,12 +92,7 @@ ORVANTA_COMMAND(GetCongestionAvoidanceAlgorithm, std::string(RPC::RemoteId));
 ORVANTA_COMMAND(GetMaximumSegmentSize, std::int32_t(RPC::RemoteId));
 // Non-zero when TCP Prague is or was in use.
 ORVANTA_COMMAND(IsPragueEnabled, std::int32_t(RPC::RemoteId));
-ORVANTA_COMMAND(GetCumulativeSnapshot, Result(RPC::RemoteId));
-ORVANTA_COMMAND(GetCombinedSnapshotHistory, History(RPC::RemoteId));
-ORVANTA_COMMAND(GetIntervalDuration, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalDuration, void(RPC::RemoteId, long long));
-ORVANTA_COMMAND(GetBufferLength, long long(RPC::RemoteId));
-ORVANTA_COMMAND(SetIntervalBufferLength, void(RPC::RemoteId, long long));
+ORVANTA_SESSION_RESULT_COMMANDS(Result, History);
 
 }  // namespace SessionInfo
 }  // namespace TCP

@@ -9,7 +9,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-dev python3-pytest
+  python3-dev python3-pytest python3-pytest-xdist
   clang libclang-rt-dev
 )
 

@@ -39,6 +39,10 @@ as a ``\\u00XX`` escape), and a body that is no request has ``"command": None``.
 
 Stopping sends SIGTERM and waits (at most 10 s, then kills); a server that
 does not exit with status 0 fails the test.
+
+``http_get``
+    An HTTP client's GET against an HTTP server of a new simulated server,
+    run to its end by ``run_http_request(client)`` (import it from here).
 """
 
 import json
@@ -245,6 +249,41 @@ def _add_python_build_dir():
 
 
 _add_python_build_dir()
+
+
+@pytest.fixture
+def http_get(root, testserver_factory):
+    """An HTTP client's GET of 4000 bytes at 200000 B/s (20 ms) from an HTTP server on another
+    port of a new simulated server, not started: (client, server, simulated server, client
+    port). run_http_request(client) runs it to its end."""
+    import _kestrix as kx
+
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    web_port = server.PortCreate("trunk-1-1")
+    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
+    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
+    web = web_port.ProtocolHttpServerAdd()
+    client_port = server.PortCreate("trunk-1-1")
+    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = client_port.ProtocolHttpClientAdd()
+    client.RemoteAddressSet("10.0.0.10")
+    client.RequestSizeSet(4000)
+    client.RequestRateLimitSet(200000)
+    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+    return client, web, ts, client_port
+
+
+def run_http_request(client):
+    """Starts the client's page-request schedule and waits (at most 5 s) until its request finished."""
+    import _kestrix as kx
+
+    client.ScheduleGet()[0].Start()
+    for _ in range(500):
+        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
+            break
+        time.sleep(0.01)
+    assert client.RequestStatusGet() == kx.HTTPRequestStatus_Finished
 
 
 @pytest.fixture

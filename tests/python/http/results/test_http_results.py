@@ -9,41 +9,13 @@ import time
 import pytest
 
 import _kestrix as kx
+from conftest import run_http_request
 from kestrixll import kestrix
 
 
-@pytest.fixture
-def session(root, testserver_factory):
-    """A GET of 4000 bytes at 200000 B/s (20 ms) that run() starts: (client, server, simulated
-    server, client port)."""
-    ts = testserver_factory()
-    server = root.ServerAdd(ts.host, ts.port)
-    web_port = server.PortCreate("trunk-1-1")
-    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
-    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
-    web = web_port.ProtocolHttpServerAdd()
-    client_port = server.PortCreate("trunk-1-1")
-    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
-    client = client_port.ProtocolHttpClientAdd()
-    client.RemoteAddressSet("10.0.0.10")
-    client.RequestSizeSet(4000)
-    client.RequestRateLimitSet(200000)
-    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
-    return client, web, ts, client_port
-
-
-def run(client):
-    client.ScheduleGet()[0].Start()
-    for _ in range(500):
-        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
-            break
-        time.sleep(0.01)
-    assert client.RequestStatusGet() == kx.HTTPRequestStatus_Finished
-
-
-def test_a_finished_session_from_both_sides(session):
-    client, web, ts, _ = session
-    run(client)
+def test_a_finished_session_from_both_sides(http_get):
+    client, web, ts, _ = http_get
+    run_http_request(client)
     mark = len(ts.journal())
     info = client.HttpSessionInfoGet()
     assert [e["command"] for e in ts.journal()[mark:]] == [
@@ -67,12 +39,12 @@ def test_a_finished_session_from_both_sides(session):
         kx.HTTPResultSnapshot_JitterGet(mine.this, "x")
 
 
-def test_history_samples_add_up_to_the_session(session):
-    client, _, _, _ = session
+def test_history_samples_add_up_to_the_session(http_get):
+    client, _, _, _ = http_get
     history = client.ResultHistoryGet()
     assert history.SamplingIntervalDurationGet() == 1000000000
     history.SamplingIntervalDurationSet(10000000)
-    run(client)
+    run_http_request(client)
     time.sleep(0.02)
     history.Refresh()
     latest = history.CumulativeLatestGet()
@@ -83,9 +55,9 @@ def test_history_samples_add_up_to_the_session(session):
         history.CumulativeGetByIndex(history.CumulativeLengthGet())
 
 
-def test_handles_of_released_objects_raise_reference_error(session):
-    client, _, _, port = session
-    run(client)
+def test_handles_of_released_objects_raise_reference_error(http_get):
+    client, _, _, port = http_get
+    run_http_request(client)
     history = client.ResultHistoryGet()
     sample = history.CumulativeLatestGet()
     history.Clear()

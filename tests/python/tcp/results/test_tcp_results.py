@@ -9,6 +9,7 @@ import time
 import pytest
 
 import _kestrix as kx
+from conftest import run_http_request
 from kestrixll import kestrix
 
 
@@ -126,28 +127,11 @@ def test_the_readings_document_their_unit_and_error():
         ":rtype: int\n:raises DomainError: when the counter is unavailable\n")
 
 
-def test_a_finished_sessions_connection_against_the_simulation(root, testserver_factory):
-    ts = testserver_factory()
-    server = root.ServerAdd(ts.host, ts.port)
-    web_port = server.PortCreate("trunk-1-1")
-    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
-    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
-    web = web_port.ProtocolHttpServerAdd()
-    client_port = server.PortCreate("trunk-1-1")
-    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
-    client = client_port.ProtocolHttpClientAdd()
-    client.RemoteAddressSet("10.0.0.10")
-    client.RequestSizeSet(4000)
-    client.RequestRateLimitSet(200000)
-    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+def test_a_finished_sessions_connection_against_the_simulation(http_get):
+    client, web, _, _ = http_get
     mine = client.HttpSessionInfoGet().TcpSessionInfoGet()
     assert mine.ConnectionStateGet() == kx.TCPConnectionState_SYN_SENT
-    client.ScheduleGet()[0].Start()
-    for _ in range(500):
-        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
-            break
-        time.sleep(0.01)
-    assert client.RequestStatusGet() == kx.HTTPRequestStatus_Finished
+    run_http_request(client)
     theirs = web.HttpSessionInfoGet(client.ClientIdGet()).TcpSessionInfoGet()
     for tcp in (mine, theirs):
         for _ in range(200):
