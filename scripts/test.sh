@@ -2,11 +2,11 @@
 # Checks the include directions (scripts/check-includes.py), then sets up,
 # builds and runs every test: an optimized build of the library,
 # the module and the simulated server, an AddressSanitizer +
-# UndefinedBehaviorSanitizer build of everything with all C++ test
-# programs, a ThreadSanitizer build (optimized) of the test programs that
-# start threads, the Python tests against the optimized and the sanitizer
-# build, and the fuzz targets for a bounded time when clang is present. Every stage prints its elapsed seconds; a
-# table of them closes the run (also when a stage fails).
+# UndefinedBehaviorSanitizer build (clang) of everything with all C++ test
+# programs, a ThreadSanitizer build (-O1) of the test programs that start
+# threads, the Python tests against the optimized and the sanitizer build,
+# and the fuzz targets for a bounded time. Every stage prints its elapsed
+# seconds; a table of them closes the run (also when a stage fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -106,9 +106,11 @@ common=(-DKESTRIX_TEST_DISCOVERY=OFF -DCMAKE_UNITY_BUILD=ON
 configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=OFF "${common[@]}"
 build build/release
 
+# Built by clang: at -O0 it compiles these sources in half the time GCC
+# takes, and its runtime is shared by the programs and the module.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON -DKESTRIX_BENCH=OFF "${common[@]}"
+CC=clang CXX=clang++ configure build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON -DKESTRIX_BENCH=OFF "${common[@]}"
 build build/asan
 run_ctest build/asan
 unset ASAN_OPTIONS UBSAN_OPTIONS
@@ -130,10 +132,10 @@ if [ -d tests/python ] && [ -n "$(find tests/python -name 'test_*.py' -print -qu
   KESTRIX_BUILD_DIR="$PWD/build/release" /usr/bin/python3 -m pytest -q -n "$PYTEST_WORKERS" tests/python
   end
   # The same scripts against the sanitizer build: the interpreter is not
-  # instrumented, so the runtimes are preloaded and leaks (the
-  # interpreter's own at exit) are not reported.
+  # instrumented, so the runtime is preloaded and leaks (the interpreter's
+  # own at exit) are not reported.
   begin "pytest under AddressSanitizer and UndefinedBehaviorSanitizer (build/asan)"
-  LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+  LD_PRELOAD="$(clang -print-file-name=libclang_rt.asan-x86_64.so)" \
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     KESTRIX_BUILD_DIR="$PWD/build/asan" /usr/bin/python3 -m pytest -q -n "$PYTEST_WORKERS" -p no:cacheprovider tests/python
   end

@@ -20,7 +20,7 @@
 
 namespace API {
 
-enum DescriptionFormat { PlainText = 0 };
+enum DescriptionFormat : int32_t { PlainText = 0 };
 
 class AbstractObject : public MetaData, public WithBackReference, public CountedInstance {
 public:

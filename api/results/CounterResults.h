@@ -56,6 +56,8 @@ public:
     std::int64_t TimestampGet() const override { return Counter(CounterId::Timestamp); }
     std::int64_t TimestampFirstGet() const override { return Counter(CounterId::TimestampFirst); }
     std::int64_t TimestampLastGet() const override { return Counter(CounterId::TimestampLast); }
+    // Keeps the interface's other overloads (a count per size) visible.
+    using Interface::PacketCountGet;
     std::int64_t PacketCountGet() const override { return Counter(CounterId::PacketCount); }
     std::int64_t ByteCountGet() const override { return Counter(CounterId::ByteCount); }
     std::int32_t FramesizeMaximumGet() const override { return Low32(Counter(CounterId::FramesizeMaximum)); }

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -54,7 +55,7 @@ namespace API {
 class AbstractRefreshableResult;
 
 // The kind of a result sample.
-enum ResultDataType { Cumulative = 0, Interval = 1 };
+enum ResultDataType : int32_t { Cumulative = 0, Interval = 1 };
 
 // "Cumulative", "Interval", or "ResultDataType(<n>)" for any other value.
 std::ostream& operator<<(std::ostream& os, ResultDataType type);

@@ -15,7 +15,7 @@ namespace API {
 
 class CapabilityValue : public AbstractObject, public proxy::Proxiable<CapabilityValue> {
 public:
-    enum Type { BOOLEAN = 0, INTEGER = 1, STRING = 2 };
+    enum Type : int32_t { BOOLEAN = 0, INTEGER = 1, STRING = 2 };
 
     // The value's type is fixed by the constructor.
     CapabilityValue(AbstractObject* parent, bool value);

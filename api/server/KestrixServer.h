@@ -130,7 +130,7 @@ private:
 
 namespace detail {
 
-enum InterfaceTypeEnum { InterfaceTypeTrunk = 0, InterfaceTypeNonTrunk = 1, InterfaceTypeUSB = 2 };
+enum InterfaceTypeEnum : int32_t { InterfaceTypeTrunk = 0, InterfaceTypeNonTrunk = 1, InterfaceTypeUSB = 2 };
 
 // Exact comparison with "trunk", "nontrunk", "usb"; false for any other text.
 bool ConvertToInterfaceTypeEnum(const std::string& type, InterfaceTypeEnum& out);

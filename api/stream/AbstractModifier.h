@@ -7,6 +7,7 @@
 // dies when the stream releases or replaces it. One thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "api/core/AbstractObject.h"
@@ -15,7 +16,7 @@ namespace API {
 
 class Stream;
 
-enum ModifierType {
+enum ModifierType : int32_t {
     GrowingSize = 0,
     RandomSize = 1,
     MultiBurst = 2,

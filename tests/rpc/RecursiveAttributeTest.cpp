@@ -154,7 +154,8 @@ TEST(RecursiveAttribute, CopiesShareNodes) {
 
     RecursiveAttribute a = Pack(1);
     RecursiveAttribute b = a;
-    b = b;  // self-assignment keeps the node
+    const RecursiveAttribute& self = b;
+    b = self;  // self-assignment keeps the node
     EXPECT_EQ(b.node(), a.node());
     a = Pack(2);
     int i = 0;

@@ -697,7 +697,7 @@ TEST(ServerTick, ListenerRemovedDuringATickIsNotCalledAgain) {
 }
 
 // Stops the server from its session's tick.
-struct Stopper : RPC::TimerTickListener {
+struct Stopper final : RPC::TimerTickListener {
     void onTimerTick() override {
         ++(*ticks);
         server->stop();

@@ -148,7 +148,8 @@ class ExceptionClassTest : public ::testing::TestWithParam<ClassCase> {};
 TEST_P(ExceptionClassTest, DefaultConstructed) {
     const ClassCase& c = GetParam();
     const auto e = c.makeDefault();
-    EXPECT_EQ(API::Demangle(typeid(*e).name()), c.qualifiedName);
+    const API::Exception& made = *e;
+    EXPECT_EQ(API::Demangle(typeid(made).name()), c.qualifiedName);
     EXPECT_EQ(e->GetCode(), c.key);
     EXPECT_EQ(e->GetPublicName(), c.publicName);
     EXPECT_EQ(e->GetServer(), "localhost");

@@ -51,7 +51,8 @@ TEST(ProxyTest, HandlesLeaveTheObjectWhenRepointedOrDestroyed) {
     handle.reset(b.get());
     EXPECT_EQ(0u, a->ProxyCountGet());
     EXPECT_EQ(1u, b->ProxyCountGet());
-    handle = handle;  // self-assignment keeps it
+    const auto& self = handle;
+    handle = self;  // self-assignment keeps it
     EXPECT_EQ(b.get(), handle.get());
     a.reset();
     EXPECT_EQ(b.get(), handle.get());  // A's death does not touch a handle that left it

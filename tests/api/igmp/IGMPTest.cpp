@@ -340,7 +340,8 @@ TEST_F(IGMPTest, SessionsMakeOnlyTheirOwnScheduleKinds) {
         std::unique_ptr<API::Schedule> made;
         const std::string error = errorOf([&] { made.reset(row.session->createSchedule(row.type)); });
         if (made) {
-            EXPECT_EQ(typeid(*made), row.type);
+            const auto& schedule = *made;
+            EXPECT_EQ(typeid(schedule), row.type);
             EXPECT_EQ(made->GetSchedulableObject(), row.session);
             EXPECT_EQ(made->DescriptionGet(), row.made + ": {\n}\n");
         } else {

@@ -251,7 +251,7 @@ public:
             server_.registerCommand<Gauge::GetMany>(
                 Communication::GetTypeName(RPC::Identity<API::RefreshableResultImpl<Trend, Gauge::GetHistory>::batch_type>()),
                 [this](RPC::ClientSession&, const std::vector<RemoteId>& ids) {
-                    return answerBatch("batch-history", ids, [this](long long id) { return RPC::PackValue(trend(id)); });
+                    return answerBatch("batch-history", ids, [](long long id) { return RPC::PackValue(trend(id)); });
                 });
         }
         server_.setExceptionMapper([] { throw; });  // server errors travel as they are

@@ -148,7 +148,8 @@ TEST_F(EchoTest, ValuesARealServerRefuses) {
         std::string message;
     };
     auto send = [this](auto command, auto... args) {
-        return [this, command, args...] { client().do_send<decltype(command)>(std::make_tuple(args...)); };
+        using Command = decltype(command);
+        return [this, args...] { client().do_send<Command>(std::make_tuple(args...)); };
     };
     const std::vector<Row> rows = {
         {send(C::ICMPv4::CreateSession{}, bare, 1), "IncompleteConfig",

@@ -215,7 +215,8 @@ TEST_F(IGMPTest, RefusedValues) {
         std::string message;
     };
     auto raw = [this](auto command, auto... args) {
-        return [this, command, args...] { client().do_send<decltype(command)>(std::make_tuple(args...)); };
+        using Command = decltype(command);
+        return [this, args...] { client().do_send<Command>(std::make_tuple(args...)); };
     };
     auto texts = [](std::vector<std::string> values) {
         std::vector<Orvanta::RPC::RecursiveAttribute> nodes;
