@@ -72,6 +72,8 @@ bool KestrixPort::Finalize() {
         state->latencyDistributions.Clear();
         state->latencyBasics.Clear();
         state->streams.Clear();
+        state->httpMultiServers.Clear();
+        state->httpMultiClients.Clear();
         state->httpClients.Clear();
         state->httpServers.Clear();
         state->layer3.reset();

@@ -24,6 +24,8 @@ using u_int32 = std::uint32_t;
 class Capability;
 class EthernetConfiguration;
 class HTTPClient;
+class HTTPMultiClient;
+class HTTPMultiServer;
 class HTTPServer;
 class IPv4Configuration;
 class IPv6Configuration;
@@ -102,6 +104,13 @@ public:
     HTTPClient* ProtocolHttpClientAdd();
     std::vector<HTTPClient*> ProtocolHttpClientGet();
     void ProtocolHttpClientRemove(HTTPClient& client);
+    // Multi-session HTTP clients and servers (api/http/multi/).
+    HTTPMultiClient* ProtocolHttpMultiClientAdd();
+    std::vector<HTTPMultiClient*> ProtocolHttpMultiClientGet();
+    void ProtocolHttpMultiClientRemove(HTTPMultiClient& client);
+    HTTPMultiServer* ProtocolHttpMultiServerAdd();
+    std::vector<HTTPMultiServer*> ProtocolHttpMultiServerGet();
+    void ProtocolHttpMultiServerRemove(HTTPMultiServer& server);
     // Transmit streams.
     Stream* TxStreamAdd();
     std::vector<Stream*> TxStreamGet();

@@ -65,6 +65,8 @@ public:
     ChildObject<Layer3Configuration> layer3;
     ChildObjects<HTTPServer> httpServers;
     ChildObjects<HTTPClient> httpClients;
+    ChildObjects<HTTPMultiClient> httpMultiClients;
+    ChildObjects<HTTPMultiServer> httpMultiServers;
     ChildObjects<Stream> streams;
     ChildObjects<LatencyBasic> latencyBasics;
     ChildObjects<LatencyDistribution> latencyDistributions;

@@ -232,4 +232,30 @@ private:
     ResultOwner& owner_;
 };
 
+// A concrete class of the abstract result class Base bound to the refresh
+// command Cmd, whose only argument is the result's own remote id (Base
+// answers getClient and getRemoteId, for example through
+// Orvanta::RPC::AbstractClientObject). Base provides
+//   void setResult(const typename Cmd::result_type&);
+// which stores one decoded reply. Each (Cmd, Base) pair is a class of its
+// own, so results of one Base refreshed by different commands are batched
+// apart. The constructor takes Base's arguments and sends nothing.
+template <class Cmd, class Base>
+class CommandBoundResult final : public Base, private RefreshableResultImpl<CommandBoundResult<Cmd, Base>, Cmd> {
+public:
+    using Refresher = RefreshableResultImpl<CommandBoundResult<Cmd, Base>, Cmd>;
+
+    template <class... Args>
+    explicit CommandBoundResult(Args&&... args) : Base(std::forward<Args>(args)...) {}
+
+    // One blocking Cmd call with the result's id; nothing is stored when it
+    // fails.
+    void RefreshImpl() override {
+        Refresher::RefreshSingle(*this, this->getClient(), std::make_tuple(this->getRemoteId()));
+    }
+    // Adds the result's id to a batched request.
+    void AppendToBatch(typename Refresher::batch_type& batch) const { batch.append(this->getRemoteId()); }
+    void AcceptResult(const typename Refresher::record_type& record) { this->setResult(record); }
+};
+
 }  // namespace API

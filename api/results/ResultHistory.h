@@ -95,6 +95,11 @@ public:
         if (type_ == Interval && n >= 2) return samples_[n - 2].Get();
         return samples_[n - 1].Get();
     }
+    // The sample put in last, whatever the kind.
+    Sample* NewestGet() const {
+        if (samples_.empty()) throw PrivateExceptions::OutOfRange();
+        return samples_.back().Get();
+    }
 
     // Releases every sample, oldest first.
     void Clear() { samples_.Clear(); }
