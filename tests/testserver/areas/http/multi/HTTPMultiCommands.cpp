@@ -3,57 +3,67 @@
 //
 // A run: "HTTP.MultiClient.Start" needs a remote address and port
 // (IncompleteConfig "remote address not set" / "remote port not set") and
-// starts a new run from the settings as they are then (a run still going
-// is stopped first). The run takes the first started multi-server (id
+// starts a new run with the settings as they are then (a run still going
+// is stopped first). The run takes the first started multi-server (in id
 // order) that listens on the remote port at an address of its port's IPv4
 // or IPv6 stacks. The client waits its initial time to wait (Scheduled),
-// then runs (Running): sessions of the same size and time start in waves
-// of the maximum concurrent requests, back to back. A session moves its
-// payload at the session rate limit (1 MB/s without one) until it has
-// moved the session size or run the session duration (the first of the
-// two; neither: no end of its own). Sessions start while the cumulative
+// then runs (Running): sessions of one size and time start in waves of the
+// maximum concurrent requests, back to back. A session moves its payload
+// at the session rate limit (1 MB/s without one) until it has moved the
+// session size or run the session duration, whichever comes first
+// (neither: it has no end of its own). Sessions start while the cumulative
 // connection limit allows and while the planned payload stays within the
 // total size, the last one carrying what is left of it (a session without
 // size or duration carries all of it). The run is Finished when its last
 // session ends, or when the total duration (from Start) is over, which
 // aborts the sessions in flight; "HTTP.MultiClient.Stop" aborts them too
 // and ends it Stopped. Without a listening server the first wave of
-// connection attempts is refused and the run is Finished at once. A
-// multi-server's Stop, or its removal, resets the sessions of the runs it
-// serves and ends them Finished; a client's removal aborts its run.
+// connection attempts is refused once the wait is over, which ends the run
+// Finished. A multi-server's Stop, or its removal, resets the sessions of
+// the runs it took and ends them Finished; a client's removal aborts its
+// run. A server takes no new runs while stopped.
 //
 // Counters, worked out when read: the client's are those of its last run,
 // the server's those of every run it took, seen the other way round. PUT
 // and POST send the payload, every other method receives it. Each session
 // connects at once (the client sends SYN and ACK, receives SYN-ACK), sends
-// its payload in segments of the smaller of both sides' segment sizes,
-// each segment with a 20-byte header, and closes with a FIN and an ACK
-// each way when it finishes; an aborted session sends a RST, a reset one
-// receives it. A refused attempt sends a SYN and receives a RST. A
-// direction's first times are the run's begin, its last the time read (or
-// the run's end), its durations the time between (summed over runs); the
-// round-trip times read 2 ms average, 1 ms minimum, 3 ms maximum once a
-// connection is made; there are no retransmissions. Finished (120) reads 1
-// once a client's run is Finished or Stopped, and while a server is
-// stopped. A snapshot is stamped now with the sampling interval. Histories
+// its payload in segments of the smaller of both sides' segment sizes and
+// closes with a FIN and an ACK each way when it finishes; an aborted
+// session sends a RST, a reset one receives it. A refused attempt sends a
+// SYN and receives a RST. TCP bytes are the payload and 20 header bytes a
+// segment. A direction's first times are the run's begin, its last the
+// time read (or the run's end), its durations the time between (summed
+// over runs); the round-trip times read 2 ms average, 1 ms minimum, 3 ms
+// maximum once a connection is made; there are no retransmissions.
+// Finished (120) reads 1 once a client's run is Finished or Stopped, and
+// while a server is stopped; the connection states count ended sessions
+// as Closed, sessions in flight as Established and a started server as
+// Listen, and the connection table holds those in flight and the
+// listener. A snapshot is stamped now with the sampling interval. Histories
 // sample from the object's making (core/Sampling.h): a sample is stamped
 // with its interval's start, the cumulative one holds the counters at the
 // interval's end, the interval one what the counts and durations moved
 // within it.
+//
+// A new client: no limits, 1 request at once, no remote address or port,
+// GET, type of service and flow label 0, 16 connection attempts at once,
+// segment size 1460, window scaling on with scale 7, initial window 65535,
+// slow-start threshold 1 MiB, newreno, Prague off, local ports
+// 49152..65535. A new server: port 80 and the same TCP values.
 //
 // Values a real server refuses: InvalidConfig (the value as message) for a
 // negative duration, rate limit, initial wait or connection limit, fewer
 // than 1 concurrent request or connection attempt or more than 65535, a
 // type of service outside 0..255, a flow label outside 0..1048575, a
 // segment size or initial window outside 1..65535, a slow-start threshold
-// below 1, a flag other than 0 or 1, and ("method <text>") a method other
-// than OPTIONS, GET, HEAD, POST, PUT, DELETE or TRACE; InvalidRequestSize
-// for a negative size; InvalidPortNumber for a port outside 1..65535;
-// InvalidWindowScaleFactor for a window scale outside 0..8;
-// InvalidCongestionAvoider for an algorithm other than none, newreno,
-// newreno-with-cubic, sack or sack-with-cubic; BadIPAddress for a remote
-// address that is no IPv4 or IPv6 address. A local port range takes its
-// two ports in either order.
+// below 1, a flag other than 0 or 1, sampling values out of the range of
+// core/Sampling.h, and ("method <text>") a method other than OPTIONS, GET,
+// HEAD, POST, PUT, DELETE or TRACE; InvalidRequestSize for a negative size;
+// InvalidPortNumber for a port outside 1..65535; InvalidWindowScaleFactor
+// for a window scale outside 0..8; InvalidCongestionAvoider for an
+// algorithm other than none, newreno, newreno-with-cubic, sack or
+// sack-with-cubic; BadIPAddress for a remote address that is no IPv4 or
+// IPv6 address. A local port range takes its two ports in either order.
 #include <array>
 #include <initializer_list>
 #include <memory>

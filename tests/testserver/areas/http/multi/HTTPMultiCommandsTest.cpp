@@ -476,26 +476,26 @@ TEST_F(HTTPMultiSessions, HistorySamplesAddUpToTheSnapshot) {
     ASSERT_EQ(history.interval.size(), history.cumulative.size());
     ASSERT_GE(history.cumulative.size(), 4u);  // 30 ms in 10 ms samples
 
+    std::vector<long long> starts, expectedStarts;
     Counters sums;
     for (std::size_t k = 0; k < history.cumulative.size(); ++k) {
         const Counters& interval = history.interval[k];
         const Counters& cumulative = history.cumulative[k];
         const long long start = cumulative.at(100);
-        EXPECT_EQ(start % (10 * kMs), 0);
-        if (k > 0) {
-            EXPECT_EQ(start, history.cumulative[k - 1].at(100) + 10 * kMs);
-        }
-        EXPECT_EQ(interval.at(100), start);
-        EXPECT_EQ(cumulative.at(110), 10 * kMs);
-        EXPECT_EQ(interval.at(110), std::min(start + 10 * kMs, history.time) - start);
-        Counters counts, expectedCounts;
+        starts.push_back(start);
+        expectedStarts.push_back(history.cumulative.front().at(100) + static_cast<long long>(k) * 10 * kMs);
+        EXPECT_EQ((std::vector<long long>{interval.at(100), interval.at(110), cumulative.at(110)}),
+                  (std::vector<long long>{start, std::min(start + 10 * kMs, history.time) - start, 10 * kMs}))
+            << "sample " << k;
+        Counters counted;
         for (int id : kMovingIds) {
             sums[id] += interval.at(id);
-            counts[id] = cumulative.at(id);
-            expectedCounts[id] = sums[id];
+            counted[id] = cumulative.at(id);
         }
-        EXPECT_EQ(counts, expectedCounts) << "sample " << k;
+        EXPECT_EQ(counted, sums) << "sample " << k;
     }
+    EXPECT_EQ(starts, expectedStarts);
+    EXPECT_EQ(starts.front() % (10 * kMs), 0);
     Counters newest = history.cumulative.back(), now = last;
     for (int id : {100, 110}) newest.erase(id), now.erase(id);
     EXPECT_EQ(newest, now);
