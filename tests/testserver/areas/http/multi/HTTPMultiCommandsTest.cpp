@@ -409,9 +409,10 @@ TEST_F(HTTPMultiSessions, ClientRunsToFinishedWithinItsTotalSize) {
     EXPECT_EQ(server.at(560), 12);
 }
 
-// Stopping the client aborts its sessions (reset on the server), stopping
-// the server resets them (aborted there); without a listening server the
-// first attempts are refused; an initial wait is Scheduled.
+// Stopping the client, or its total duration, aborts its sessions (reset
+// on the server), stopping the server resets them (aborted there); without
+// a listening server the first attempts are refused; an initial wait is
+// Scheduled.
 TEST_F(HTTPMultiSessions, CutRunsEndAsEachSideSees) {
     ok("HTTP.MultiServer.Start", {multiServer_});
     const RecursiveAttribute stopped = makeClient({{"SetMaximumConcurrentRequests", wire::Int32(2)}});
@@ -432,6 +433,14 @@ TEST_F(HTTPMultiSessions, CutRunsEndAsEachSideSees) {
     mirrored[100] = server.at(100);
     EXPECT_EQ(server, mirrored);
 
+    const RecursiveAttribute timed = makeClient({{"SetTotalDuration", wire::Int64(3 * kMs)}});
+    ok("HTTP.MultiClient.Start", {timed});
+    awaitEnd(timed);
+    EXPECT_EQ(status(timed), kFinished);
+    const Counters t = snapshot("MultiClient", timed);
+    EXPECT_EQ((std::vector<long long>{t.at(120), t.at(200), t.at(210), t.at(510), t.at(560), t.at(570), t.at(550)}),
+              (std::vector<long long>{1, 3000, 3 * kMs, 1, 0, 1, 0}));
+
     const RecursiveAttribute reset = makeClient({{"SetSessionSize", wire::Int64(1000000)}});
     ok("HTTP.MultiClient.Start", {reset});
     ok("HTTP.MultiServer.Stop", {multiServer_});
@@ -440,7 +449,7 @@ TEST_F(HTTPMultiSessions, CutRunsEndAsEachSideSees) {
     EXPECT_EQ((std::vector<long long>{b.at(510), b.at(560), b.at(570), b.at(580), b.at(310), b.at(360)}),
               (std::vector<long long>{1, 0, 0, 1, 1 + 1 + (b.at(200) + 1459) / 1460, 2}));
     server = snapshot("MultiServer", multiServer_);
-    EXPECT_EQ(std::make_pair(server.at(570), server.at(580)), std::make_pair(1LL, 2LL));
+    EXPECT_EQ(std::make_pair(server.at(570), server.at(580)), std::make_pair(1LL, 3LL));
     EXPECT_EQ(std::make_pair(server.at(120), server.at(601)), std::make_pair(1LL, 0LL));
 
     const RecursiveAttribute refused = makeClient({{"SetMaximumConcurrentRequests", wire::Int32(5)}});
