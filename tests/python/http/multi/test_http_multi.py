@@ -392,3 +392,65 @@ def test_server_snapshot_counters(server):
         with pytest.raises(kestrix.DomainError) as raised:
             read()
         assert kx.KestrixAPIException_what(raised.value) == f"The counter {counter} is unavailable"
+
+
+def what(error):
+    return kx.KestrixAPIException_what(error)
+
+
+def test_the_history_keeps_its_samples_in_the_order_received(client):
+    c, ts = client
+    mark = len(ts.journal())
+    history = c.ResultHistoryGet()
+    assert c.ResultHistoryGet().this == history.this
+    assert sent(ts, mark) == [("HTTP.MultiClient.GetHistory", [CLIENT_ID])]
+    cumulative, interval = history.CumulativeGet(), history.IntervalGet()
+    assert (type(cumulative), type(interval)) == (kestrix.HTTPMultiDataList, kestrix.HTTPMultiDataList)
+    assert [(type(s), s.TimestampGet(), s.RxByteCountGet()) for s in cumulative] == [
+        (kestrix.HTTPMultiResultData, 1000, 10), (kestrix.HTTPMultiResultData, 3000, 60),
+        (kestrix.HTTPMultiResultData, 2000, 50)]
+    assert [s.TimestampGet() for s in interval] == [2000, 1000]
+    assert (history.CumulativeLengthGet(), history.IntervalLengthGet(), history.RefreshTimestampGet()) == (3, 2, 77)
+    # Latest is the one received last; a lookup by time matches exactly.
+    assert [history.CumulativeLatestGet().this, history.IntervalLatestGet().this] == [cumulative[2].this,
+                                                                                     interval[1].this]
+    assert [history.CumulativeGetByTime(3000).this, history.IntervalGetByIndex(0).this] == [cumulative[1].this,
+                                                                                           interval[0].this]
+    for lookup in (lambda: history.CumulativeGetByTime(2500), lambda: history.IntervalGetByIndex(2)):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            lookup()
+        assert what(raised.value) == "Value outside of allowed range"
+    # A refresh appends what arrives, the same samples again included.
+    history.Refresh()
+    assert [s.TimestampGet() for s in history.CumulativeGet()] == [1000, 3000, 2000, 1000, 3000, 2000]
+    assert history.CumulativeGetByTime(1000).this == cumulative[0].this
+    assert history.IntervalGetByIndex(3).TimestampGet() == 1000
+
+
+def test_an_empty_history(server):
+    s, _ = server
+    history = s.ResultHistoryGet()
+    samples = history.IntervalGet()
+    assert (type(samples), len(samples), history.CumulativeLengthGet(), history.RefreshTimestampGet()) == (
+        kestrix.HTTPMultiDataList, 0, 0, 5)
+    for latest in (history.CumulativeLatestGet, history.IntervalLatestGet):
+        with pytest.raises(kestrix.ConfigError):
+            latest()
+
+
+def test_handles_of_released_objects_raise_reference_error(site):
+    port, _, ts = site
+    c = port.ProtocolHttpMultiClientAdd()
+    history = c.ResultHistoryGet()
+    held, listed = history.CumulativeLatestGet(), history.IntervalGet()
+    history.Clear()
+    assert (history.CumulativeLengthGet(), history.IntervalLengthGet(), history.RefreshTimestampGet()) == (0, 0, 77)
+    for call in (held.TimestampGet, lambda: listed[0].TimestampGet()):
+        with pytest.raises(ReferenceError):
+            call()
+    history.Refresh()
+    sample, snapshot = history.IntervalLatestGet(), c.ResultGet()
+    port.ProtocolHttpMultiClientRemove(c)
+    for call in (sample.TimestampGet, snapshot.TimestampGet, history.CumulativeLengthGet, c.DurationGet):
+        with pytest.raises(ReferenceError):
+            call()
