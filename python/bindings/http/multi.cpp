@@ -60,7 +60,7 @@ KX_TYPED(KestrixPort, ProtocolHttpMultiServerRemove, kWait, nullptr, void(Remove
 #define KX_MULTI_FETCHED_ONCE " Asked of the server until a value is known, then answered from it."
 #define KX_MULTI_HELD " Answered from the value last set; sends nothing."
 
-// The flow of a client.
+// The flow of a client, and the serving of a server.
 KX_METHOD(HTTPMultiClient, Start, kWait,
           "\n\nStarts the flow: the client keeps up to the maximum number of concurrent requests running "
           "towards the remote address and port until its duration, size or connection limit is reached."
@@ -74,89 +74,39 @@ KX_METHOD(HTTPMultiClient, StatusGet, kWait,
 KX_METHOD(HTTPMultiClient, FinishedGet, kWait,
           KX_MULTI_GET_DOC("Returns whether the flow has finished or was stopped." KX_MULTI_ASKED,
                            "finished = client.FinishedGet()", "bool"))
-KX_METHOD(HTTPMultiClient, ResultGet, kWait,
-          KX_MULTI_GET_DOC("Returns the client's cumulative counters; the first call reads them from the server, "
-                           "later calls return the same snapshot without refreshing it.",
-                           "snapshot = client.ResultGet()", "HTTPMultiResultSnapshot"))
-KX_METHOD(HTTPMultiClient, ResultHistoryGet, kWait,
-          KX_MULTI_GET_DOC("Returns the history of the client's counters; the first call fetches its samples, "
-                           "later calls return the same history without refreshing it.",
-                           "history = client.ResultHistoryGet()", "HTTPMultiResultHistory"))
+KX_METHOD(HTTPMultiServer, Start, kWait,
+          "\n\nStarts serving on the listening port; the status becomes Started." KX_EXAMPLE("server.Start()") "\n")
+KX_METHOD(HTTPMultiServer, Stop, kWait,
+          "\n\nStops serving; the status becomes Stopped." KX_EXAMPLE("server.Stop()") "\n")
 
-// The client's settings held once sent.
-KX_TYPED(HTTPMultiClient, DurationSet, kWait,
-         KX_MULTI_SET_DOC("Sets the total duration of the flow.", "client.DurationSet(10000000000)", "duration",
-                          "nanoseconds; 0 means no limit", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, DurationGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the total duration of the flow, in nanoseconds; 0 means no limit." KX_MULTI_HELD,
-                           "duration = client.DurationGet()", "int"))
-KX_TYPED(HTTPMultiClient, SizeSet, kWait,
-         KX_MULTI_SET_DOC("Sets the total number of bytes of all requests.", "client.SizeSet(100000000)", "size",
-                          "bytes; 0 means no limit", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SizeGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the total number of bytes of all requests; 0 means no limit." KX_MULTI_HELD,
-                           "size = client.SizeGet()", "int"))
-KX_TYPED(HTTPMultiClient, SessionDurationSet, kWait,
-         KX_MULTI_SET_DOC("Sets the duration of each request.", "client.SessionDurationSet(1000000000)", "duration",
-                          "nanoseconds; 0 means no limit", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SessionDurationGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the duration of each request, in nanoseconds; 0 means no limit." KX_MULTI_HELD,
-                           "duration = client.SessionDurationGet()", "int"))
-KX_TYPED(HTTPMultiClient, SessionSizeSet, kWait,
-         KX_MULTI_SET_DOC("Sets the number of bytes of each request.", "client.SessionSizeSet(1000000)", "size",
-                          "bytes; 0 means no limit", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SessionSizeGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the number of bytes of each request; 0 means no limit." KX_MULTI_HELD,
-                           "size = client.SessionSizeGet()", "int"))
-KX_TYPED(HTTPMultiClient, SessionRateLimitSet, kWait,
-         KX_MULTI_SET_DOC("Sets the rate limit of each request.", "client.SessionRateLimitSet(125000)", "rate",
-                          "bytes per second; 0 means no limit", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SessionRateLimitGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the rate limit of each request, in bytes per second; 0 means no limit."
-                           KX_MULTI_HELD,
-                           "rate = client.SessionRateLimitGet()", "int"))
-KX_TYPED(HTTPMultiClient, InitialTimeToWaitSet, kWait,
-         KX_MULTI_SET_DOC("Sets the time between the start and the first request.",
-                          "client.InitialTimeToWaitSet(500000000)", "duration", "nanoseconds", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, InitialTimeToWaitGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the time between the start and the first request, in nanoseconds."
-                           KX_MULTI_HELD,
-                           "duration = client.InitialTimeToWaitGet()", "int"))
-KX_TYPED(HTTPMultiClient, MaximumConcurrentRequestsSet, kWait,
-         KX_MULTI_SET_DOC("Sets the number of requests kept running at once.",
-                          "client.MaximumConcurrentRequestsSet(10)", "requests", "number of requests", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, MaximumConcurrentRequestsGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the number of requests kept running at once; 1 until set." KX_MULTI_HELD,
-                           "requests = client.MaximumConcurrentRequestsGet()", "int"))
-KX_TYPED(HTTPMultiClient, CumulativeConnectionLimitSet, kWait,
-         KX_MULTI_SET_DOC("Sets the total number of connections the flow opens.",
-                          "client.CumulativeConnectionLimitSet(1000)", "connections",
-                          "number of connections; 0 means no limit", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, CumulativeConnectionLimitGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the total number of connections the flow opens; 0 means no limit."
-                           KX_MULTI_HELD,
-                           "connections = client.CumulativeConnectionLimitGet()", "int"))
-KX_METHOD(HTTPMultiClient, RemoteAddressSet, kWait,
-          KX_MULTI_SET_DOC("Sets the address of the multi-session server, sent as given.",
-                           "client.RemoteAddressSet(\"10.0.0.10\")", "address", "IPv4 or IPv6 address", "str"))
-KX_METHOD(HTTPMultiClient, RemoteAddressGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the address of the multi-session server; empty until set." KX_MULTI_HELD,
-                           "address = client.RemoteAddressGet()", "str"))
-KX_TYPED(HTTPMultiClient, RemotePortSet, kWait,
-         KX_MULTI_SET_DOC("Sets the TCP port of the multi-session server.", "client.RemotePortSet(80)", "port",
-                          "TCP port", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, RemotePortGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the TCP port of the multi-session server; 0 until set." KX_MULTI_HELD,
-                           "port = client.RemotePortGet()", "int"))
+// The client's settings held once sent: the getters send nothing. What
+// names the setting, Unit follows it in the getter's sentence, Code is the
+// example's argument, Param and Meaning the setter's parameter.
+#define KX_MULTI_HELD_ROWS(Name, Type, What, Unit, Code, Param, Meaning)                                          \
+    KX_TYPED(HTTPMultiClient, Name##Set, kWait,                                                                    \
+             KX_MULTI_SET_DOC("Sets " What ".", "client." #Name "Set(" Code ")", Param, Meaning, "int"), void(Type)) \
+    KX_METHOD(HTTPMultiClient, Name##Get, kLocal,                                                                  \
+              KX_MULTI_GET_DOC("Returns " What Unit "." KX_MULTI_HELD, Param " = client." #Name "Get()", "int"))
+
+KX_MULTI_HELD_ROWS(Duration, Int64, "the total duration of the flow", ", in nanoseconds; 0 means no limit",
+                   "10000000000", "duration", "nanoseconds; 0 means no limit")
+KX_MULTI_HELD_ROWS(Size, Int64, "the total number of bytes of all requests", "; 0 means no limit", "100000000",
+                   "size", "bytes; 0 means no limit")
+KX_MULTI_HELD_ROWS(SessionDuration, Int64, "the duration of each request", ", in nanoseconds; 0 means no limit",
+                   "1000000000", "duration", "nanoseconds; 0 means no limit")
+KX_MULTI_HELD_ROWS(SessionSize, Int64, "the number of bytes of each request", "; 0 means no limit", "1000000", "size",
+                   "bytes; 0 means no limit")
+KX_MULTI_HELD_ROWS(SessionRateLimit, Int64, "the rate limit of each request",
+                   ", in bytes per second; 0 means no limit", "125000", "rate", "bytes per second; 0 means no limit")
+KX_MULTI_HELD_ROWS(InitialTimeToWait, Int64, "the time between the start and the first request", ", in nanoseconds",
+                   "500000000", "duration", "nanoseconds")
+KX_MULTI_HELD_ROWS(MaximumConcurrentRequests, Int32, "the number of requests kept running at once", "; 1 until set",
+                   "10", "requests", "number of requests")
+KX_MULTI_HELD_ROWS(CumulativeConnectionLimit, Int32, "the total number of connections the flow opens",
+                   "; 0 means no limit", "1000", "connections", "number of connections; 0 means no limit")
+KX_MULTI_HELD_ROWS(RemotePort, Int32, "the TCP port of the multi-session server", "; 0 until set", "80", "port",
+                   "TCP port")
+KX_MULTI_HELD_ROWS(FlowLabel, Int32, "the IPv6 flow label of the requests", "", "12345", "label", "flow label")
 KX_TYPED(HTTPMultiClient, TypeOfServiceSet, kWait,
          KX_MULTI_SET_DOC("Sets the IPv4 type of service or IPv6 traffic class byte of the requests; only before "
                           "the port is started.",
@@ -166,13 +116,12 @@ KX_METHOD(HTTPMultiClient, TypeOfServiceGet, kLocal,
           KX_MULTI_GET_DOC("Returns the IPv4 type of service or IPv6 traffic class byte of the requests."
                            KX_MULTI_HELD,
                            "tos = client.TypeOfServiceGet()", "int"))
-KX_TYPED(HTTPMultiClient, FlowLabelSet, kWait,
-         KX_MULTI_SET_DOC("Sets the IPv6 flow label of the requests.", "client.FlowLabelSet(12345)", "label",
-                          "flow label", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, FlowLabelGet, kLocal,
-          KX_MULTI_GET_DOC("Returns the IPv6 flow label of the requests." KX_MULTI_HELD,
-                           "label = client.FlowLabelGet()", "int"))
+KX_METHOD(HTTPMultiClient, RemoteAddressSet, kWait,
+          KX_MULTI_SET_DOC("Sets the address of the multi-session server, sent as given.",
+                           "client.RemoteAddressSet(\"10.0.0.10\")", "address", "IPv4 or IPv6 address", "str"))
+KX_METHOD(HTTPMultiClient, RemoteAddressGet, kLocal,
+          KX_MULTI_GET_DOC("Returns the address of the multi-session server; empty until set." KX_MULTI_HELD,
+                           "address = client.RemoteAddressGet()", "str"))
 
 // The client's settings asked of the server until known.
 KX_TYPED(HTTPMultiClient, MaximumConcurrentConnectionAttemptsSet, kWait,
@@ -183,34 +132,6 @@ KX_TYPED(HTTPMultiClient, MaximumConcurrentConnectionAttemptsSet, kWait,
 KX_METHOD(HTTPMultiClient, MaximumConcurrentConnectionAttemptsGet, kWait,
           KX_MULTI_GET_DOC("Returns the number of TCP connection attempts kept running at once." KX_MULTI_FETCHED_ONCE,
                            "attempts = client.MaximumConcurrentConnectionAttemptsGet()", "int"))
-KX_TYPED(HTTPMultiClient, MaximumSegmentSizeSet, kWait,
-         KX_MULTI_SET_DOC("Sets the TCP maximum segment size.", "client.MaximumSegmentSizeSet(1460)", "size",
-                          "bytes, 1 to 65535", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, MaximumSegmentSizeGet, kWait,
-          KX_MULTI_GET_DOC("Returns the TCP maximum segment size, in bytes." KX_MULTI_FETCHED_ONCE,
-                           "size = client.MaximumSegmentSizeGet()", "int"))
-KX_TYPED(HTTPMultiClient, ReceiveWindowScalingValueSet, kWait,
-         KX_MULTI_SET_DOC("Sets the shift count of the TCP window scale option.",
-                          "client.ReceiveWindowScalingValueSet(7)", "scale", "0 to 8", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, ReceiveWindowScalingValueGet, kWait,
-          KX_MULTI_GET_DOC("Returns the shift count of the TCP window scale option." KX_MULTI_FETCHED_ONCE,
-                           "scale = client.ReceiveWindowScalingValueGet()", "int"))
-KX_TYPED(HTTPMultiClient, SamplingIntervalDurationSet, kWait,
-         KX_MULTI_SET_DOC("Sets the duration of one result sample.", "client.SamplingIntervalDurationSet(1000000000)",
-                          "duration", "nanoseconds", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SamplingIntervalDurationGet, kWait,
-          KX_MULTI_GET_DOC("Returns the duration of one result sample, in nanoseconds." KX_MULTI_FETCHED_ONCE,
-                           "duration = client.SamplingIntervalDurationGet()", "int"))
-KX_TYPED(HTTPMultiClient, SamplingBufferLengthSet, kWait,
-         KX_MULTI_SET_DOC("Sets the number of samples kept in the server-side buffer.",
-                          "client.SamplingBufferLengthSet(10)", "length", "number of samples", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiClient, SamplingBufferLengthGet, kWait,
-          KX_MULTI_GET_DOC("Returns the number of samples kept in the server-side buffer." KX_MULTI_FETCHED_ONCE,
-                           "length = client.SamplingBufferLengthGet()", "int"))
 KX_OVERLOADED(HTTPMultiClient, HttpMethodSet, kWait,
               KX_MULTI_SET_DOC("Sets the HTTP method of the requests, as an HTTPRequestMethod value or its name "
                                "in any case.",
@@ -229,62 +150,13 @@ KX_TYPED(HTTPMultiClient, LocalPortRangeSet, kWait,
 KX_METHOD(HTTPMultiClient, LocalPortRangeGet, kWait,
           KX_MULTI_GET_DOC("Returns the first and the last local TCP port of the requests." KX_MULTI_FETCHED_ONCE,
                            "first, last = client.LocalPortRangeGet()", "IntegerList"))
-KX_METHOD(HTTPMultiClient, TcpPragueEnable, kWait,
-          KX_MULTI_SET_DOC("Turns TCP Prague on or off.", "client.TcpPragueEnable(True)", "enable",
-                           "True for on", "bool"))
-KX_METHOD(HTTPMultiClient, TcpPragueIsEnabled, kWait,
-          KX_MULTI_GET_DOC("Returns whether TCP Prague is on: the value last set, or the server's answer on every "
-                           "call until one was set.",
-                           "enabled = client.TcpPragueIsEnabled()", "bool"))
 
-// The client's settings asked of the server on every call.
-KX_TYPED(HTTPMultiClient, ReceiveWindowInitialSizeSet, kWait,
-         KX_MULTI_SET_DOC("Sets the initial TCP receive window.", "client.ReceiveWindowInitialSizeSet(65535)",
-                          "size", "bytes, 1 to 65535", "int"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, ReceiveWindowInitialSizeGet, kWait,
-          KX_MULTI_GET_DOC("Returns the initial TCP receive window, in bytes." KX_MULTI_ASKED,
-                           "size = client.ReceiveWindowInitialSizeGet()", "int"))
-KX_METHOD(HTTPMultiClient, ReceiveWindowScalingEnable, kWait,
-          KX_MULTI_SET_DOC("Turns the TCP window scale option on or off.", "client.ReceiveWindowScalingEnable(True)",
-                           "enable", "True for on", "bool"))
-KX_METHOD(HTTPMultiClient, ReceiveWindowScalingIsEnabled, kWait,
-          KX_MULTI_GET_DOC("Returns whether the TCP window scale option is on." KX_MULTI_ASKED,
-                           "enabled = client.ReceiveWindowScalingIsEnabled()", "bool"))
-KX_TYPED(HTTPMultiClient, SlowStartThresholdSet, kWait,
-         KX_MULTI_SET_RAISES_DOC("Sets the initial TCP slow-start threshold.", "client.SlowStartThresholdSet(65535)",
-                                 "threshold", "bytes", "for a value that is not positive"),
-         void(Int32))
-KX_METHOD(HTTPMultiClient, SlowStartThresholdGet, kWait,
-          KX_MULTI_GET_DOC("Returns the initial TCP slow-start threshold, in bytes." KX_MULTI_ASKED,
-                           "threshold = client.SlowStartThresholdGet()", "int"))
-KX_METHOD(HTTPMultiClient, TcpCongestionAvoidanceAlgorithmSet, kWait,
-          KX_MULTI_SET_DOC("Sets the TCP congestion avoidance algorithm.",
-                           "client.TcpCongestionAvoidanceAlgorithmSet(TCPCongestionAvoidanceAlgorithm_Sack)",
-                           "algorithm", "TCPCongestionAvoidanceAlgorithm value", "int"))
-KX_METHOD(HTTPMultiClient, TcpCongestionAvoidanceAlgorithmGet, kWait,
-          KX_MULTI_GET_DOC("Returns the TCP congestion avoidance algorithm, a TCPCongestionAvoidanceAlgorithm value."
-                           KX_MULTI_ASKED,
-                           "algorithm = client.TcpCongestionAvoidanceAlgorithmGet()", "int"))
-
-// The server: its status is kept here, its settings asked of the traffic
-// server until known.
-KX_METHOD(HTTPMultiServer, Start, kWait,
-          "\n\nStarts serving on the listening port; the status becomes Started." KX_EXAMPLE("server.Start()") "\n")
-KX_METHOD(HTTPMultiServer, Stop, kWait,
-          "\n\nStops serving; the status becomes Stopped." KX_EXAMPLE("server.Stop()") "\n")
+// The server's own: its status is kept here, its listening port asked of
+// the traffic server until known.
 KX_METHOD(HTTPMultiServer, StatusGet, kLocal,
           KX_MULTI_GET_DOC("Returns the status, an HTTPMultiServerStatus value: Stopped until a start was accepted. "
                            "Sends nothing.",
                            "status = server.StatusGet()", "int"))
-KX_METHOD(HTTPMultiServer, ResultGet, kWait,
-          KX_MULTI_GET_DOC("Returns the server's cumulative counters; the first call reads them from the traffic "
-                           "server, later calls return the same snapshot without refreshing it.",
-                           "snapshot = server.ResultGet()", "HTTPMultiResultSnapshot"))
-KX_METHOD(HTTPMultiServer, ResultHistoryGet, kWait,
-          KX_MULTI_GET_DOC("Returns the history of the server's counters; the first call fetches its samples, "
-                           "later calls return the same history without refreshing it.",
-                           "history = server.ResultHistoryGet()", "HTTPMultiResultHistory"))
 KX_TYPED(HTTPMultiServer, PortSet, kWait,
          KX_MULTI_SET_RAISES_DOC("Sets the TCP port the server listens on.", "server.PortSet(8080)", "port",
                                  "TCP port, 1 to 65535", "outside 1 to 65535"),
@@ -292,70 +164,92 @@ KX_TYPED(HTTPMultiServer, PortSet, kWait,
 KX_METHOD(HTTPMultiServer, PortGet, kWait,
           KX_MULTI_GET_DOC("Returns the TCP port the server listens on." KX_MULTI_FETCHED_ONCE,
                            "port = server.PortGet()", "int"))
-KX_TYPED(HTTPMultiServer, MaximumSegmentSizeSet, kWait,
-         KX_MULTI_SET_RAISES_DOC("Sets the TCP maximum segment size.", "server.MaximumSegmentSizeSet(1460)", "size",
-                                 "bytes, 1 to 65535", "when out of range"),
-         void(Int32))
-KX_METHOD(HTTPMultiServer, MaximumSegmentSizeGet, kWait,
-          KX_MULTI_GET_DOC("Returns the TCP maximum segment size, in bytes." KX_MULTI_FETCHED_ONCE,
-                           "size = server.MaximumSegmentSizeGet()", "int"))
-KX_TYPED(HTTPMultiServer, ReceiveWindowInitialSizeSet, kWait,
-         KX_MULTI_SET_RAISES_DOC("Sets the initial TCP receive window.", "server.ReceiveWindowInitialSizeSet(65535)",
-                                 "size", "bytes, 1 to 65535", "when out of range"),
-         void(Int32))
-KX_METHOD(HTTPMultiServer, ReceiveWindowInitialSizeGet, kWait,
-          KX_MULTI_GET_DOC("Returns the initial TCP receive window, in bytes." KX_MULTI_FETCHED_ONCE,
-                           "size = server.ReceiveWindowInitialSizeGet()", "int"))
-KX_METHOD(HTTPMultiServer, ReceiveWindowScalingEnable, kWait,
-          KX_MULTI_SET_DOC("Turns the TCP window scale option on or off.", "server.ReceiveWindowScalingEnable(True)",
-                           "enable", "True for on", "bool"))
-KX_METHOD(HTTPMultiServer, ReceiveWindowScalingIsEnabled, kWait,
-          KX_MULTI_GET_DOC("Returns whether the TCP window scale option is on." KX_MULTI_FETCHED_ONCE,
-                           "enabled = server.ReceiveWindowScalingIsEnabled()", "bool"))
-KX_TYPED(HTTPMultiServer, ReceiveWindowScalingValueSet, kWait,
-         KX_MULTI_SET_RAISES_DOC("Sets the shift count of the TCP window scale option.",
-                                 "server.ReceiveWindowScalingValueSet(7)", "scale", "0 to 8", "when out of range"),
-         void(Int32))
-KX_METHOD(HTTPMultiServer, ReceiveWindowScalingValueGet, kWait,
-          KX_MULTI_GET_DOC("Returns the shift count of the TCP window scale option." KX_MULTI_FETCHED_ONCE,
-                           "scale = server.ReceiveWindowScalingValueGet()", "int"))
-KX_TYPED(HTTPMultiServer, SlowStartThresholdSet, kWait,
-         KX_MULTI_SET_RAISES_DOC("Sets the initial TCP slow-start threshold.", "server.SlowStartThresholdSet(65535)",
-                                 "threshold", "bytes", "for a value that is not positive"),
-         void(Int32))
-KX_METHOD(HTTPMultiServer, SlowStartThresholdGet, kWait,
-          KX_MULTI_GET_DOC("Returns the initial TCP slow-start threshold, in bytes." KX_MULTI_FETCHED_ONCE,
-                           "threshold = server.SlowStartThresholdGet()", "int"))
-KX_METHOD(HTTPMultiServer, TcpCongestionAvoidanceAlgorithmSet, kWait,
-          KX_MULTI_SET_DOC("Sets the TCP congestion avoidance algorithm of new connections.",
-                           "server.TcpCongestionAvoidanceAlgorithmSet(TCPCongestionAvoidanceAlgorithm_Sack)",
-                           "algorithm", "TCPCongestionAvoidanceAlgorithm value", "int"))
-KX_METHOD(HTTPMultiServer, TcpCongestionAvoidanceAlgorithmGet, kWait,
-          KX_MULTI_GET_DOC("Returns the TCP congestion avoidance algorithm of new connections, a "
-                           "TCPCongestionAvoidanceAlgorithm value." KX_MULTI_FETCHED_ONCE,
-                           "algorithm = server.TcpCongestionAvoidanceAlgorithmGet()", "int"))
-KX_METHOD(HTTPMultiServer, TcpPragueEnable, kWait,
-          KX_MULTI_SET_DOC("Turns TCP Prague on or off.", "server.TcpPragueEnable(True)", "enable", "True for on",
-                           "bool"))
-KX_METHOD(HTTPMultiServer, TcpPragueIsEnabled, kWait,
-          KX_MULTI_GET_DOC("Returns whether TCP Prague is on: the value last set, or the traffic server's answer on "
-                           "every call until one was set.",
-                           "enabled = server.TcpPragueIsEnabled()", "bool"))
-KX_TYPED(HTTPMultiServer, SamplingIntervalDurationSet, kWait,
-         KX_MULTI_SET_DOC("Sets the duration of one result sample.", "server.SamplingIntervalDurationSet(1000000000)",
-                          "duration", "nanoseconds", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiServer, SamplingIntervalDurationGet, kWait,
-          KX_MULTI_GET_DOC("Returns the duration of one result sample, in nanoseconds." KX_MULTI_FETCHED_ONCE,
-                           "duration = server.SamplingIntervalDurationGet()", "int"))
-KX_TYPED(HTTPMultiServer, SamplingBufferLengthSet, kWait,
-         KX_MULTI_SET_DOC("Sets the number of samples kept in the server-side buffer before they are fetched.",
-                          "server.SamplingBufferLengthSet(10)", "length", "number of samples", "int"),
-         void(Int64))
-KX_METHOD(HTTPMultiServer, SamplingBufferLengthGet, kWait,
-          KX_MULTI_GET_DOC("Returns the number of samples kept in the server-side buffer before they are fetched."
-                           KX_MULTI_FETCHED_ONCE,
-                           "length = server.SamplingBufferLengthGet()", "int"))
+
+// What a client and a server share: their results, the TCP settings of
+// their connections and the sampling of their history. Obj names the
+// object in examples; Asked is how the client asks for the settings it
+// does not hold (the server holds every one once known); Ranged writes a
+// setter that documents a range, with the error when the object checks it.
+#define KX_MULTI_RANGE_DOC(Text, Code, Param, Meaning) KX_MULTI_SET_DOC(Text, Code, Param, Meaning, "int")
+#define KX_MULTI_CHECKED_RANGE_DOC(Text, Code, Param, Meaning) \
+    KX_MULTI_SET_RAISES_DOC(Text, Code, Param, Meaning, "when out of range")
+#define KX_MULTI_SHARED_ROWS(Class, Obj, Asked, Ranged)                                                              \
+    KX_METHOD(Class, ResultGet, kWait,                                                                               \
+              KX_MULTI_GET_DOC("Returns the cumulative counters; the first call reads them from the server, later "  \
+                               "calls return the same snapshot without refreshing it.",                              \
+                               "snapshot = " Obj ".ResultGet()", "HTTPMultiResultSnapshot"))                         \
+    KX_METHOD(Class, ResultHistoryGet, kWait,                                                                        \
+              KX_MULTI_GET_DOC("Returns the history of the counters; the first call fetches its samples, later "     \
+                               "calls return the same history without refreshing it.",                               \
+                               "history = " Obj ".ResultHistoryGet()", "HTTPMultiResultHistory"))                    \
+    KX_TYPED(Class, MaximumSegmentSizeSet, kWait,                                                                    \
+             Ranged("Sets the TCP maximum segment size.", Obj ".MaximumSegmentSizeSet(1460)", "size",                \
+                    "bytes, 1 to 65535"),                                                                            \
+             void(Int32))                                                                                            \
+    KX_METHOD(Class, MaximumSegmentSizeGet, kWait,                                                                   \
+              KX_MULTI_GET_DOC("Returns the TCP maximum segment size, in bytes." KX_MULTI_FETCHED_ONCE,             \
+                               "size = " Obj ".MaximumSegmentSizeGet()", "int"))                                     \
+    KX_TYPED(Class, ReceiveWindowInitialSizeSet, kWait,                                                              \
+             Ranged("Sets the initial TCP receive window.", Obj ".ReceiveWindowInitialSizeSet(65535)", "size",       \
+                    "bytes, 1 to 65535"),                                                                            \
+             void(Int32))                                                                                            \
+    KX_METHOD(Class, ReceiveWindowInitialSizeGet, kWait,                                                             \
+              KX_MULTI_GET_DOC("Returns the initial TCP receive window, in bytes." Asked,                           \
+                               "size = " Obj ".ReceiveWindowInitialSizeGet()", "int"))                               \
+    KX_METHOD(Class, ReceiveWindowScalingEnable, kWait,                                                              \
+              KX_MULTI_SET_DOC("Turns the TCP window scale option on or off.",                                       \
+                               Obj ".ReceiveWindowScalingEnable(True)", "enable", "True for on", "bool"))            \
+    KX_METHOD(Class, ReceiveWindowScalingIsEnabled, kWait,                                                           \
+              KX_MULTI_GET_DOC("Returns whether the TCP window scale option is on." Asked,                          \
+                               "enabled = " Obj ".ReceiveWindowScalingIsEnabled()", "bool"))                         \
+    KX_TYPED(Class, ReceiveWindowScalingValueSet, kWait,                                                             \
+             Ranged("Sets the shift count of the TCP window scale option.", Obj ".ReceiveWindowScalingValueSet(7)",  \
+                    "scale", "0 to 8"),                                                                              \
+             void(Int32))                                                                                            \
+    KX_METHOD(Class, ReceiveWindowScalingValueGet, kWait,                                                            \
+              KX_MULTI_GET_DOC("Returns the shift count of the TCP window scale option." KX_MULTI_FETCHED_ONCE,     \
+                               "scale = " Obj ".ReceiveWindowScalingValueGet()", "int"))                             \
+    KX_TYPED(Class, SlowStartThresholdSet, kWait,                                                                    \
+             KX_MULTI_SET_RAISES_DOC("Sets the initial TCP slow-start threshold.",                                   \
+                                     Obj ".SlowStartThresholdSet(65535)", "threshold", "bytes",                      \
+                                     "for a value that is not positive"),                                            \
+             void(Int32))                                                                                            \
+    KX_METHOD(Class, SlowStartThresholdGet, kWait,                                                                   \
+              KX_MULTI_GET_DOC("Returns the initial TCP slow-start threshold, in bytes." Asked,                     \
+                               "threshold = " Obj ".SlowStartThresholdGet()", "int"))                                \
+    KX_METHOD(Class, TcpCongestionAvoidanceAlgorithmSet, kWait,                                                      \
+              KX_MULTI_SET_DOC("Sets the TCP congestion avoidance algorithm of new connections.",                    \
+                               Obj ".TcpCongestionAvoidanceAlgorithmSet(TCPCongestionAvoidanceAlgorithm_Sack)",      \
+                               "algorithm", "TCPCongestionAvoidanceAlgorithm value", "int"))                         \
+    KX_METHOD(Class, TcpCongestionAvoidanceAlgorithmGet, kWait,                                                      \
+              KX_MULTI_GET_DOC("Returns the TCP congestion avoidance algorithm of new connections, a "               \
+                               "TCPCongestionAvoidanceAlgorithm value." Asked,                                       \
+                               "algorithm = " Obj ".TcpCongestionAvoidanceAlgorithmGet()", "int"))                   \
+    KX_METHOD(Class, TcpPragueEnable, kWait,                                                                         \
+              KX_MULTI_SET_DOC("Turns TCP Prague on or off.", Obj ".TcpPragueEnable(True)", "enable", "True for on", \
+                               "bool"))                                                                              \
+    KX_METHOD(Class, TcpPragueIsEnabled, kWait,                                                                      \
+              KX_MULTI_GET_DOC("Returns whether TCP Prague is on: the value last set, or the server's answer on "   \
+                               "every call until one was set.",                                                      \
+                               "enabled = " Obj ".TcpPragueIsEnabled()", "bool"))                                    \
+    KX_TYPED(Class, SamplingIntervalDurationSet, kWait,                                                              \
+             KX_MULTI_SET_DOC("Sets the duration of one result sample.",                                             \
+                              Obj ".SamplingIntervalDurationSet(1000000000)", "duration", "nanoseconds", "int"),     \
+             void(Int64))                                                                                            \
+    KX_METHOD(Class, SamplingIntervalDurationGet, kWait,                                                             \
+              KX_MULTI_GET_DOC("Returns the duration of one result sample, in nanoseconds." KX_MULTI_FETCHED_ONCE,  \
+                               "duration = " Obj ".SamplingIntervalDurationGet()", "int"))                           \
+    KX_TYPED(Class, SamplingBufferLengthSet, kWait,                                                                  \
+             KX_MULTI_SET_DOC("Sets the number of samples kept in the server-side buffer before they are fetched.", \
+                              Obj ".SamplingBufferLengthSet(10)", "length", "number of samples", "int"),             \
+             void(Int64))                                                                                            \
+    KX_METHOD(Class, SamplingBufferLengthGet, kWait,                                                                 \
+              KX_MULTI_GET_DOC("Returns the number of samples kept in the server-side buffer before they are "       \
+                               "fetched." KX_MULTI_FETCHED_ONCE,                                                     \
+                               "length = " Obj ".SamplingBufferLengthGet()", "int"))
+
+KX_MULTI_SHARED_ROWS(HTTPMultiClient, "client", KX_MULTI_ASKED, KX_MULTI_RANGE_DOC)
+KX_MULTI_SHARED_ROWS(HTTPMultiServer, "server", KX_MULTI_FETCHED_ONCE, KX_MULTI_CHECKED_RANGE_DOC)
 
 // The counters a snapshot and a sample share, read from what the last
 // refresh stored.

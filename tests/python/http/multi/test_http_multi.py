@@ -35,6 +35,10 @@ def history_payload(timestamp, interval, cumulative):
                      {"LIST": [counter_map(p) for p in cumulative]}]}
 
 
+def what(error):
+    return kx.KestrixAPIException_what(error)
+
+
 def int32(value):
     return {"payload": {"INT32": [value]}}
 
@@ -155,47 +159,102 @@ def test_the_port_lists_its_clients_and_servers_and_removes_them(site):
             call()
 
 
-# (setter, its arguments, the command it sends with the values after the id,
-# getter, what the getter returns, the command the getter sends or None)
-CLIENT_SETTINGS = [
-    ("DurationSet", (10**10,), ("SetTotalDuration", 10**10), "DurationGet", 10**10, None),
-    ("SizeSet", (2**40,), ("SetTotalSize", 2**40), "SizeGet", 2**40, None),
-    ("SessionDurationSet", (10**9,), ("SetSessionDuration", 10**9), "SessionDurationGet", 10**9, None),
-    ("SessionSizeSet", (10**6,), ("SetSessionSize", 10**6), "SessionSizeGet", 10**6, None),
-    ("SessionRateLimitSet", (125000,), ("SetSessionRateLimit", 125000), "SessionRateLimitGet", 125000, None),
-    ("InitialTimeToWaitSet", (5 * 10**8,), ("SetInitialTimeToWait", 5 * 10**8), "InitialTimeToWaitGet", 5 * 10**8,
+# (family, setter, its arguments, the command it sends with the values after
+# the id, getter, what the getter returns then, the command the getter sends
+# or None)
+SETTINGS = [
+    ("MultiClient", "DurationSet", (10**10,), ("SetTotalDuration", 10**10), "DurationGet", 10**10, None),
+    ("MultiClient", "SizeSet", (2**40,), ("SetTotalSize", 2**40), "SizeGet", 2**40, None),
+    ("MultiClient", "SessionDurationSet", (10**9,), ("SetSessionDuration", 10**9), "SessionDurationGet", 10**9,
      None),
-    ("MaximumConcurrentRequestsSet", (10,), ("SetMaximumConcurrentRequests", 10), "MaximumConcurrentRequestsGet", 10,
-     None),
-    ("CumulativeConnectionLimitSet", (1000,), ("SetCumulativeConnectionLimit", 1000), "CumulativeConnectionLimitGet",
-     1000, None),
-    ("RemoteAddressSet", ("10.0.0.10\0x",), ("SetRemoteAddress", "10.0.0.10\0x"), "RemoteAddressGet", "10.0.0.10\0x",
-     None),
-    ("RemotePortSet", (True,), ("SetRemotePort", 1), "RemotePortGet", 1, None),
-    ("TypeOfServiceSet", (32,), ("SetTypeOfService", 32), "TypeOfServiceGet", 32, None),
-    ("FlowLabelSet", (-1,), ("SetFlowLabel", -1), "FlowLabelGet", -1, None),
-    ("MaximumConcurrentConnectionAttemptsSet", (5,), ("SetMaximumConcurrentConnectionAttempts", 5),
+    ("MultiClient", "SessionSizeSet", (10**6,), ("SetSessionSize", 10**6), "SessionSizeGet", 10**6, None),
+    ("MultiClient", "SessionRateLimitSet", (125000,), ("SetSessionRateLimit", 125000), "SessionRateLimitGet",
+     125000, None),
+    ("MultiClient", "InitialTimeToWaitSet", (5 * 10**8,), ("SetInitialTimeToWait", 5 * 10**8),
+     "InitialTimeToWaitGet", 5 * 10**8, None),
+    ("MultiClient", "MaximumConcurrentRequestsSet", (10,), ("SetMaximumConcurrentRequests", 10),
+     "MaximumConcurrentRequestsGet", 10, None),
+    ("MultiClient", "CumulativeConnectionLimitSet", (1000,), ("SetCumulativeConnectionLimit", 1000),
+     "CumulativeConnectionLimitGet", 1000, None),
+    ("MultiClient", "RemoteAddressSet", ("10.0.0.10\0x",), ("SetRemoteAddress", "10.0.0.10\0x"), "RemoteAddressGet",
+     "10.0.0.10\0x", None),
+    ("MultiClient", "RemotePortSet", (True,), ("SetRemotePort", 1), "RemotePortGet", 1, None),
+    ("MultiClient", "TypeOfServiceSet", (32,), ("SetTypeOfService", 32), "TypeOfServiceGet", 32, None),
+    ("MultiClient", "FlowLabelSet", (-1,), ("SetFlowLabel", -1), "FlowLabelGet", -1, None),
+    ("MultiClient", "MaximumConcurrentConnectionAttemptsSet", (5,), ("SetMaximumConcurrentConnectionAttempts", 5),
      "MaximumConcurrentConnectionAttemptsGet", 5, None),
-    ("MaximumSegmentSizeSet", (1400,), ("SetMaximumSegmentSize", 1400), "MaximumSegmentSizeGet", 1400, None),
-    ("ReceiveWindowScalingValueSet", (8,), ("SetReceiveWindowScale", 8), "ReceiveWindowScalingValueGet", 8, None),
-    ("SamplingIntervalDurationSet", (2**40,), ("SetSnapshotInterval", 2**40), "SamplingIntervalDurationGet", 2**40,
+    ("MultiClient", "MaximumSegmentSizeSet", (1400,), ("SetMaximumSegmentSize", 1400), "MaximumSegmentSizeGet", 1400,
      None),
-    ("SamplingBufferLengthSet", (100,), ("SetSnapshotBufferLength", 100), "SamplingBufferLengthGet", 100, None),
-    ("HttpMethodSet", (kx.HTTPRequestMethod_Put,), ("SetHTTPMethod", "PUT"), "HttpMethodGet",
+    ("MultiClient", "ReceiveWindowScalingValueSet", (8,), ("SetReceiveWindowScale", 8),
+     "ReceiveWindowScalingValueGet", 8, None),
+    ("MultiClient", "SamplingIntervalDurationSet", (2**40,), ("SetSnapshotInterval", 2**40),
+     "SamplingIntervalDurationGet", 2**40, None),
+    ("MultiClient", "SamplingBufferLengthSet", (100,), ("SetSnapshotBufferLength", 100), "SamplingBufferLengthGet",
+     100, None),
+    ("MultiClient", "HttpMethodSet", (kx.HTTPRequestMethod_Put,), ("SetHTTPMethod", "PUT"), "HttpMethodGet",
      kx.HTTPRequestMethod_Put, None),
-    ("HttpMethodSet", ("delete",), ("SetHTTPMethod", "DELETE"), "HttpMethodGet", kx.HTTPRequestMethod_Delete, None),
-    ("LocalPortRangeSet", (30000, 20000), ("SetLocalPortRange", 30000, 20000), "LocalPortRangeGet", [30000, 20000],
-     None),
-    ("TcpPragueEnable", (False,), ("SetPragueEnabled", 0), "TcpPragueIsEnabled", False, None),
-    ("ReceiveWindowInitialSizeSet", (1000,), ("SetInitialWindowSize", 1000), "ReceiveWindowInitialSizeGet", 65535,
-     "GetInitialWindowSize"),
-    ("ReceiveWindowScalingEnable", (True,), ("SetWindowScaleEnabled", 1), "ReceiveWindowScalingIsEnabled", False,
-     "IsWindowScaleEnabled"),
-    ("SlowStartThresholdSet", (100,), ("SetSlowStartThreshold", 100), "SlowStartThresholdGet", 4096,
+    ("MultiClient", "HttpMethodSet", ("delete",), ("SetHTTPMethod", "DELETE"), "HttpMethodGet",
+     kx.HTTPRequestMethod_Delete, None),
+    ("MultiClient", "LocalPortRangeSet", (30000, 20000), ("SetLocalPortRange", 30000, 20000), "LocalPortRangeGet",
+     [30000, 20000], None),
+    ("MultiClient", "TcpPragueEnable", (False,), ("SetPragueEnabled", 0), "TcpPragueIsEnabled", False, None),
+    ("MultiClient", "ReceiveWindowInitialSizeSet", (1000,), ("SetInitialWindowSize", 1000),
+     "ReceiveWindowInitialSizeGet", 65535, "GetInitialWindowSize"),
+    ("MultiClient", "ReceiveWindowScalingEnable", (True,), ("SetWindowScaleEnabled", 1),
+     "ReceiveWindowScalingIsEnabled", False, "IsWindowScaleEnabled"),
+    ("MultiClient", "SlowStartThresholdSet", (100,), ("SetSlowStartThreshold", 100), "SlowStartThresholdGet", 4096,
      "GetSlowStartThreshold"),
-    ("TcpCongestionAvoidanceAlgorithmSet", (kx.TCPCongestionAvoidanceAlgorithm_SackWithCubic,),
+    ("MultiClient", "TcpCongestionAvoidanceAlgorithmSet", (kx.TCPCongestionAvoidanceAlgorithm_SackWithCubic,),
      ("SetCongestionAvoidanceAlgorithm", "sack-with-cubic"), "TcpCongestionAvoidanceAlgorithmGet",
      kx.TCPCongestionAvoidanceAlgorithm_NewRenoWithCubic, "GetCongestionAvoidanceAlgorithm"),
+    ("MultiServer", "PortSet", (70000,), ("SetPort", 70000), "PortGet", 70000, None),
+    ("MultiServer", "MaximumSegmentSizeSet", (1200,), ("SetMaximumSegmentSize", 1200), "MaximumSegmentSizeGet", 1200,
+     None),
+    ("MultiServer", "ReceiveWindowInitialSizeSet", (1000,), ("SetInitialWindowSize", 1000),
+     "ReceiveWindowInitialSizeGet", 1000, None),
+    ("MultiServer", "ReceiveWindowScalingEnable", (False,), ("SetWindowScaleEnabled", 0),
+     "ReceiveWindowScalingIsEnabled", False, None),
+    ("MultiServer", "ReceiveWindowScalingValueSet", (2,), ("SetWindowScaleFactor", 2), "ReceiveWindowScalingValueGet",
+     2, None),
+    ("MultiServer", "SlowStartThresholdSet", (100,), ("SetSlowStartThreshold", 100), "SlowStartThresholdGet", 100,
+     None),
+    ("MultiServer", "TcpCongestionAvoidanceAlgorithmSet", (kx.TCPCongestionAvoidanceAlgorithm_NewReno,),
+     ("SetCongestionAvoidanceAlgorithm", "newreno"), "TcpCongestionAvoidanceAlgorithmGet",
+     kx.TCPCongestionAvoidanceAlgorithm_NewReno, None),
+    ("MultiServer", "TcpPragueEnable", (True,), ("SetPragueEnabled", 1), "TcpPragueIsEnabled", True, None),
+    ("MultiServer", "SamplingIntervalDurationSet", (2**40,), ("SetSnapshotInterval", 2**40),
+     "SamplingIntervalDurationGet", 2**40, None),
+    ("MultiServer", "SamplingBufferLengthSet", (7,), ("SetSnapshotBufferLength", 7), "SamplingBufferLengthGet", 7,
+     None),
+]
+
+# (family, getter of a new object, what it returns, the command it sends or None)
+NEW_READINGS = [
+    ("MultiClient", "DurationGet", 0, None), ("MultiClient", "SizeGet", 0, None),
+    ("MultiClient", "MaximumConcurrentRequestsGet", 1, None), ("MultiClient", "RemoteAddressGet", "", None),
+    ("MultiClient", "RemotePortGet", 0, None),
+    ("MultiClient", "StatusGet", kx.HTTPMultiClientStatus_Running, "GetStatus"),
+    ("MultiClient", "FinishedGet", False, "IsFinished"),
+    ("MultiClient", "MaximumSegmentSizeGet", 1460, "GetMaximumSegmentSize"),
+    ("MultiClient", "MaximumConcurrentConnectionAttemptsGet", 6, "GetMaximumConcurrentConnectionAttempts"),
+    ("MultiClient", "ReceiveWindowScalingValueGet", 7, "GetReceiveWindowScale"),
+    ("MultiClient", "SamplingIntervalDurationGet", 2_000_000_000, "GetSnapshotInterval"),
+    ("MultiClient", "SamplingBufferLengthGet", 12, "GetSnapshotBufferLength"),
+    ("MultiClient", "HttpMethodGet", kx.HTTPRequestMethod_Post, "GetHTTPMethod"),
+    ("MultiClient", "LocalPortRangeGet", [1024, 2047], "GetLocalPortRange"),
+    ("MultiClient", "TcpPragueIsEnabled", True, "IsPragueEnabled"),
+    ("MultiServer", "StatusGet", kx.HTTPMultiServerStatus_Stopped, None),
+    ("MultiServer", "PortGet", 80, "GetPort"),
+    ("MultiServer", "MaximumSegmentSizeGet", 1400, "GetMaximumSegmentSize"),
+    ("MultiServer", "ReceiveWindowInitialSizeGet", 32768, "GetInitialWindowSize"),
+    ("MultiServer", "ReceiveWindowScalingIsEnabled", True, "IsWindowScaleEnabled"),
+    ("MultiServer", "ReceiveWindowScalingValueGet", 3, "GetWindowScaleFactor"),
+    ("MultiServer", "SlowStartThresholdGet", 8192, "GetSlowStartThreshold"),
+    ("MultiServer", "TcpCongestionAvoidanceAlgorithmGet", kx.TCPCongestionAvoidanceAlgorithm_Sack,
+     "GetCongestionAvoidanceAlgorithm"),
+    ("MultiServer", "TcpPragueIsEnabled", False, "IsPragueEnabled"),
+    ("MultiServer", "SamplingIntervalDurationGet", 500_000_000, "GetSnapshotInterval"),
+    ("MultiServer", "SamplingBufferLengthGet", 30, "GetSnapshotBufferLength"),
 ]
 
 
@@ -212,40 +271,35 @@ def one_command(family, name, object_id, *values):
     return [(f"HTTP.{family}.{name}", [object_id, *values])] if name else []
 
 
-@pytest.mark.parametrize("setter, args, command, getter, value, asks", CLIENT_SETTINGS,
-                         ids=[f"{row[0]}{row[1]!r}" for row in CLIENT_SETTINGS])
-def test_a_client_setting_is_sent_and_read_back(client, setter, args, command, getter, value, asks):
-    c, ts = client
+@pytest.fixture
+def owners(site):
+    """{family: (a new object of it, its remote id)}."""
+    port, _, _ = site
+    return {"MultiClient": (port.ProtocolHttpMultiClientAdd(), CLIENT_ID),
+            "MultiServer": (port.ProtocolHttpMultiServerAdd(), SERVER_ID)}
+
+
+@pytest.mark.parametrize("family, setter, args, command, getter, value, asks", SETTINGS,
+                         ids=[f"{row[0]}-{row[1]}{row[2]!r}" for row in SETTINGS])
+def test_a_setting_is_sent_and_read_back(site, owners, family, setter, args, command, getter, value, asks):
+    ts = site[2]
+    owner, owner_id = owners[family]
     mark = len(ts.journal())
-    assert getattr(c, setter)(*args) is None
-    assert sent(ts, mark) == one_command("MultiClient", *command[:1], CLIENT_ID, *command[1:])
+    assert getattr(owner, setter)(*args) is None
+    assert sent(ts, mark) == one_command(family, command[0], owner_id, *command[1:])
     mark = len(ts.journal())
-    assert reading(getattr(c, getter)()) == expected(value)
-    assert sent(ts, mark) == one_command("MultiClient", asks, CLIENT_ID)
+    assert reading(getattr(owner, getter)()) == expected(value)
+    assert sent(ts, mark) == one_command(family, asks, owner_id)
 
 
-# (getter of a new client, what it returns, the command it sends or None)
-NEW_CLIENT_READINGS = [
-    ("DurationGet", 0, None), ("SizeGet", 0, None), ("MaximumConcurrentRequestsGet", 1, None),
-    ("RemoteAddressGet", "", None), ("RemotePortGet", 0, None),
-    ("StatusGet", kx.HTTPMultiClientStatus_Running, "GetStatus"), ("FinishedGet", False, "IsFinished"),
-    ("MaximumSegmentSizeGet", 1460, "GetMaximumSegmentSize"),
-    ("MaximumConcurrentConnectionAttemptsGet", 6, "GetMaximumConcurrentConnectionAttempts"),
-    ("ReceiveWindowScalingValueGet", 7, "GetReceiveWindowScale"),
-    ("SamplingIntervalDurationGet", 2_000_000_000, "GetSnapshotInterval"),
-    ("SamplingBufferLengthGet", 12, "GetSnapshotBufferLength"),
-    ("HttpMethodGet", kx.HTTPRequestMethod_Post, "GetHTTPMethod"),
-    ("LocalPortRangeGet", [1024, 2047], "GetLocalPortRange"),
-    ("TcpPragueIsEnabled", True, "IsPragueEnabled"),
-]
-
-
-@pytest.mark.parametrize("getter, value, asks", NEW_CLIENT_READINGS, ids=[row[0] for row in NEW_CLIENT_READINGS])
-def test_a_new_client_reads(client, getter, value, asks):
-    c, ts = client
+@pytest.mark.parametrize("family, getter, value, asks", NEW_READINGS,
+                         ids=[f"{row[0]}-{row[1]}" for row in NEW_READINGS])
+def test_a_new_object_reads(site, owners, family, getter, value, asks):
+    ts = site[2]
+    owner, owner_id = owners[family]
     mark = len(ts.journal())
-    assert reading(getattr(c, getter)()) == expected(value)
-    assert sent(ts, mark) == one_command("MultiClient", asks, CLIENT_ID)
+    assert reading(getattr(owner, getter)()) == expected(value)
+    assert sent(ts, mark) == one_command(family, asks, owner_id)
 
 
 def test_the_client_flow_and_an_unknown_status(site, testserver_factory, root):
@@ -271,54 +325,6 @@ def test_the_status_constants():
         "HTTPMultiServerStatus_Stopped": 0, "HTTPMultiServerStatus_Started": 1}
 
 
-SERVER_SETTINGS = [
-    ("PortSet", (70000,), ("SetPort", 70000), "PortGet", 70000),
-    ("MaximumSegmentSizeSet", (1200,), ("SetMaximumSegmentSize", 1200), "MaximumSegmentSizeGet", 1200),
-    ("ReceiveWindowInitialSizeSet", (1000,), ("SetInitialWindowSize", 1000), "ReceiveWindowInitialSizeGet", 1000),
-    ("ReceiveWindowScalingEnable", (False,), ("SetWindowScaleEnabled", 0), "ReceiveWindowScalingIsEnabled", False),
-    ("ReceiveWindowScalingValueSet", (2,), ("SetWindowScaleFactor", 2), "ReceiveWindowScalingValueGet", 2),
-    ("SlowStartThresholdSet", (100,), ("SetSlowStartThreshold", 100), "SlowStartThresholdGet", 100),
-    ("TcpCongestionAvoidanceAlgorithmSet", (kx.TCPCongestionAvoidanceAlgorithm_NewReno,),
-     ("SetCongestionAvoidanceAlgorithm", "newreno"), "TcpCongestionAvoidanceAlgorithmGet",
-     kx.TCPCongestionAvoidanceAlgorithm_NewReno),
-    ("TcpPragueEnable", (True,), ("SetPragueEnabled", 1), "TcpPragueIsEnabled", True),
-    ("SamplingIntervalDurationSet", (2**40,), ("SetSnapshotInterval", 2**40), "SamplingIntervalDurationGet", 2**40),
-    ("SamplingBufferLengthSet", (7,), ("SetSnapshotBufferLength", 7), "SamplingBufferLengthGet", 7),
-]
-# (getter of a new server, what it returns, the command it sends or None)
-NEW_SERVER_READINGS = [
-    ("StatusGet", kx.HTTPMultiServerStatus_Stopped, None), ("PortGet", 80, "GetPort"),
-    ("MaximumSegmentSizeGet", 1400, "GetMaximumSegmentSize"),
-    ("ReceiveWindowInitialSizeGet", 32768, "GetInitialWindowSize"),
-    ("ReceiveWindowScalingIsEnabled", True, "IsWindowScaleEnabled"),
-    ("ReceiveWindowScalingValueGet", 3, "GetWindowScaleFactor"),
-    ("SlowStartThresholdGet", 8192, "GetSlowStartThreshold"),
-    ("TcpCongestionAvoidanceAlgorithmGet", kx.TCPCongestionAvoidanceAlgorithm_Sack, "GetCongestionAvoidanceAlgorithm"),
-    ("TcpPragueIsEnabled", False, "IsPragueEnabled"),
-    ("SamplingIntervalDurationGet", 500_000_000, "GetSnapshotInterval"),
-    ("SamplingBufferLengthGet", 30, "GetSnapshotBufferLength"),
-]
-
-
-@pytest.mark.parametrize("setter, args, command, getter, value", SERVER_SETTINGS, ids=[r[0] for r in SERVER_SETTINGS])
-def test_a_server_setting_is_sent_and_held(server, setter, args, command, getter, value):
-    s, ts = server
-    mark = len(ts.journal())
-    assert getattr(s, setter)(*args) is None
-    assert sent(ts, mark) == one_command("MultiServer", *command[:1], SERVER_ID, *command[1:])
-    mark = len(ts.journal())
-    assert reading(getattr(s, getter)()) == expected(value)
-    assert sent(ts, mark) == []
-
-
-@pytest.mark.parametrize("getter, value, asks", NEW_SERVER_READINGS, ids=[row[0] for row in NEW_SERVER_READINGS])
-def test_a_new_server_reads(server, getter, value, asks):
-    s, ts = server
-    mark = len(ts.journal())
-    assert reading(getattr(s, getter)()) == expected(value)
-    assert sent(ts, mark) == one_command("MultiServer", asks, SERVER_ID)
-
-
 def test_the_server_status_follows_start_and_stop_and_a_port_below_one_is_refused(server):
     s, ts = server
     mark = len(ts.journal())
@@ -328,7 +334,7 @@ def test_the_server_status_follows_start_and_stop_and_a_port_below_one_is_refuse
     assert s.StatusGet() == kx.HTTPMultiServerStatus_Stopped
     with pytest.raises(kestrix.ConfigError) as raised:
         s.PortSet(0)
-    assert kx.KestrixAPIException_what(raised.value) == "Invalid config: 0"
+    assert what(raised.value) == "Invalid config: 0"
     assert sent(ts, mark) == [("HTTP.MultiServer.Start", [SERVER_ID]), ("HTTP.MultiServer.Stop", [SERVER_ID])]
 
 
@@ -358,7 +364,7 @@ def test_client_snapshot_counters_arrive_as_python_values(client):
         11, 12, -1, -2, -3, -4, 31, 32, 42, -5)
     with pytest.raises(kestrix.DomainError) as raised:
         snapshot.RoundTripTimeMaximumGet(42)
-    assert kx.KestrixAPIException_what(raised.value) == "The counter MaximumRoundTripTime is unavailable"
+    assert what(raised.value) == "The counter MaximumRoundTripTime is unavailable"
     # The speeds: HTTP bytes over the HTTP or the TCP duration.
     rates = [snapshot.RxSpeedGet(), snapshot.TxSpeedGet(), snapshot.TcpRxSpeedGet(), snapshot.TcpTxSpeedGet()]
     assert [(type(r), r.ByteRateGet()) for r in rates] == [(kestrix.DataRate, 4000.0), (kestrix.DataRate, 0.0),
@@ -376,7 +382,7 @@ def test_client_snapshot_counters_arrive_as_python_values(client):
         5, 3)
     with pytest.raises(kestrix.DomainError) as raised:
         snapshot.DebugCountersGetByName("sessionsactive")
-    assert kx.KestrixAPIException_what(raised.value) == "The counter sessionsactive is unavailable"
+    assert what(raised.value) == "The counter sessionsactive is unavailable"
 
 
 def test_server_snapshot_counters(server):
@@ -391,11 +397,7 @@ def test_server_snapshot_counters(server):
                           (lambda: snapshot.TcpRxTimestampLastGet(-1), "RxSegmentsTCP")]:
         with pytest.raises(kestrix.DomainError) as raised:
             read()
-        assert kx.KestrixAPIException_what(raised.value) == f"The counter {counter} is unavailable"
-
-
-def what(error):
-    return kx.KestrixAPIException_what(error)
+        assert what(raised.value) == f"The counter {counter} is unavailable"
 
 
 def test_the_history_keeps_its_samples_in_the_order_received(client):
