@@ -108,6 +108,35 @@ inline std::unique_ptr<RPC::Client> Connect(const InProcessServer& server) {
     return std::make_unique<RPC::Client>(server.host(), server.port(), 10);
 }
 
+// A counter map reply, LIST[INT32 ids, INT64 values], as id -> value.
+using ReplyCounters = std::map<int, long long>;
+inline ReplyCounters ToCounters(const RecursiveAttribute& map) {
+    const auto& halves = map.checkedElements<RecursiveAttribute>();
+    const auto ids = RPC::Extract<std::vector<int>>(halves.at(0));
+    const auto values = RPC::Extract<std::vector<long long>>(halves.at(1));
+    EXPECT_EQ(ids.size(), values.size());
+    ReplyCounters counters;
+    for (std::size_t i = 0; i < ids.size() && i < values.size(); ++i) counters[ids[i]] = values[i];
+    return counters;
+}
+
+// A history reply: LIST[INT64 time, LIST of interval maps, LIST of
+// cumulative maps].
+struct ReplyHistory {
+    long long time;
+    std::vector<ReplyCounters> interval, cumulative;
+};
+inline ReplyHistory ToHistory(const RecursiveAttribute& reply) {
+    const auto& parts = reply.checkedElements<RecursiveAttribute>();
+    EXPECT_EQ(parts.size(), 3u);
+    ReplyHistory history{RPC::Extract<long long>(parts.at(0)), {}, {}};
+    for (const auto& map : parts.at(1).checkedElements<RecursiveAttribute>()) history.interval.push_back(ToCounters(map));
+    for (const auto& map : parts.at(2).checkedElements<RecursiveAttribute>()) {
+        history.cumulative.push_back(ToCounters(map));
+    }
+    return history;
+}
+
 }  // namespace testserver
 }  // namespace kestrix
 

@@ -22,36 +22,13 @@ namespace kestrix {
 namespace testserver {
 namespace {
 
-using Counters = std::map<int, long long>;
+using Counters = ReplyCounters;
 
 constexpr long long kMs = 1000000;
 constexpr int kConfiguration = 100, kScheduled = 110, kRunning = 120, kFinished = 130, kStopped = 140;
 
-// One counter map: LIST[INT32 ids, INT64 values].
-Counters ToCounters(const RecursiveAttribute& map) {
-    const auto& halves = map.checkedElements<RecursiveAttribute>();
-    const auto ids = RPC::Extract<std::vector<int>>(halves.at(0));
-    const auto values = RPC::Extract<std::vector<long long>>(halves.at(1));
-    EXPECT_EQ(ids.size(), values.size());
-    Counters counters;
-    for (std::size_t i = 0; i < ids.size() && i < values.size(); ++i) counters[ids[i]] = values[i];
-    return counters;
-}
 
-struct History {
-    long long time;
-    std::vector<Counters> interval, cumulative;
-};
-History ToHistory(const RecursiveAttribute& reply) {
-    const auto& parts = reply.checkedElements<RecursiveAttribute>();
-    EXPECT_EQ(parts.size(), 3u);
-    History history{RPC::Extract<long long>(parts.at(0)), {}, {}};
-    for (const auto& map : parts.at(1).checkedElements<RecursiveAttribute>()) history.interval.push_back(ToCounters(map));
-    for (const auto& map : parts.at(2).checkedElements<RecursiveAttribute>()) {
-        history.cumulative.push_back(ToCounters(map));
-    }
-    return history;
-}
+using History = ReplyHistory;
 
 // The counters as the other side sees them: directions swapped, aborts
 // and resets swapped, nothing refused, a listener's state.
