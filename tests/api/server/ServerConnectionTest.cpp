@@ -646,6 +646,7 @@ TEST_F(ConnectionTest, TeardownReleasesUsersInterfacesAndChildrenInOrder) {
     InProcessServer& s = start(R"({"inventory": [{"type": "trunk", "interfaces": 2, "users": [["u@h"], []]},
         {"type": "nontrunk"}], "replies": {)" + PortReplies(3) +
                                R"(, "PacketDump.Create": {"payload": {"INT64": [700]}}, "PacketDump.Destroy": {},
+        "PacketDump.GetFilter": {"payload": {"STRING": [""]}}, "PacketDump.GetSnapshotLength": {"payload": {"INT32": [0]}},
         "InterfaceMonitor.Create": {"payload": {"INT64": [800]}}}})");
     KestrixServer* connection = connect(s);
     connection->PortCreate("nontrunk-1");
