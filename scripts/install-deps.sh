@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dev python3-pytest python3-pytest-xdist
   clang libclang-rt-dev
+  tcpdump
 )
 
 missing=()
