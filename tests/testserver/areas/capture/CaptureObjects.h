@@ -51,7 +51,7 @@ public:
     static constexpr const char* kKind = "PacketDump";
     const char* kind() const override { return kKind; }
 
-    // The stream stops growing at this many bytes.
+    // Records that would take the stream past this many bytes are left out.
     static constexpr std::size_t kStreamLimit = std::size_t(64) << 20;
 
     std::string filter;         // for the next start
