@@ -8,12 +8,8 @@
 // A map without frames carries no first or last time stamp and no frame
 // sizes.
 //
-// Filters are a small subset of BPF: the empty text matches every frame;
-// otherwise one or more clauses joined by "and", each "len OP N" (the
-// frame's size) or "ether[K] OP N" (the byte at offset K; false past the
-// end), with OP one of == = != < <= > >= and N, K decimal or 0x hex. Any
-// other text is refused with BadFilter (message: the text) and the
-// previous filter stays.
+// Filters are the subset of BPF of FrameFilter.h; a text outside it is
+// refused with BadFilter (message: the text) and the previous filter stays.
 //
 // The basic trigger's history (core/Sampling.h) starts at the first
 // counter or sampling request of the trigger.
@@ -23,18 +19,16 @@
 // above the maximum.
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "areas/port/PortObjects.h"
 #include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
+#include "areas/trigger/FrameFilter.h"
 #include "areas/trigger/TriggerObjects.h"
 #include "communication/Exceptions.h"
 #include "communication/SizeDistributionCounterTypes.h"
@@ -56,85 +50,6 @@ using SizeCounter = Orvanta::Communication::SizeDistribution::CounterId;
 
 constexpr long long kSizeRangeLow = 60;
 constexpr long long kSizeRangeHigh = 1518;
-
-// ---- filters ---------------------------------------------------------------
-
-struct FilterClause {
-    long long offset;  // -1: the frame's size; else the byte at this offset
-    std::string op;
-    long long value;
-};
-
-bool ParseFilterNumber(const std::string& text, long long& value) {
-    if (text.empty()) return false;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.size() > 15) return false;
-    for (char c : digits) {
-        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)))) {
-            return false;
-        }
-    }
-    value = std::strtoll(digits.c_str(), nullptr, hex ? 16 : 10);
-    return true;
-}
-
-bool ParseFilterClause(const std::string& field, const std::string& op, const std::string& number,
-                       FilterClause& clause) {
-    static const char* const kOps[] = {"==", "=", "!=", "<", "<=", ">", ">="};
-    if (std::find(std::begin(kOps), std::end(kOps), op) == std::end(kOps)) return false;
-    clause.op = op;
-    if (!ParseFilterNumber(number, clause.value)) return false;
-    if (field == "len") {
-        clause.offset = -1;
-        return true;
-    }
-    const std::string head = "ether[";
-    if (field.size() <= head.size() + 1 || field.compare(0, head.size(), head) != 0 || field.back() != ']') {
-        return false;
-    }
-    return ParseFilterNumber(field.substr(head.size(), field.size() - head.size() - 1), clause.offset);
-}
-
-// The clauses of `text`; BadFilter for a text outside the subset.
-std::vector<FilterClause> ParseFilter(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    std::vector<FilterClause> clauses;
-    for (std::size_t i = 0; i < words.size(); i += 4) {
-        FilterClause clause;
-        const bool last = i + 3 == words.size();
-        const bool joined = i + 3 < words.size() && words[i + 3] == "and" && i + 4 < words.size();
-        if (i + 3 > words.size() || !(last || joined) ||
-            !ParseFilterClause(words[i], words[i + 1], words[i + 2], clause)) {
-            Raise<Orvanta::Communication::BadFilter>(text);
-        }
-        clauses.push_back(clause);
-    }
-    return clauses;
-}
-
-bool FilterCompare(long long a, const std::string& op, long long b) {
-    if (op == "==" || op == "=") return a == b;
-    if (op == "!=") return a != b;
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    return a >= b;
-}
-
-bool FilterMatches(const std::vector<FilterClause>& clauses, const std::vector<unsigned char>& bytes) {
-    for (const FilterClause& clause : clauses) {
-        long long actual = static_cast<long long>(bytes.size());
-        if (clause.offset >= 0) {
-            if (clause.offset >= static_cast<long long>(bytes.size())) return false;
-            actual = bytes[static_cast<std::size_t>(clause.offset)];
-        }
-        if (!FilterCompare(actual, clause.op, clause.value)) return false;
-    }
-    return true;
-}
 
 // ---- counting --------------------------------------------------------------
 
