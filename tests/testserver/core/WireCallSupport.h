@@ -108,6 +108,28 @@ inline std::unique_ptr<RPC::Client> Connect(const InProcessServer& server) {
     return std::make_unique<RPC::Client>(server.host(), server.port(), 10);
 }
 
+// A test of one area's commands over one client connection.
+class WireCallTest : public TestServerFixture {
+protected:
+    void SetUp() override { client_ = Connect(server()); }
+    void TearDown() override {
+        client_.reset();
+        TestServerFixture::TearDown();
+    }
+
+    Answer call(const std::string& name, std::vector<RecursiveAttribute> args) {
+        return Call(*client_, name, L(std::move(args)));
+    }
+    // The payload of a request that must succeed.
+    RecursiveAttribute ok(const std::string& name, std::vector<RecursiveAttribute> args) {
+        const Answer answer = call(name, std::move(args));
+        EXPECT_EQ(answer.code, 100) << name << ": " << (answer.code == 101 ? answer.errorMessage() : "");
+        return answer.payload;
+    }
+
+    std::unique_ptr<RPC::Client> client_;
+};
+
 // A counter map reply, LIST[INT32 ids, INT64 values], as id -> value.
 using ReplyCounters = std::map<int, long long>;
 inline ReplyCounters ToCounters(const RecursiveAttribute& map) {

@@ -50,10 +50,10 @@ const std::vector<int> kMovingIds = {200, 210, 250, 260, 300, 310, 320, 350, 360
 
 // A multi-server on port "b@h" (IPv4 10.0.0.41), started, and multi-clients
 // on port "a@h".
-class HTTPMultiSessions : public TestServerFixture {
+class HTTPMultiSessions : public WireCallTest {
 protected:
     void SetUp() override {
-        client_ = Connect(server());
+        WireCallTest::SetUp();
         const RemoteId interface = server().onLoop([this] {
             return server().server().state().objects.all<Interface>().at(0)->id();
         });
@@ -63,20 +63,6 @@ protected:
         const RecursiveAttribute stack = ok("IPv4.AddIPv4Protocol", {serverPort_});
         ok("IPv4.SetIP", {stack, wire::Text("10.0.0.41")});
         multiServer_ = ok("HTTP.MultiServer.Create", {serverPort_});
-    }
-    void TearDown() override {
-        client_.reset();
-        TestServerFixture::TearDown();
-    }
-
-    Answer call(const std::string& name, std::vector<RecursiveAttribute> args) {
-        return Call(*client_, name, L(std::move(args)));
-    }
-    // The payload of a request that must succeed.
-    RecursiveAttribute ok(const std::string& name, std::vector<RecursiveAttribute> args) {
-        const Answer answer = call(name, std::move(args));
-        EXPECT_EQ(answer.code, 100) << name << ": " << (answer.code == 101 ? answer.errorMessage() : "");
-        return answer.payload;
     }
     std::string idText(const RecursiveAttribute& id) { return RemoteId(RPC::Extract<long long>(id)).toString(); }
 
@@ -99,7 +85,6 @@ protected:
         return ToCounters(ok("HTTP." + family + ".GetCumulativeSnapshot", {id}));
     }
 
-    std::unique_ptr<RPC::Client> client_;
     RecursiveAttribute clientPort_, serverPort_, multiServer_;
 };
 

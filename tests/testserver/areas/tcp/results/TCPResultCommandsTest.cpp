@@ -44,24 +44,8 @@ const std::vector<int> kCountIds = {130, 140, 150, 160, 170, 180, 190, 290, 300,
 // An HTTP client on one port whose request goes to an HTTP server on
 // another, with the session informations of both sides and the TCP
 // informations made on them.
-class TCPSessionInfo : public TestServerFixture {
+class TCPSessionInfo : public WireCallTest {
 protected:
-    void SetUp() override { client_ = Connect(server()); }
-    void TearDown() override {
-        client_.reset();
-        TestServerFixture::TearDown();
-    }
-
-    Answer call(const std::string& name, std::vector<RecursiveAttribute> args) {
-        return Call(*client_, name, L(std::move(args)));
-    }
-    // The payload of a request that must succeed.
-    RecursiveAttribute ok(const std::string& name, std::vector<RecursiveAttribute> args) {
-        const Answer answer = call(name, std::move(args));
-        EXPECT_EQ(answer.code, 100) << name << ": " << (answer.code == 101 ? answer.errorMessage() : "");
-        return answer.payload;
-    }
-
     // Sets up the client (a GET of `duration` ns at 1 MB/s) and its TCP
     // information, not yet started.
     void prepare(long long duration) {
@@ -102,7 +86,6 @@ protected:
         ASSERT_EQ(std::make_pair(state(tcpClient_), state(tcpServer_)), std::make_pair(kClosed, kClosed));
     }
 
-    std::unique_ptr<RPC::Client> client_;
     RecursiveAttribute httpServer_, httpClient_, schedule_, clientInfo_, serverInfo_, tcpClient_, tcpServer_;
 };
 
