@@ -58,6 +58,9 @@ ORVANTA_COMMAND(GetServerClientId, std::string(RPC::RemoteId));
 // when there is none.
 ORVANTA_COMMAND(RethrowException, void(RPC::RemoteId));
 ORVANTA_COMMAND(SetCaptureEnabled, void(RPC::RemoteId, bool));
+// The HTTP data the client received while capture was on: headers, then
+// payload, as received.
+ORVANTA_COMMAND(GetCapture, std::string(RPC::RemoteId));
 }  // namespace Client
 
 }  // namespace HTTP

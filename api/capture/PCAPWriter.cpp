@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/capture/CapturedFrame.h"
+#include "api/capture/LocalFile.h"
 #include "api/core/Exception.h"
 
 namespace API {
@@ -27,19 +28,11 @@ void PutLittleEndian32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-[[noreturn]] void ThrowPCAPFileError(const std::string& fileName, bool opening, int error) {
-    const std::string action = opening ? "cannot open " + fileName + " for writing" : "cannot write " + fileName;
-    throw PrivateExceptions::SystemError(action + ": " + std::strerror(error));
-}
-
 }  // namespace
 
 PCAPWriter::PCAPWriter(const std::string& fileName, PCAPPrecision precision)
     : precision_(precision), maxIncludedLength_(kMaxIncludedLength), fileName_(fileName), output_(nullptr) {
-    // The system would see the name only up to the zero byte.
-    if (fileName_.find('\0') != std::string::npos) throw PrivateExceptions::InvalidArgumentException(fileName_);
-    output_ = std::fopen(fileName_.c_str(), "wb");
-    if (!output_) ThrowPCAPFileError(fileName_, true, errno);
+    output_ = OpenLocalFile(fileName_);
 
     uint8_t header[24] = {};
     PutLittleEndian32(header, precision_ == PCAPPrecision::Nanoseconds ? kNanosecondMagic : kMicrosecondMagic);
@@ -74,12 +67,12 @@ void PCAPWriter::close() {
     if (!output_) return;
     std::FILE* output = output_;
     output_ = nullptr;
-    if (std::fclose(output) != 0) ThrowPCAPFileError(fileName_, false, errno);
+    if (std::fclose(output) != 0) ThrowLocalFileError(fileName_, false, errno);
 }
 
 void PCAPWriter::put(const void* data, std::size_t size) {
-    if (!output_) ThrowPCAPFileError(fileName_, false, EBADF);
-    if (std::fwrite(data, 1, size, output_) != size) ThrowPCAPFileError(fileName_, false, errno);
+    if (!output_) ThrowLocalFileError(fileName_, false, EBADF);
+    if (std::fwrite(data, 1, size, output_) != size) ThrowLocalFileError(fileName_, false, errno);
 }
 
 void WritePCAPFile(const std::string& fileName, PCAPPrecision precision, const std::vector<CapturedFrame*>& frames) {

@@ -92,6 +92,7 @@ bool HTTPClient::Initialize() {
 }
 
 bool HTTPClient::Finalize() {
+    capture_.reset();
     sessionInfo_.reset();
     ScheduleRemoveAll();
     state_.Release();

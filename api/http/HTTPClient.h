@@ -23,6 +23,7 @@
 
 namespace API {
 
+class CapturedHTTPData;
 class HTTPClientImpl;
 class HTTPResultHistory;
 class HTTPResultSnapshot;
@@ -43,7 +44,8 @@ public:
 
     // Registers "Request start type".
     bool Initialize() override;
-    // Releases the schedules, then sends "HTTP.Client.Destroy".
+    // Releases the captured data, the session information and the
+    // schedules, then sends "HTTP.Client.Destroy".
     bool Finalize() override;
 
     KestrixPort* PortGet() { return &OwnerGet(); }
@@ -113,6 +115,12 @@ public:
     // Whether the server captures the HTTP data the client receives.
     void CaptureEnable(bool enable);
     bool IsCaptureEnabled() const;
+    // A new copy of what the server captured ("HTTP.Client.GetCapture",
+    // waiting), kept in place of the one before, which is released; a
+    // failed fetch keeps the one before. Not owned by the caller.
+    CapturedHTTPData* CaptureGet();
+    // Releases the copy held; nothing without one.
+    void CaptureClear();
 
     // The session information of the client's request, made on first use
     // (with its snapshot) and kept until HttpSessionInfoDestroy or
@@ -139,6 +147,7 @@ private:
     RequestStartType startType_ = RequestStartType::Direct;
     PrivateImpl<HTTPClient, Impl> state_;
     ChildObject<HTTPSessionInfo> sessionInfo_;
+    ChildObject<CapturedHTTPData> capture_;
 };
 
 }  // namespace API
