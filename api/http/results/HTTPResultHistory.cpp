@@ -21,16 +21,6 @@ bool HTTPResultHistory::Initialize() {
     return AbstractObject::Initialize();
 }
 
-std::int64_t HTTPResultHistory::SamplingIntervalDurationGet() const {
-    return CounterResultHistory::SamplingIntervalDurationGet();
-}
-
-std::int64_t HTTPResultHistory::SamplingBufferLengthGet() const {
-    return CounterResultHistory::SamplingBufferLengthGet();
-}
-
-void HTTPResultHistory::Clear() { CounterResultHistory::Clear(); }
-
 std::string HTTPResultHistory::HistoryName() { return "HTTPSessionInfo"; }
 
 HTTPResultHistory* HTTPClient::ResultHistoryGet() { return HttpSessionInfoGet()->ResultHistoryGet(); }

@@ -46,11 +46,6 @@ public:
     // yet held).
     bool Initialize() override;
 
-    // Declared here for the binding, which binds a class's own methods.
-    std::int64_t SamplingIntervalDurationGet() const override;
-    std::int64_t SamplingBufferLengthGet() const override;
-    void Clear();
-
     // "HTTPSessionInfo", the name in WARNING lines.
     static std::string HistoryName();
 };

@@ -18,16 +18,6 @@ bool TCPResultHistory::Initialize() {
     return AbstractObject::Initialize();
 }
 
-std::int64_t TCPResultHistory::SamplingIntervalDurationGet() const {
-    return CounterResultHistory::SamplingIntervalDurationGet();
-}
-
-std::int64_t TCPResultHistory::SamplingBufferLengthGet() const {
-    return CounterResultHistory::SamplingBufferLengthGet();
-}
-
-void TCPResultHistory::Clear() { CounterResultHistory::Clear(); }
-
 std::string TCPResultHistory::HistoryName() { return "TCPSessionInfo"; }
 
 }  // namespace API

@@ -46,11 +46,6 @@ public:
     // yet held), then fetches the history once; its errors propagate.
     bool Initialize() override;
 
-    // Declared here for the binding, which binds a class's own methods.
-    std::int64_t SamplingIntervalDurationGet() const override;
-    std::int64_t SamplingBufferLengthGet() const override;
-    void Clear();
-
     TCPSessionInfo& GetTCPSessionInfo() const { return session_; }
 
     // "TCPSessionInfo", the name in WARNING lines.
