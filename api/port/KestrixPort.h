@@ -22,6 +22,7 @@ namespace API {
 using u_int32 = std::uint32_t;
 
 class Capability;
+class CaptureRawPacket;
 class EthernetConfiguration;
 class HTTPClient;
 class HTTPMultiClient;
@@ -116,8 +117,8 @@ public:
     std::vector<Stream*> TxStreamGet();
     void TxStreamRemove(Stream& stream);
     // Receivers: latency (api/latency/), out-of-sequence
-    // (api/outofsequence/) and triggers (api/trigger/). Add sends the
-    // receiver's create command and its empty filter.
+    // (api/outofsequence/), triggers (api/trigger/) and captures. Add sends
+    // the receiver's create command and its empty filter.
     LatencyBasic* RxLatencyBasicAdd();
     std::vector<LatencyBasic*> RxLatencyBasicGet();
     void RxLatencyBasicRemove(LatencyBasic& receiver);
@@ -133,6 +134,11 @@ public:
     TriggerSizeDistribution* RxTriggerSizeDistributionAdd();
     std::vector<TriggerSizeDistribution*> RxTriggerSizeDistributionGet();
     void RxTriggerSizeDistributionRemove(TriggerSizeDistribution& trigger);
+    // Raw packet captures (api/capture/); they record nothing until
+    // started.
+    CaptureRawPacket* RxCaptureBasicAdd();
+    std::vector<CaptureRawPacket*> RxCaptureBasicGet();
+    void RxCaptureBasicRemove(CaptureRawPacket& capture);
 
     void Start();
     void Stop();

@@ -73,6 +73,7 @@ public:
     ChildObjects<OutOfSequence> outOfSequences;
     ChildObjects<TriggerBasic> basicTriggers;
     ChildObjects<TriggerSizeDistribution> sizeDistributionTriggers;
+    ChildObjects<CaptureRawPacket> rawCaptures;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };

@@ -7,7 +7,8 @@
 // time stamp and its bytes whole; it takes them in when a command reads,
 // stops, clears or refilters it. A start discards what was held and
 // captures anew, a clear discards what was held and a running capture goes
-// on; a new filter counts from the time it is set. At most
+// on; a new filter discards what was held too (the counters start over)
+// and counts from the time it is set. At most
 // RawCapture::kFrameLimit frames are held.
 //
 // Status map (a counter map): 100 frames held, 110 their bytes, 120 frames
@@ -67,6 +68,8 @@ RecursiveAttribute CaptureSetFilter(Request& request) {
     const std::string filter = request.args.text(1);
     ParseFilter(filter);
     capture->filter = filter;
+    capture->frames.clear();
+    capture->bytes = 0;
     return wire::List();
 }
 

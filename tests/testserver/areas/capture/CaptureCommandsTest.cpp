@@ -17,7 +17,8 @@ using CaptureCommands = CaptureFixture;
 
 // Frames sent before the start are not taken, those after it are, whole,
 // stamped with their send times, in order; a filter keeps what matches,
-// counting from the time it is set, and a refused one leaves it in force.
+// counting from the time it is set and dropping what was held, and a
+// refused one leaves it in force.
 TEST_F(CaptureCommands, AStreamOfOnePortIsCapturedOnAnother) {
     const RemoteId receiver = newPort();
     const std::vector<std::string> contents = {Content(60, 'a'), Content(64, 'b'), Content(1514, 'c')};
@@ -36,8 +37,9 @@ TEST_F(CaptureCommands, AStreamOfOnePortIsCapturedOnAnother) {
     EXPECT_EQ(running.at(140), 3);
     EXPECT_EQ(frames(capture, 0, 1000), Expected(contents, t0, 30, 100000));
 
-    ok("Capture.Start", {wire::Id(capture)});
     ok("Capture.SetFilter", {wire::Id(capture), wire::Text("len == 64 and ether[0] = 0x62")});
+    EXPECT_EQ(status(capture).at(100), 0);
+    EXPECT_EQ(frames(capture, 0, 1000), std::vector<GotFrame>{});
     EXPECT_EQ(refusal("Capture.SetFilter", {wire::Id(capture), wire::Text("udp port 53")}),
               std::make_pair(ErrorTypeNames("BadFilter"), std::string("udp port 53")));
     ok("Stream.Start", {wire::Id(sent)});
