@@ -1,6 +1,7 @@
 #include "api/core/MetaData.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace API {
@@ -13,18 +14,24 @@ MetaData::~MetaData() {
     if (parent_) parent_->UnregisterChild(this);
     // Children that outlive this node (objects a script owns) lose their
     // parent instead of keeping a dangling one.
-    for (MetaData* child : children_) child->parent_ = nullptr;
+    for (MetaData* child : children_) {
+        child->parent_ = nullptr;
+        --child->listings_;
+    }
 }
 
 void MetaData::RegisterChild(MetaData* child) {
-    if (std::find(children_.begin(), children_.end(), child) != children_.end())
+    if (child->listings_ != 0 && std::find(children_.begin(), children_.end(), child) != children_.end())
         throw std::runtime_error("RegisterChild: object already registered.");
     children_.push_back(child);
+    ++child->listings_;
 }
 
 void MetaData::UnregisterChild(MetaData* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend()) return;
+    children_.erase(std::next(it).base());
+    --child->listings_;
 }
 
 void MetaData::RegisterAttributeImpl(const std::string& name, AttributeGetter getter) {

@@ -74,7 +74,8 @@ public:
     // registered." when it is listed already.
     void RegisterChild(MetaData* child);
     // Removes `child`, keeping the others' order; an unlisted node is ignored.
-    // The child keeps its parent link.
+    // The child keeps its parent link. The list is searched from its end,
+    // so releasing children from the newest costs no search.
     void UnregisterChild(MetaData* child);
 
     // Stores `getter` under `name`, replacing one stored there.
@@ -129,6 +130,9 @@ public:
 private:
     MetaData* parent_;
     std::vector<MetaData*> children_;
+    // The number of child lists this node is in; a node in none needs no
+    // search when registered.
+    std::size_t listings_ = 0;
     std::string name_;
     AttributeGetters attributes_;
 };
