@@ -271,6 +271,15 @@ bool Client::waitReplyFor(Pending& pending, std::chrono::steady_clock::duration 
     return impl_->channel->waitUntil(pending, std::chrono::steady_clock::now() + d);
 }
 
+void Client::requireCommandImpl(const std::string& name) const {
+    if (hasCommandImpl(name)) return;
+    try {
+        throw UnknownCommand(name);
+    } catch (...) {
+        std::rethrow_exception(MapCurrent(*impl_->mapper));
+    }
+}
+
 std::shared_ptr<Client::Pending> Client::call(const char* name, RecursiveAttribute args, bool now) const {
 #ifdef KESTRIX_CHECK_WAITS
     CheckMayWait(name);

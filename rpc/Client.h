@@ -226,6 +226,13 @@ public:
     bool hasCommand() const {
         return hasCommandImpl(Communication::GetTypeName(Identity<Cmd>()));
     }
+    // Throws UnknownCommand (mapped), as a call of it would, when the server
+    // did not list `name`; sends nothing.
+    void requireCommandImpl(const std::string& name) const;
+    template <class Cmd>
+    void requireCommand() const {
+        requireCommandImpl(Communication::GetTypeName(Identity<Cmd>()));
+    }
 
     // Sends one request whose replies, any number, all go to `callback` on
     // the I/O thread; returns its message id. No command check. Throws

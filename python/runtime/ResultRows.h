@@ -78,16 +78,25 @@
                                 ":type timestamp: int\n:rtype: " #Sample "\n:raises " KX_RESULT_NONE_HELD "\n", \
                                 API::Sample*(::kestrix::py::StdInt64) const)
 
-#define KX_RESULT_HISTORY_ROWS(Class, Sample, Example)                                                            \
+#define KX_RESULT_HISTORY_ROWS(Class, Sample, Example)                                                          \
+    KX_RESULT_HISTORY_ROWS_SAYING(                                                                             \
+        Class, Sample, Example,                                                                                \
+        "Sets the duration of one sampling interval. The samples held are released: sample objects obtained "  \
+        "before become unusable.",                                                                             \
+        "Returns the latest closed interval sample: the second newest, as the newest is still running, or the " \
+        "only one.")
+
+// KX_RESULT_HISTORY_ROWS for a history whose setting of the sampling
+// interval and whose latest interval sample behave otherwise: SetInterval
+// and IntervalLatest are their documentation sentences.
+#define KX_RESULT_HISTORY_ROWS_SAYING(Class, Sample, Example, SetInterval, IntervalLatest)                      \
     KX_RESULT_HISTORY_ROW(Class, Sample, SamplingIntervalDurationGet, ::kestrix::py::kWait,                     \
                           KX_DOC("Returns the duration of one sampling interval as the server uses it, in "      \
                                  "nanoseconds."                                                                  \
                                  Example("duration = history.SamplingIntervalDurationGet()"),                    \
                                  "int"))                                                                         \
     KX_RESULT_HISTORY_TYPED_ROW(Class, Sample, SamplingIntervalDurationSet, ::kestrix::py::kWait,               \
-                                "\n\nSets the duration of one sampling interval. The samples held are "          \
-                                "released: sample objects obtained before become unusable."                     \
-                                Example("history.SamplingIntervalDurationSet(500000000)")                        \
+                                "\n\n" SetInterval Example("history.SamplingIntervalDurationSet(500000000)")     \
                                 "\n\n:param duration: nanoseconds\n:type duration: int\n",                       \
                                 void(::kestrix::py::Int64))                                                      \
     KX_RESULT_HISTORY_ROW(Class, Sample, SamplingBufferLengthGet, ::kestrix::py::kWait,                         \
@@ -108,9 +117,7 @@
                                         #Sample, KX_RESULT_NONE_HELD))                                           \
     KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Interval, "interval", Example)                                     \
     KX_RESULT_HISTORY_ROW(Class, Sample, IntervalLatestGet, ::kestrix::py::kLocal,                              \
-                          KX_RESULT_DOC("Returns the latest closed interval sample: the second newest, as the "  \
-                                        "newest is still running, or the only one."                              \
-                                        Example("sample = history.IntervalLatestGet()"),                         \
+                          KX_RESULT_DOC(IntervalLatest Example("sample = history.IntervalLatestGet()"),           \
                                         #Sample, KX_RESULT_NONE_HELD))                                           \
     KX_RESULT_HISTORY_ROW(Class, Sample, RefreshTimestampGet, ::kestrix::py::kLocal,                            \
                           KX_DOC(KX_RESULT_REFRESH_TEXT Example("t = history.RefreshTimestampGet()"), "int"))    \
