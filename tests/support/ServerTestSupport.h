@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "api/core/ChildObject.h"
@@ -176,6 +179,34 @@ protected:
     }
     // Releases the root (and its connections) before the server stops.
     void releaseRoot() { root_.reset(); }
+
+    // Starts the server with these fixed replies ("replies" of a scenario)
+    // and without offering `removed`.
+    InProcessServer& startWith(std::map<std::string, std::vector<kestrix::testserver::FixedReply>> replies,
+                               const std::vector<std::string>& removed = {}) {
+        kestrix::testserver::Options options;
+        options.scenario.replies = std::move(replies);
+        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
+        return start(std::move(options));
+    }
+    // The commands journaled from position `mark` on.
+    static std::vector<std::string> CommandNamesSince(const InProcessServer& s, std::size_t mark) {
+        std::vector<std::string> names;
+        const std::vector<Json> journal = s.journal();
+        for (std::size_t i = mark; i < journal.size(); ++i) names.push_back(journal[i]["command"].asString());
+        return names;
+    }
+    // The same, each with its argument values in brackets ("Cmd [7] [udp]").
+    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
+        std::vector<std::string> lines;
+        const std::vector<Json> journal = s.journal();
+        for (std::size_t i = mark; i < journal.size(); ++i) {
+            std::string line = journal[i]["command"].asString();
+            for (const std::string& arg : JournalArgs(journal[i])) line += " [" + arg + "]";
+            lines.push_back(line);
+        }
+        return lines;
+    }
 
     // A result kind that "<command>/Batch" refreshes: `make` adds its owner
     // on a port, sets the owner's remote id and returns the result.

@@ -75,13 +75,6 @@ std::string FileBytes(const std::string& path) {
 
 class CaptureTest : public ConnectionTest {
 protected:
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
     KestrixPort* port(InProcessServer& s, const char* name = "trunk-1-1") {
         if (connection_ == nullptr) connection_ = connect(s);
         return connection_->PortCreate(name);
@@ -96,18 +89,6 @@ protected:
         stream->InterFrameGapSet(0);
         stream->Start();
         return stream;
-    }
-    // The journal from `mark` on, one line per request: the command and
-    // its arguments in brackets.
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> lines;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) {
-            std::string line = journal[i]["command"].asString();
-            for (const std::string& arg : JournalArgs(journal[i])) line += " [" + arg + "]";
-            lines.push_back(line);
-        }
-        return lines;
     }
     std::string path(const char* name) {
         const std::string p = ::testing::TempDir() + "capture_test_" + name;

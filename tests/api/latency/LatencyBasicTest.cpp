@@ -68,19 +68,6 @@ std::string Id(const Orvanta::RPC::AbstractClientObject& object) {
 class LatencyBasicTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s) { return connect(s)->PortCreate("trunk-1-1"); }
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> names;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) names.push_back(journal[i]["command"].asString());
-        return names;
-    }
     // Command name and arguments of each request since `mark`.
     static std::vector<std::pair<std::string, std::vector<std::string>>> RequestsSince(const InProcessServer& s,
                                                                                        std::size_t mark) {
@@ -162,7 +149,7 @@ TEST_F(LatencyBasicTest, FilterSetSendsThenCachesThenClearsAndARefusalChangesNot
     EXPECT_GE(refreshed, stamp);
     const std::size_t mark = s.journal().size();
     EXPECT_EQ(Raised([&] { rx->FilterSet("(udp"); }), "ConfigError: Bad filter: Invalid filter: (udp");
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Latency.Basic.SetFilter"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Latency.Basic.SetFilter"});
     EXPECT_EQ(rx->FilterGet(), "udp port 5000");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), refreshed);
     LatencyBasic* bare = port(s)->RxLatencyBasicAdd();
@@ -176,14 +163,14 @@ TEST_F(LatencyBasicTest, ResultClearClearsLocallyFirstAndKeepsTheSameObjects) {
     LatencyBasic* rx = port(s)->RxLatencyBasicAdd();
     std::size_t mark = s.journal().size();
     rx->ResultClear();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Latency.Basic.ClearCounters"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Latency.Basic.ClearCounters"});
 
     mark = s.journal().size();
     LatencyBasicResultSnapshot* snapshot = rx->ResultGet();
     EXPECT_EQ(rx->ResultGet(), snapshot);
     LatencyBasicResultHistory* history = rx->ResultHistoryGet();
     EXPECT_EQ(rx->ResultHistoryGet(), history);
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"Latency.Basic.GetCounters", "Latency.Basic.GetHistoryCounters"}));
     ASSERT_GE(history->CumulativeLengthGet(), 1u);
     proxy::Proxy<LatencyBasicResultData> sample(history->CumulativeGetByIndex(0));

@@ -65,13 +65,6 @@ using Requests = std::vector<std::pair<std::string, std::vector<std::string>>>;
 class LatencyDistributionTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s) { return connect(s)->PortCreate("trunk-1-1"); }
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
     static Requests RequestsSince(const InProcessServer& s, std::size_t mark) {
         Requests out;
         const std::vector<Json> journal = s.journal();

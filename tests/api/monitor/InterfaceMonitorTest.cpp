@@ -36,7 +36,6 @@ using API::InterfaceMonitorResultData;
 using API::InterfaceMonitorResultHistory;
 using API::InterfaceMonitorResultSnapshot;
 using kestrix::testserver::FixedReply;
-using kestrix::testserver::Options;
 using Orvanta::RPC::RecursiveAttribute;
 namespace MonitorWire = Orvanta::Communication::InterfaceMonitor;
 namespace wire = kestrix::testserver::wire;
@@ -67,28 +66,15 @@ protected:
     // `removed` are not offered.
     InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
                                const std::vector<std::string>& removed = {}) {
-        Options options;
-        for (const std::string& name : kSentWithoutWaiting) options.scenario.replies[name] = {Reply(wire::List({}), false)};
-        options.scenario.replies["InterfaceMonitor.Create"] = {Reply(wire::Int64(40), false)};
-        for (auto& entry : replies) options.scenario.replies[entry.first] = std::move(entry.second);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
+        for (const std::string& name : kSentWithoutWaiting) {
+            replies.emplace(name, std::vector<FixedReply>{Reply(wire::List({}), false)});
+        }
+        replies.emplace("InterfaceMonitor.Create", std::vector<FixedReply>{Reply(wire::Int64(40), false)});
+        return ConnectionTest::startWith(std::move(replies), removed);
     }
     InterfaceMonitor* monitor(InProcessServer& s) {
         connection_ = connect(s);
         return connection_->InterfaceMonitorCreate("trunk-1-1");
-    }
-    // The journal from `mark` on, one line per request, once `last` has
-    // arrived `count` times in all.
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> lines;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) {
-            std::string line = journal[i]["command"].asString();
-            for (const std::string& arg : JournalArgs(journal[i])) line += " [" + arg + "]";
-            lines.push_back(line);
-        }
-        return lines;
     }
 
     API::KestrixServer* connection_ = nullptr;

@@ -64,19 +64,6 @@ RecursiveAttribute HistoryReply(long long stamp, std::vector<RecursiveAttribute>
 class OutOfSequenceTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s) { return connect(s)->PortCreate("trunk-1-1"); }
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> names;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) names.push_back(journal[i]["command"].asString());
-        return names;
-    }
     // Command name and arguments of each journal entry from `mark` on.
     static std::vector<std::pair<std::string, std::vector<std::string>>> CallsSince(const InProcessServer& s,
                                                                                    std::size_t mark) {
@@ -116,7 +103,7 @@ TEST_F(OutOfSequenceTest, FilterIsCachedOnlyOnceAcceptedAndThenClearsTheResults)
 
     std::size_t mark = s.journal().size();
     rx->FilterSet("ip && dst port 9000");
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"OutOfSequence.SetFilter", "OutOfSequence.ClearCounters"}));
     EXPECT_EQ(rx->FilterGet(), "ip && dst port 9000");
     EXPECT_EQ(snapshot->RefreshTimestampGet(), 0);
@@ -124,7 +111,7 @@ TEST_F(OutOfSequenceTest, FilterIsCachedOnlyOnceAcceptedAndThenClearsTheResults)
 
     mark = s.journal().size();
     EXPECT_EQ(Raised([&] { rx->FilterSet("(ip"); }), "ConfigError: Bad filter: (ip");
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"OutOfSequence.SetFilter"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"OutOfSequence.SetFilter"});
     EXPECT_EQ(rx->FilterGet(), "ip && dst port 9000");
 }
 
@@ -145,9 +132,9 @@ TEST_F(OutOfSequenceTest, ResultClearBeforeAnyResultSendsOnlyTheClear) {
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     const std::size_t mark = s.journal().size();
     rx->ResultClear();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"OutOfSequence.ClearCounters"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"OutOfSequence.ClearCounters"});
     EXPECT_EQ(rx->ResultGet(), rx->ResultGet());
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"OutOfSequence.ClearCounters", "OutOfSequence.GetCounters"}));
 }
 
@@ -178,7 +165,7 @@ TEST_F(OutOfSequenceTest, TagOperationsAreOneCommandEachAndCacheNothing) {
     EXPECT_EQ(rx->GetTagMetrics(), (packet::TagMetrics{8, 4}));
     rx->SetDefaultTagMetrics();
     rx->SetDefaultTagFormat();
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"OutOfSequence.GetTagFormat", "OutOfSequence.GetTagFormat",
                                         "OutOfSequence.SetTagPosition", "OutOfSequence.GetTagPosition",
                                         "OutOfSequence.SetDefaultTagPosition", "OutOfSequence.GetTagPosition",
@@ -326,7 +313,7 @@ TEST_F(OutOfSequenceTest, MissingIntervalDurationComesFromTheHistory) {
     OutOfSequence* rx = port(s)->RxOutOfSequenceBasicAdd();
     std::size_t mark = s.journal().size();
     OutOfSequenceResultSnapshot* snapshot = rx->ResultGet();
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"OutOfSequence.GetCounters", "OutOfSequence.GetHistoryCounters",
                                         "OutOfSequence.GetIntervalDuration"}));
     EXPECT_EQ(snapshot->IntervalDurationGet(), 1000000000LL);
@@ -334,7 +321,7 @@ TEST_F(OutOfSequenceTest, MissingIntervalDurationComesFromTheHistory) {
 
     mark = s.journal().size();
     snapshot->Refresh();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"OutOfSequence.GetCounters"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"OutOfSequence.GetCounters"});
     EXPECT_EQ(snapshot->PacketCountGet(), 5);
     EXPECT_EQ(snapshot->IntervalDurationGet(), 1000000000LL);
 
@@ -370,13 +357,13 @@ TEST_F(OutOfSequenceTest, HistoryDescriptionAsksEachSettingOnce) {
               "  Sampling.BufferLength: 60\n"
               "  Sampling.Duration: 1.00s\n"
               "}\n");
-    EXPECT_EQ(CommandsSince(s, mark),
+    EXPECT_EQ(CommandNamesSince(s, mark),
               (std::vector<std::string>{"OutOfSequence.GetHistoryCounters", "OutOfSequence.GetIntervalBufferLength",
                                         "OutOfSequence.GetIntervalDuration"}));
     mark = s.journal().size();
     EXPECT_EQ(history->SamplingIntervalDurationGet(), 1000000000LL);
     EXPECT_EQ(history->SamplingBufferLengthGet(), 60);
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{});
 }
 
 TEST_F(OutOfSequenceTest, SampleReadsItsOwnCountersAndFallsBackOnTheHistorysInterval) {
@@ -408,11 +395,11 @@ TEST_F(OutOfSequenceTest, SampleReadsItsOwnCountersAndFallsBackOnTheHistorysInte
               "  Timestamp.First: (unavailable)\n"
               "  Timestamp.Last: (unavailable)\n"
               "}\n");
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{});
 
     EXPECT_EQ(cumulative->IntervalDurationGet(), 1000000000LL);
     EXPECT_EQ(cumulative->IntervalDurationGet(), 1000000000LL);
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"OutOfSequence.GetIntervalDuration"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"OutOfSequence.GetIntervalDuration"});
     EXPECT_EQ(cumulative->PacketCountMissingGet(), 3);
     history->Refresh();  // same time stamp: the counters are replaced whole
     EXPECT_EQ(cumulative->PacketCountGet(), 12);
@@ -445,12 +432,12 @@ TEST_F(OutOfSequenceTest, BatchedRefreshSendsOneRequestPerServerAndClass) {
         root().ResultsRefresh(results);
         const std::vector<Json> journal = s.journal();
         if (batched) {
-            EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{"OutOfSequence.GetCounters/Batch",
+            EXPECT_EQ(CommandNamesSince(s, mark), (std::vector<std::string>{"OutOfSequence.GetCounters/Batch",
                                                                         "OutOfSequence.GetHistoryCounters/Batch"}));
             EXPECT_EQ(FirstArgumentInts(journal[mark]), ids);
             EXPECT_EQ(FirstArgumentInts(journal[mark + 1]), ids);
         } else {
-            EXPECT_EQ(CommandsSince(s, mark),
+            EXPECT_EQ(CommandNamesSince(s, mark),
                       (std::vector<std::string>{"OutOfSequence.GetCounters", "OutOfSequence.GetCounters",
                                                 "OutOfSequence.GetCounters", "OutOfSequence.GetHistoryCounters",
                                                 "OutOfSequence.GetHistoryCounters",

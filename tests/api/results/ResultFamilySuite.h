@@ -92,18 +92,7 @@ class ResultFamilyTest : public ConnectionTest {
 protected:
     using Owner = typename Family::Owner;
 
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        return start(std::move(options));
-    }
     Owner* add(InProcessServer& s) { return Family::Add(*connect(s)->PortCreate("trunk-1-1")); }
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> names;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) names.push_back(journal[i]["command"].asString());
-        return names;
-    }
 };
 
 // ---- refreshes of every family ----------------------------------------------------
@@ -198,19 +187,19 @@ TYPED_TEST_P(SampledFamilyTest, MissingIntervalDurationFallsBackOnTheOwnersHisto
     std::size_t mark = s.journal().size();
     auto* snapshot = owner->ResultGet();
     if (!TypeParam::kSnapshotIntervalFromHistory) {
-        EXPECT_EQ(this->CommandsSince(s, mark), std::vector<std::string>{TypeParam::kCounters});
+        EXPECT_EQ(this->CommandNamesSince(s, mark), std::vector<std::string>{TypeParam::kCounters});
         EXPECT_EQ(Raised([&] { snapshot->IntervalDurationGet(); }),
                   "DomainError: The counter IntervalDuration is unavailable");
         return;
     }
-    EXPECT_EQ(this->CommandsSince(s, mark),
+    EXPECT_EQ(this->CommandNamesSince(s, mark),
               (std::vector<std::string>{TypeParam::kCounters, HistoryCommand<TypeParam>("GetHistoryCounters"),
                                         HistoryCommand<TypeParam>("GetIntervalDuration")}));
     EXPECT_EQ(snapshot->IntervalDurationGet(), kDefaultInterval);
     EXPECT_EQ(owner->ResultHistoryGet()->SamplingIntervalDurationGet(), kDefaultInterval);
     mark = s.journal().size();
     snapshot->Refresh();
-    EXPECT_EQ(this->CommandsSince(s, mark), std::vector<std::string>{TypeParam::kCounters});
+    EXPECT_EQ(this->CommandNamesSince(s, mark), std::vector<std::string>{TypeParam::kCounters});
     EXPECT_EQ(snapshot->IntervalDurationGet(), kDefaultInterval);
 }
 
@@ -261,7 +250,7 @@ TYPED_TEST_P(SampledFamilyTest, HistoryMergesInArrivalOrderAndSkipsSamplesWithou
     }
     const std::size_t mark = s.journal().size();
     history->Clear();
-    EXPECT_EQ(this->CommandsSince(s, mark), std::vector<std::string>{});
+    EXPECT_EQ(this->CommandNamesSince(s, mark), std::vector<std::string>{});
     EXPECT_EQ(samples.RefreshTimestampGet(), 3000);
     EXPECT_EQ(samples.IntervalLengthGet() + samples.CumulativeLengthGet(), 0u);
     EXPECT_EQ(Raised([&] { samples.IntervalLatestGet(); }), "ConfigError: Value outside of allowed range");
@@ -300,7 +289,7 @@ TYPED_TEST_P(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsThe
     EXPECT_EQ(history->SamplingIntervalDurationGet(), kDefaultInterval);
     EXPECT_EQ(history->SamplingBufferLengthGet(), kDefaultBufferLength);
     EXPECT_EQ(history->SamplingBufferLengthGet(), kDefaultBufferLength);
-    EXPECT_EQ(this->CommandsSince(s, mark), (std::vector<std::string>{getInterval, getLength}));
+    EXPECT_EQ(this->CommandNamesSince(s, mark), (std::vector<std::string>{getInterval, getLength}));
 
     proxy::Proxy<typename TypeParam::Sample> held(history->CumulativeGetByIndex(0));
     history->SamplingBufferLengthSet(10);
@@ -320,7 +309,7 @@ TYPED_TEST_P(SampledFamilyTest, SamplingSettingsAreCachedAndANewIntervalDropsThe
     EXPECT_EQ(history->CumulativeLengthGet(), 0u);
     const std::size_t set = s.journal().size();
     EXPECT_EQ(history->SamplingIntervalDurationGet(), 20000000);
-    EXPECT_EQ(this->CommandsSince(s, set), std::vector<std::string>{});
+    EXPECT_EQ(this->CommandNamesSince(s, set), std::vector<std::string>{});
     EXPECT_EQ(JournalArgs(s.journal(HistoryCommand<TypeParam>("SetIntervalDuration")).back()),
               (std::vector<std::string>{std::to_string(owner->getRemoteId().asInt64()), "20000000"}));
     EXPECT_EQ(s.journal(getInterval).size(), 1u);
@@ -356,12 +345,12 @@ TYPED_TEST_P(HistoryFamilyTest, SettingOfMinusOneIsAskedAgainOnlyWhereTheFamilyS
     std::vector<std::string> asked;
     for (int read = 0; read < (TypeParam::kNegativeSettingAskedAgain ? 3 : 1); ++read)
         asked.insert(asked.end(), {getInterval, getLength});
-    EXPECT_EQ(this->CommandsSince(s, mark), asked);
+    EXPECT_EQ(this->CommandNamesSince(s, mark), asked);
 
     history->SamplingBufferLengthSet(-1);
     mark = s.journal().size();
     EXPECT_EQ(history->SamplingBufferLengthGet(), -1);
-    EXPECT_EQ(this->CommandsSince(s, mark),
+    EXPECT_EQ(this->CommandNamesSince(s, mark),
               TypeParam::kNegativeSettingAskedAgain ? std::vector<std::string>{getLength} : std::vector<std::string>{});
 }
 

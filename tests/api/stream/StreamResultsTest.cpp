@@ -66,13 +66,6 @@ std::string Unavailable(const std::function<void()>& call) {
 class StreamResultsTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s) { return connect(s)->PortCreate("trunk-1-1"); }
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
     // A stream of two frames, 60 and 100 bytes, that has sent its five
     // frames (frames 0, 2, 4 are the first frame's, 1 and 3 the second's).
     Stream* sentStream(InProcessServer& s) {
@@ -83,12 +76,6 @@ protected:
         stream->InterFrameGapSet(0);
         stream->Start();
         return stream;
-    }
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> names;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) names.push_back(journal[i]["command"].asString());
-        return names;
     }
 };
 
@@ -104,7 +91,7 @@ TEST_F(StreamResultsTest, SnapshotsCountWhatTheStreamAndEachFrameSent) {
     EXPECT_EQ(stream->ResultGet(), snapshot);
     FrameResultSnapshot* a = first->ResultGet();
     FrameResultSnapshot* b = second->ResultGet();
-    EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{"Stream.GetCounters", "Frame.GetCumulativeSnapshot",
+    EXPECT_EQ(CommandNamesSince(s, mark), (std::vector<std::string>{"Stream.GetCounters", "Frame.GetCumulativeSnapshot",
                                                                 "Frame.GetCumulativeSnapshot"}));
 
     struct Row {
@@ -201,11 +188,11 @@ TEST_F(StreamResultsTest, SizeModifierTakesAMissingIntervalDurationFromTheFrames
     frame->ResultGet();  // makes the frame's history
     std::size_t mark = s.journal().size();
     FrameSizeModifierResultSnapshot sizes(*frame, *frame);
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
     EXPECT_EQ(sizes.IntervalDurationGet(), 1000000000LL);
     mark = s.journal().size();
     sizes.Refresh();
-    EXPECT_EQ(CommandsSince(s, mark).size(), 1u);
+    EXPECT_EQ(CommandNamesSince(s, mark).size(), 1u);
     sizes.Finalize();
 }
 
@@ -387,7 +374,7 @@ TEST_F(StreamResultsTest, SizeModifierClearIsLocalAndTheNextRefreshRestores) {
     FrameSizeModifierResultSnapshot sizes(*frame, *frame);
     const std::size_t mark = s.journal().size();
     sizes.Clear();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{});
     EXPECT_EQ(sizes.RefreshTimestampGet(), 0);
     EXPECT_EQ(sizes.PacketCountGet(60), 0);
     EXPECT_EQ(Unavailable([&] { sizes.PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
@@ -406,13 +393,13 @@ TEST_F(StreamResultsTest, SizeModifierKeepsItsCountsAndTheFrameClearsThem) {
     std::size_t mark = s.journal().size();
     FrameSizeModifierResultSnapshot* sizes = modifier->ResultGet();
     EXPECT_EQ(modifier->ResultGet(), sizes);
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Frame.GetFrameSizeModifierResult"});
     EXPECT_EQ(sizes->PacketCountGet(60), 3);
     EXPECT_EQ(sizes->PacketCountGet(), 3);
 
     mark = s.journal().size();
     frame->ResultClear();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Frame.ClearCounters"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Frame.ClearCounters"});
     EXPECT_EQ(sizes->RefreshTimestampGet(), 0);
     EXPECT_EQ(sizes->PacketCountGet(60), 0);
     EXPECT_EQ(Unavailable([&] { sizes->PacketCountGet(); }), "DomainError: The counter PacketCount is unavailable");
@@ -517,7 +504,7 @@ TEST_F(StreamResultsTest, RuntimeStatusFollowsTheStreamAndDescribesItself) {
     EXPECT_EQ(status->StatusGet(), StreamRuntimeStatus::transmit_status::ACTIVE);
     const std::size_t mark = s.journal().size();
     const std::string text = status->DescriptionGet();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Stream.GetRuntimeStatus"});
+    EXPECT_EQ(CommandNamesSince(s, mark), std::vector<std::string>{"Stream.GetRuntimeStatus"});
     EXPECT_EQ(text, "StreamRuntimeStatus: {\n"
                     "  ErrorSource: None\n"
                     "  ErrorStatus: None\n"

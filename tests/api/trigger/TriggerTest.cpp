@@ -73,13 +73,6 @@ std::vector<long long> Times(const std::vector<TriggerBasicResultData*>& samples
 class TriggerTest : public ConnectionTest {
 protected:
     KestrixPort* port(InProcessServer& s, const char* name = "trunk-1-1") { return connect(s)->PortCreate(name); }
-    InProcessServer& startWith(std::map<std::string, std::vector<FixedReply>> replies,
-                               std::vector<std::string> removed = {}) {
-        Options options;
-        options.scenario.replies = std::move(replies);
-        for (const std::string& name : removed) options.scenario.removedCommands.insert(name);
-        return start(std::move(options));
-    }
     // Starts, on `sender`, a stream that sends its frames of the given
     // sizes once each, all at once.
     static Stream* Send(KestrixPort& sender, const std::vector<std::size_t>& sizes) {
@@ -91,16 +84,6 @@ protected:
         stream->InterFrameGapSet(0);
         stream->Start();
         return stream;
-    }
-    static std::vector<std::string> CommandsSince(const InProcessServer& s, std::size_t mark) {
-        std::vector<std::string> names;
-        const std::vector<Json> journal = s.journal();
-        for (std::size_t i = mark; i < journal.size(); ++i) {
-            std::string line = journal[i]["command"].asString();
-            for (const std::string& arg : JournalArgs(journal[i])) line += " [" + arg + "]";
-            names.push_back(line);
-        }
-        return names;
     }
     static std::string Id(const Orvanta::RPC::AbstractClientObject& object) {
         return std::to_string(object.getRemoteId().asInt64());
