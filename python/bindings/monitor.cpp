@@ -108,7 +108,8 @@ KX_METHOD(InterfaceMonitor, ResultHistoryGet, kWait,
     KX_MONITOR_DIRECTION_ROWS(Class, Tx, "transmitted")
 
 KX_MONITOR_COUNTER_ROWS(InterfaceMonitorResultSnapshot)
-KX_RESULT_REFRESHED_ROWS(InterfaceMonitorResultSnapshot)
+KX_MEMBER(InterfaceMonitorResultSnapshot, RefreshTimestampGet, kLocal,
+          KX_DOC(KX_RESULT_REFRESH_TEXT KX_EXAMPLE("t = snapshot.RefreshTimestampGet()"), "int"))
 KX_MONITOR_COUNTER_ROWS(InterfaceMonitorResultData)
 
 KX_RESULT_HISTORY_ROWS_SAYING(InterfaceMonitorResultHistory, InterfaceMonitorResultData, KX_EXAMPLE,
