@@ -3,6 +3,8 @@
 // downloaded in chunks, single and batched refreshes, clears by Start and
 // FilterSet, PCAP files of what was downloaded, and the replies a real
 // server may give that the simulated one does not (scripted).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,7 +93,7 @@ protected:
         return stream;
     }
     std::string path(const char* name) {
-        const std::string p = ::testing::TempDir() + "capture_test_" + name;
+        const std::string p = ::testing::TempDir() + "capture_test_" + std::to_string(getpid()) + "_" + name;
         std::remove(p.c_str());
         files_.push_back(p);
         return p;

@@ -3,6 +3,8 @@
 // header and payload bytes whole (NUL bytes included) and keeps them
 // through refreshes, saves them unchanged, and the errors of a server
 // without the command and of a file that cannot be written.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +54,7 @@ protected:
         return c;
     }
     std::string path(const char* name) {
-        const std::string p = ::testing::TempDir() + "captured_http_data_test_" + name;
+        const std::string p = ::testing::TempDir() + "captured_http_data_test_" + std::to_string(getpid()) + "_" + name;
         files_.push_back(p);
         return p;
     }

@@ -4,6 +4,8 @@
 // retries after a failed request), and the files it leaves: written only
 // once the server accepted the start, ended by a write error that the next
 // call raises.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ protected:
     }
     PacketDump* dump() { return connection_->PacketDumpCreate("trunk-1-1"); }
     std::string path(const char* name) {
-        const std::string p = ::testing::TempDir() + "packet_dump_test_" + name;
+        const std::string p = ::testing::TempDir() + "packet_dump_test_" + std::to_string(getpid()) + "_" + name;
         std::remove(p.c_str());
         files_.push_back(p);
         return p;
