@@ -117,6 +117,16 @@ void Register(Object cls) {
 
 void Init(Object instance, Object handle);
 
+template <class T>
+void ReleaseAs(void* p) {
+    delete static_cast<T*>(p);
+}
+
+template <class T>
+struct ReleaseDecl {
+    ReleaseDecl() { SetRelease(TypeOf<T>(), &ReleaseAs<T>); }
+};
+
 }  // namespace py
 }  // namespace kestrix
 
@@ -176,6 +186,14 @@ void Init(Object instance, Object handle);
 #define KX_CONSTRUCTOR(PyName, Flags, Doc, ...)                               \
     KX_ROW(new_##PyName, (Flags) | ::kestrix::py::kNew, Doc, __VA_ARGS__)    \
     KX_ROW(PyName##_init, ::kestrix::py::kNoLibrary, nullptr, &::kestrix::py::Init)
+
+// new_<Class> of a client object that belongs to its Python object without
+// a destroy function: the object is deleted when its owned handle goes.
+#define KX_OWNED_CONSTRUCTOR(PyName, Type, Flags, Doc, ...) \
+    KX_CONSTRUCTOR(PyName, Flags, Doc, __VA_ARGS__)          \
+    namespace {                                              \
+    ::kestrix::py::ReleaseDecl<Type> kx_release_##PyName;    \
+    }
 
 // A destructor holds both locks: other threads read handles and values
 // under either one.
