@@ -82,6 +82,15 @@ struct Declared {
     operator T() const { return value; }
 };
 
+// ByValue<T>: a parameter the library takes as `const T&` that the
+// scripting surface converts and names as taken by value (Arg<T>): a text
+// refuses None with the plain message, not the null-reference one.
+template <class T>
+struct ByValue {
+    T value;
+    operator const T&() const { return value; }
+};
+
 // Removed<T>: the object a Remove takes out of a list (a T& parameter).
 // A handle whose object died stands for an object no longer in the list:
 // the call is skipped (p is null) instead of raising ReferenceError.
@@ -131,6 +140,8 @@ template <class T, const char* Name>
 struct IsMarker<Declared<T, Name>> : std::true_type {};
 template <class T>
 struct IsMarker<Removed<T>> : std::true_type {};
+template <class T>
+struct IsMarker<ByValue<T>> : std::true_type {};
 
 // The parameter that stands for the instance of a method: left out of
 // prototypes, which end in " const" when it is const.
@@ -327,6 +338,11 @@ struct Arg<T&, std::enable_if_t<kIsLibraryClass<T>>> {
     static const std::string& Text() { return detail::ReferenceText<T>(); }
     detail::ObjectRef<T> ref;
     bool checkElements = false;
+};
+
+template <class T>
+struct Arg<ByValue<T>> : Arg<T> {
+    ByValue<T> Get() const { return ByValue<T>{Arg<T>::Get()}; }
 };
 
 template <class T>

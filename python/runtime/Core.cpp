@@ -110,6 +110,7 @@ void Join(TypeInfo* info) {
     } else {
         info->canonical = it->second;
         if (!info->canonical->pyName) info->canonical->pyName = info->pyName;
+        if (!info->canonical->release) info->canonical->release = info->release;
     }
 }
 
@@ -177,6 +178,11 @@ void AddBase(TypeInfo* derived, TypeInfo* base, CastFn cast) {
 
 void SetPyName(TypeInfo* type, const char* name) {
     type->pyName = name;
+}
+
+void SetRelease(TypeInfo* type, void (*release)(void*)) {
+    type->release = release;
+    if (!type->canonical->release) type->canonical->release = release;
 }
 
 ClassDeclBase::ClassDeclBase(TypeInfo* type, const char* name) {
@@ -379,6 +385,20 @@ void Init(Object instance, Object handle) {
 
 namespace {
 
+// Frees what an owned handle holds through its type's release function,
+// under the library lock (other threads read the object tree under it),
+// unless the object died already.
+void ReleaseOwned(Handle* h) {
+    std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        Py_BEGIN_ALLOW_THREADS
+        lock.lock();
+        Py_END_ALLOW_THREADS
+    }
+    if (h->id.Alive()) h->type->release(h->ptr);
+    h->ptr = nullptr;
+}
+
 void HandleDealloc(PyObject* self) {
     Handle* h = reinterpret_cast<Handle*>(self);
     if (h->weakrefs) PyObject_ClearWeakRefs(self);
@@ -398,6 +418,8 @@ void HandleDealloc(PyObject* self) {
                 PyErr_WriteUnraisable(self);
             }
             PyErr_Restore(type, value, tb);
+        } else if (h->type->release) {
+            ReleaseOwned(h);
         } else {
             std::printf("kestrix: memory leak of type '%s': no destroy function found.\n",
                         h->type->Readable().c_str());

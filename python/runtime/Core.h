@@ -103,6 +103,9 @@ struct TypeInfo {
     std::string (*readable)();      // the type as the library declares it
     IdentifyFn identify;            // for client object types, else null
     const char* pyName = nullptr;   // scripting class name, when the type is a class
+    // Frees an owned object of this type whose class has no destroy
+    // function (objects the script makes with a constructor function only).
+    void (*release)(void*) = nullptr;
     TypeInfo* canonical = this;     // the process-wide descriptor of this key
     ClassData data;                 // on the canonical descriptor
     std::vector<Convertible> derived;                           // canonical: accepted in place of this type
@@ -123,6 +126,8 @@ TypeInfo* NewTypeInfo(const char* key, std::string (*readable)(), IdentifyFn ide
 // Records a direct base of `derived`.
 void AddBase(TypeInfo* derived, TypeInfo* base, CastFn cast);
 void SetPyName(TypeInfo* type, const char* name);
+// Records how an owned object of `type` is freed without a destroy function.
+void SetRelease(TypeInfo* type, void (*release)(void*));
 
 // Text forms of C++ types for messages.
 std::string DemangleName(const char* abiName);

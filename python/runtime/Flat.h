@@ -43,6 +43,9 @@ enum : unsigned {
     // (lists a library call may be walking, values an argument conversion
     // copies), possibly using Python objects (iterators) on the way
     kBothLocks = 1u << 6,
+    // the borrowed result is a part of the instance (a reference into it):
+    // its handle carries the instance's identity and dies with it
+    kPart = 1u << 7,
 };
 
 // The flags of a destructor row: one that computes locally holds both locks.
@@ -227,6 +230,10 @@ struct RawParam<Declared<T, Name>> {
 template <class T>
 struct RawParam<Removed<T>> {
     using type = T&;
+};
+template <class T>
+struct RawParam<ByValue<T>> {
+    using type = const T&;
 };
 template <class S>
 struct RawSignature;
@@ -473,6 +480,8 @@ struct ObjectResult {
             ptr = const_cast<T*>(&f());
         id = IdentityFor<T>(ptr);
     }
+    // kPart: the result lives exactly as long as `owner`.
+    void PartOf(Identity owner) { id = owner; }
     PyObject* Wrap() {
         if (!ptr) Py_RETURN_NONE;
         PyObject* h = NewHandle(ptr, TypeOf<T>(), (Flags & kNew) != 0, id);
@@ -608,6 +617,10 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
     Result<R, Flags> result;
     std::exception_ptr error;
     Death dead;
+    auto run = [&]() {
+        result.Run(invoke);
+        if constexpr ((Flags & kPart) != 0) result.PartOf(IdentityFor(std::get<0>(holders).ref.ptr()));
+    };
     auto body = [&]() noexcept {
         // Objects may have died while this thread waited for the library:
         // they are tested here, under the lock, at the moment of use.
@@ -618,14 +631,14 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
                 // A row that keeps the interpreter lock must not wait on a server.
                 Orvanta::RPC::ForbidWaitScope scope(name);
                 try {
-                    result.Run(invoke);
+                    run();
                 } catch (...) {
                     error = std::current_exception();
                 }
                 if (!scope.violation().empty())
                     error = std::make_exception_ptr(Orvanta::RPC::WaitForbidden(scope.violation()));
             } else {
-                result.Run(invoke);
+                run();
             }
         } catch (...) {
             error = std::current_exception();

@@ -517,7 +517,7 @@ PyObject* IteratorRead(const void* kind, const Handle* link, std::size_t i) {
         // The list may have been destroyed, or have shrunk, while this
         // thread waited for the library.
         const void* list = link->ptr;
-        if (!list) throw DeadList();
+        if (!list || !link->id.Alive()) throw DeadList();
         if (i >= SizeOf(list)) throw std::out_of_range("iterator out of range");
         return Checked(list, i);
     };

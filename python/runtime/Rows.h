@@ -32,7 +32,8 @@
 //       declares: integers name their declared type (Int32 'int32_t',
 //       UInt32 'u_int32', SizeT 'size_t', ... in Convert.h; a plain integer
 //       parameter fails the build), Declared<T, Name> any other spelling,
-//       Removed<T> the object a Remove takes out of a list; further
+//       Removed<T> the object a Remove takes out of a list, ByValue<T> a
+//       'const T&' converted and named as a T by value; further
 //       arguments are trailing defaults. The instance is const as the
 //       signature says: one without const names it non-const
 //       ('API::Frame *') also for a method C++ makes const.
@@ -55,6 +56,12 @@
 //       new_<Class> (a bare owned handle) and the <Class>_init hook.
 //   KX_DESTRUCTOR(DataRate, API::DataRate, kLocal)
 //       delete_<Class>: destroys what the handle owns.
+//   KX_OWNED_CONSTRUCTOR(CapturedFrame, API::CapturedFrame, kLocal, doc, &Construct<...>)
+//       KX_CONSTRUCTOR of a class without delete_<Class>: the object is
+//       deleted when its owned handle goes.
+// The flag kPart on a row that returns a reference into its instance
+// (KX_METHOD(CapturedFrame, BufferGet, kLocal | kPart, doc)) makes the
+// borrowed result die with the instance: ReferenceError after it.
 // Rows join the module's method table when the module starts; the order of
 // rows carries no meaning. Each api/<area>/ has its rows in
 // python/bindings/<area>.cpp and their census in python/manifest/<area>.txt;
@@ -117,6 +124,16 @@ void Register(Object cls) {
 
 void Init(Object instance, Object handle);
 
+template <class T>
+void ReleaseAs(void* p) {
+    delete static_cast<T*>(p);
+}
+
+template <class T>
+struct ReleaseDecl {
+    ReleaseDecl() { SetRelease(TypeOf<T>(), &ReleaseAs<T>); }
+};
+
 }  // namespace py
 }  // namespace kestrix
 
@@ -176,6 +193,14 @@ void Init(Object instance, Object handle);
 #define KX_CONSTRUCTOR(PyName, Flags, Doc, ...)                               \
     KX_ROW(new_##PyName, (Flags) | ::kestrix::py::kNew, Doc, __VA_ARGS__)    \
     KX_ROW(PyName##_init, ::kestrix::py::kNoLibrary, nullptr, &::kestrix::py::Init)
+
+// new_<Class> of a client object that belongs to its Python object without
+// a destroy function: the object is deleted when its owned handle goes.
+#define KX_OWNED_CONSTRUCTOR(PyName, Type, Flags, Doc, ...) \
+    KX_CONSTRUCTOR(PyName, Flags, Doc, __VA_ARGS__)          \
+    namespace {                                              \
+    ::kestrix::py::ReleaseDecl<Type> kx_release_##PyName;    \
+    }
 
 // A destructor holds both locks: other threads read handles and values
 // under either one.

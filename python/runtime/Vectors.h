@@ -287,9 +287,10 @@ public:
         Comparable(other);
         return pos_ == other.pos_;
     }
-    // The list; ReferenceError once it has been destroyed.
+    // The list; ReferenceError once it has been destroyed, or the object
+    // it is a part of has.
     const void* List() const {
-        if (!link_->ptr) {
+        if (!link_->ptr || !link_->id.Alive()) {
             PyErr_SetString(PyExc_ReferenceError, "the list behind this iterator no longer exists");
             throw PythonError();
         }
@@ -388,7 +389,7 @@ struct VectorOps {
         auto invoke = [&]() -> E {
             // The list may have been destroyed while this thread waited for the library.
             const V* v = static_cast<const V*>(link->ptr);
-            if (!v) throw DeadList();
+            if (!v || !link->id.Alive()) throw DeadList();
             return Checked(v->at(i));
         };
         return CallLibrary<E, kLocal | kContainer>("PyIterator_value", invoke, none, std::index_sequence<>());
