@@ -125,7 +125,7 @@ void BM_PacketDumpDownload(benchmark::State& state) {
         stream->Start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (dump->FileSizeGet() < kDumpBytes && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         dump->Stop();
 
