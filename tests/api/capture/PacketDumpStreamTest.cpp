@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,8 +96,10 @@ protected:
         ConnectionTest::TearDown();
         for (const std::string& p : files_) std::remove(p.c_str());
     }
+    // A file of this process alone: runs of the program may overlap.
     std::string path(const char* name) {
-        const std::string p = ::testing::TempDir() + "packet_dump_stream_test_" + name;
+        const std::string p =
+            ::testing::TempDir() + "packet_dump_stream_test_" + std::to_string(::getpid()) + "_" + name;
         std::remove(p.c_str());
         files_.push_back(p);
         return p;
