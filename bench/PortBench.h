@@ -59,6 +59,12 @@ public:
         }
         return count;
     }
+    // Requests of `command` the server has received.
+    long long requests(const std::string& command) const {
+        long long count = 0;
+        for (const ts::Json& entry : server_->journal()) count += entry["command"].asString() == command;
+        return count;
+    }
 
 private:
     struct BenchRoot : API::Kestrix {};
