@@ -138,7 +138,6 @@ void CaptureResultSnapshot::Clear() {
 
 std::size_t CaptureResultSnapshot::Append(const CaptureCommands::CaptureResult& result) {
     Impl& state = *impl_;
-    state.frames.reserve(state.frames.size() + result.frames.size());
     for (const CaptureCommands::FrameInfo& frame : result.frames) {
         state.frames.push_back(ChildObject<CapturedFrame>::Create(
             new CapturedFrame(*this, frame.timestamp, std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.end()))));
