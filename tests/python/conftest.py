@@ -171,6 +171,19 @@ class TestServer:
         self._stderr.close()
 
 
+def requests_since(ts, since=0):
+    """(command, [argument values]) of the requests `ts` journaled after the
+    first `since`: one list per argument node, its elements as sent."""
+    out = []
+    for entry in ts.journal()[since:]:
+        values = []
+        for node in entry["args"]["LIST"]:
+            (_, items), = node.items()
+            values.append(items)
+        out.append((entry["command"], values))
+    return out
+
+
 def script_env():
     """The environment of a child Python script that imports what the tests import."""
     return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))

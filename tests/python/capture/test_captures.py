@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 import _kestrix as kx
-from conftest import check_examples, run_http_request
+from conftest import check_examples, run_http_request, requests_since as commands
 from kestrixll import kestrix
 
 
@@ -23,18 +23,6 @@ def site(root, testserver_factory):
     receiver = server.PortCreate("trunk-1-1")
     sender = server.PortCreate("trunk-1-2")
     return receiver.RxCaptureBasicAdd(), sender, receiver, ts
-
-
-def commands(ts, since):
-    """(command, [argument values]) of the requests after the first `since`."""
-    out = []
-    for entry in ts.journal()[since:]:
-        values = []
-        for node in entry["args"]["LIST"]:
-            (_, items), = node.items()
-            values.append(items)
-        out.append((entry["command"], values))
-    return out
 
 
 def send(port, count):

@@ -8,7 +8,7 @@ server."""
 import pytest
 
 import _kestrix as kx
-from conftest import check_examples
+from conftest import check_examples, requests_since as commands
 from kestrixll import kestrix
 
 
@@ -19,18 +19,6 @@ def site(root, testserver_factory):
         server = root.ServerAdd(ts.host, ts.port)
         return server.PortCreate("trunk-1-1"), ts
     return start
-
-
-def commands(ts, since):
-    """(command, [argument values]) of the requests after the first `since`."""
-    out = []
-    for entry in ts.journal()[since:]:
-        values = []
-        for node in entry["args"]["LIST"]:
-            (kind, items), = node.items()
-            values.append(items)
-        out.append((entry["command"], values))
-    return out
 
 
 def send(port, sizes):
