@@ -9,7 +9,8 @@
 // enabled (at first both are) and only the frames that match its filter
 // (FrameFilter.h; "SetFilter" sets both; at first both are empty). A
 // monitor takes in what it counts when a command reads or changes it,
-// under the settings in force until then.
+// under the settings in force until then; a stream's run restarted before
+// that is forgotten (SentFrames.h).
 //
 // Counters ("GetCounters"): LIST[INT64 now, counter map] of the period in
 // progress, from the last start or clear; 100 is that period's start (0
