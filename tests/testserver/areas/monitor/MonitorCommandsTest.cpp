@@ -24,6 +24,14 @@ using MonitorCommands = MonitorTest;
 constexpr long long kGap = 100000;  // 0.1 ms
 constexpr long long kSecond = 1000000000;
 
+// Refused requests: command, arguments, short error name and message.
+struct MonitorRefusal {
+    std::string command;
+    std::vector<RecursiveAttribute> args;
+    std::string error;
+    std::string message;
+};
+
 // A port's frames are sent on its interface and received on every
 // interface that holds a port, its own too; an interface without ports
 // sees nothing, a stopped monitor counts nothing and one not yet started

@@ -139,13 +139,5 @@ protected:
     std::vector<RecursiveAttribute> ports_;
 };
 
-// Refused requests: command, arguments, short error name and message.
-struct MonitorRefusal {
-    std::string command;
-    std::vector<RecursiveAttribute> args;
-    std::string error;
-    std::string message;
-};
-
 }  // namespace testserver
 }  // namespace kestrix
