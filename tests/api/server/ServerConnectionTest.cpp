@@ -583,7 +583,7 @@ TEST_F(ConnectionTest, PortsAreCreatedByInterfaceObjectNameOrPhysicalInterfaceAn
 }
 
 TEST_F(ConnectionTest, DumpsAndMonitorsNeedTheirCreateCommands) {
-    InProcessServer& s = start(R"({"remove_commands": ["PacketDump.Create"]})");
+    InProcessServer& s = start(R"({"remove_commands": ["PacketDump.Create", "InterfaceMonitor.Create"]})");
     KestrixServer* connection = connect(s);
     EXPECT_THROW(connection->InterfaceMonitorCreate("nontrunk-1"), API::UnsupportedFeature);
     EXPECT_THROW(connection->PacketDumpCreate("nontrunk-1"), API::UnsupportedFeature);
