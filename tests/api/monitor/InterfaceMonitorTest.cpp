@@ -252,7 +252,9 @@ TEST_F(InterfaceMonitorTest, HistoryAppendsEverything) {
         {{"InterfaceMonitor.GetHistoryCounters",
           {Reply(HistoryReply(10, {At(100, 1), At(200, 2)}, {At(100, 1)})),
            Reply(HistoryReply(20, {At(200, 7)}, {At(200, 3), At(100, 9)})), Reply(HistoryReply(30, {}, {})),
-           Reply(HistoryReply(40, {At(300, 1)}, {At(300, 1)}), false)}}});
+           Reply(HistoryReply(40, {At(300, 1)}, {At(300, 1)}), false)}},
+         {"InterfaceMonitor.GetIntervalDuration", {Reply(wire::Int64(3000))}},
+         {"InterfaceMonitor.GetIntervalBufferLength", {Reply(wire::Int64(8))}}});
     InterfaceMonitor* m = monitor(s);
     InterfaceMonitorResultHistory* history = m->ResultHistoryGet();
     EXPECT_EQ(m->ResultHistoryGet(), history);
@@ -278,10 +280,8 @@ TEST_F(InterfaceMonitorTest, HistoryAppendsEverything) {
     EXPECT_EQ(Raised([&] { history->IntervalGetByIndex(3); }), outOfRange);
     EXPECT_EQ(Raised([&] { history->IntervalGetByTime(201); }), outOfRange);
     EXPECT_EQ(history->DescriptionGet(),
-              "InterfaceMonitorResultHistory: {\n  Refresh.Timestamp: 40\n  Sampling.BufferLength: (Error: Feature not "
-              "supported by Kestrix server: InterfaceMonitor.GetIntervalBufferLength. Please update your server.)\n"
-              "  Sampling.Interval: (Error: Feature not supported by Kestrix server: "
-              "InterfaceMonitor.GetIntervalDuration. Please update your server.)\n}\n");
+              "InterfaceMonitorResultHistory: {\n  Refresh.Timestamp: 40\n  Sampling.BufferLength: 8\n"
+              "  Sampling.Interval: 3000\n}\n");
 
     proxy::Proxy<InterfaceMonitorResultData> held(history->IntervalGetByIndex(0));
     history->Clear();
