@@ -123,3 +123,34 @@ def test_removing_the_monitor_ends_its_results(root, monitor):
 def test_documentation():
     check_examples(kx, {"InterfaceMonitor", "InterfaceMonitorResultSnapshot", "InterfaceMonitorResultHistory",
                         "InterfaceMonitorResultData"}, 63, {})
+
+
+def test_counters_follow_the_interfaces_traffic(root, testserver_factory):
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    port = server.PortCreate("trunk-1-1")
+    m = server.InterfaceMonitorCreate("trunk-1-1")
+    m.TxFilterSet("len == 100")
+    m.Start()
+    stream = port.TxStreamAdd()
+    stream.FrameAdd().BytesSet("11" * 60)
+    stream.FrameAdd().BytesSet("22" * 100)
+    stream.NumberOfFramesSet(6)
+    stream.InterFrameGapSet(0)
+    stream.Start()
+    snapshot = m.ResultGet()
+    snapshot.Refresh()
+    assert (snapshot.RxPacketCountGet(), snapshot.RxByteCountGet(), snapshot.TxPacketCountGet(),
+            snapshot.TxByteCountGet(), snapshot.TxFramesizeMinimumGet()) == (6, 480, 3, 300, 100)
+    port.TxStreamGet()[0].Start()
+    results = kestrix.AbstractRefreshableResultList()
+    results.append(snapshot)
+    results.append(m.ResultHistoryGet())
+    mark = len(ts.journal())
+    root.ResultsRefresh(results)
+    assert [e["command"] for e in ts.journal()[mark:]] == ["InterfaceMonitor.GetCounters/Batch",
+                                                          "InterfaceMonitor.GetHistoryCounters/Batch"]
+    assert snapshot.TxPacketCountGet() == 6
+    m.ResultClear()
+    snapshot.Refresh()
+    assert snapshot.RxPacketCountGet() == 0
