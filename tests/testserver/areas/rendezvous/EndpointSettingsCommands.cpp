@@ -17,8 +17,8 @@
 //
 // Lock: "MobileDevice.Lock" [id, true] locks for the handle's identity
 // (DeviceAlreadyLocked when another holds it; MaxNumberOfDevicesLocked
-// "<identity> holds <n> locked endpoints, the most allowed" past the
-// scenario's "lock_limit"; by the owner again: nothing changes);
+// "<identity> is at the lock limit of <n>" past the scenario's
+// "lock_limit"; by the owner again: nothing changes);
 // [id, false] unlocks (DeviceNotLocked when nobody holds it,
 // DeviceAlreadyLocked when another does). "MobileDevice.TryLock"
 // [id, lock, expected] sets the lock to `lock` only when the agent's locked
@@ -100,8 +100,8 @@ void CheckLockLimit(Request& request, const std::string& identity) {
     long long held = 0;
     for (const auto& agent : Agents::Of(request.state).all()) held += agent->lockOwner == identity ? 1 : 0;
     if (held >= *request.state.lockLimit) {
-        Raise<Orvanta::Communication::MaxNumberOfDevicesLocked>(identity + " holds " + std::to_string(held) +
-                                                               " locked endpoints, the most allowed");
+        Raise<Orvanta::Communication::MaxNumberOfDevicesLocked>(identity + " is at the lock limit of " +
+                                                               std::to_string(*request.state.lockLimit));
     }
 }
 
