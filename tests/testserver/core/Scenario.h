@@ -74,8 +74,11 @@
 //                "service_id": "simulated-service-1", "type_text": "..."}
 //       Answers of "Server.GetVersion", "Server.GetServiceType",
 //       "Server.GetSeries", "Server.GetMachineId", "Server.GetServiceID" and
-//       "Server.GetType" (default: type, one blank, series). Keys left out
-//       keep their defaults.
+//       "Server.GetType" (default: type, one blank, series), and of the
+//       rendezvous role's "RLDaemon.GetVersion", "RLDaemon.GetMachineId",
+//       "RLDaemon.GetServiceID", "RLDaemon.GetSeries" and "RLDaemon.GetType"
+//       (areas/rendezvous/RendezvousCommands.cpp). Keys left out keep their
+//       defaults.
 //
 //   "inventory": [PHYSICAL, ...]
 //       The physical interfaces, in reply order; replaces the default (one

@@ -34,6 +34,7 @@
 
 #include "areas/rendezvous/AgentObjects.h"
 #include "core/Commands.h"
+#include "core/IdentityCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -43,11 +44,6 @@ namespace {
 
 using Orvanta::RPC::RecursiveAttribute;
 using Orvanta::RPC::RemoteId;
-
-RecursiveAttribute GetCurrentTimestamp(Request& request) {
-    request.args.expectCount(0);
-    return wire::Int64(ServerState::Now());
-}
 
 RecursiveAttribute GetDevices(Request& request) {
     request.args.expectCount(1);
@@ -117,12 +113,6 @@ RecursiveAttribute GetUsers(Request& request) {
     return wire::List({wire::Texts(std::move(keys)), wire::List(std::move(values))});
 }
 
-template <std::string IdentitySpec::*Field>
-RecursiveAttribute IdentityText(Request& request) {
-    request.args.expectCount(0);
-    return wire::Text(request.state.identity.*Field);
-}
-
 RecursiveAttribute GetType(Request& request) {
     request.args.expectCount(0);
     const IdentitySpec& identity = request.state.identity;
@@ -139,7 +129,7 @@ RecursiveAttribute GetManagementIPAddresses(Request& request) {
 }
 
 const CommandEntry kDaemonCommands[] = {
-    {"RLDaemon.GetCurrentTimestamp", GetCurrentTimestamp},
+    {"RLDaemon.GetCurrentTimestamp", CurrentTimestamp},
     {"RLDaemon.GetDevices", GetDevices},
     {"RLDaemon.GetRegisteredDeviceIdentifiers", GetRegisteredDeviceIdentifiers},
     {"RLDaemon.GetDeviceListSize", GetDeviceListSize},

@@ -22,6 +22,28 @@ protected:
     }
 };
 
+TEST_F(RendezvousDaemon, OffersTheDaemonAndEndpointCommandsUnderTheirWireNames) {
+    EXPECT_EQ(client_->do_send<RPC::Detail::GetCommands>({}),
+              (std::vector<std::string>{
+                  "MobileDevice.AppVersionGet", "MobileDevice.CapabilitiesGet", "MobileDevice.ClearResult",
+                  "MobileDevice.Create", "MobileDevice.Destroy", "MobileDevice.DeviceBatteryLevelGet",
+                  "MobileDevice.DeviceGivenNameGet", "MobileDevice.DeviceIdGet", "MobileDevice.DeviceOsTypeGet",
+                  "MobileDevice.DeviceOsVersionGet", "MobileDevice.DeviceTypeGet", "MobileDevice.GetHeartbeatCount",
+                  "MobileDevice.GetHeartbeatInterval", "MobileDevice.GetHeartbeatLastTimestamp",
+                  "MobileDevice.GetHeartbeatMaxFailCount", "MobileDevice.GetResult",
+                  "MobileDevice.GetScenarioHeartbeatInterval", "MobileDevice.Lock", "MobileDevice.LockGet",
+                  "MobileDevice.LockIsOwner", "MobileDevice.LockOwnerGet", "MobileDevice.LogClear",
+                  "MobileDevice.LogGet", "MobileDevice.LogLevelGet", "MobileDevice.LogLevelSet",
+                  "MobileDevice.Prepare", "MobileDevice.ScenarioDurationGet", "MobileDevice.ScenarioDurationSet",
+                  "MobileDevice.SetHeartbeatInterval", "MobileDevice.SetHeartbeatMaxFailCount",
+                  "MobileDevice.SetScenarioHeartbeatInterval", "MobileDevice.Start", "MobileDevice.StateGet",
+                  "MobileDevice.Stop", "MobileDevice.TryLock", "RLDaemon.GetCurrentTimestamp", "RLDaemon.GetDeviceListSize",
+                  "RLDaemon.GetDevices", "RLDaemon.GetMachineId", "RLDaemon.GetManagementIPAddresses",
+                  "RLDaemon.GetRegisteredDeviceIdentifiers", "RLDaemon.GetSeries", "RLDaemon.GetServiceID",
+                  "RLDaemon.GetType", "RLDaemon.GetUsers", "RLDaemon.GetVersion", "RLDaemon.StartMobileDevices",
+                  "RPC.Server.GetCommands"}));
+}
+
 TEST_F(RendezvousDaemon, DeviceListsHandOutOneHandlePerConnectionIdentityAndReachableAgent) {
     EXPECT_EQ(outcome("RLDaemon.GetRegisteredDeviceIdentifiers", {}),
               Ok(R"({"STRING": ["phone", "offline", "laptop"]})"));
