@@ -3,7 +3,6 @@
 // The rules are told in EndpointCommands.cpp. Loop thread only.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
