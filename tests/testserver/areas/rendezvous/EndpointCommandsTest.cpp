@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "areas/rendezvous/AgentObjects.h"
@@ -104,7 +105,7 @@ TEST_F(EndpointCommands, ScenarioRunsFromPreparedThroughStartingAndRunningBackTo
     ok("MobileDevice.ClearResult", {phone});
 
     // With a duration the scenario ends by itself.
-    ok("MobileDevice.ScenarioDurationSet", {phone, I64({200000000})});
+    ok("MobileDevice.ScenarioDurationSet", {phone, I64({500000000})});
     ok("MobileDevice.Prepare", {phone});
     ok("MobileDevice.Start", {phone});
     EXPECT_EQ(awaitState(phone, 400), 400);
@@ -197,13 +198,22 @@ TEST_F(EndpointCommands, HeartbeatsAdvanceWithTheIntervalAndNeverForAnUnreachabl
     const RecursiveAttribute phone = create(kAlice, "phone");
     const RecursiveAttribute offline = create(kAlice, "offline");
     ok("MobileDevice.SetHeartbeatInterval", {phone, I64({500000000})});
-    const long long count = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatCount", {phone}));
-    const long long last = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatLastTimestamp", {phone}));
+    // Count and last time of one moment: the last time read before and after the count agrees.
+    const auto beats = [&] {
+        long long last = 0;
+        long long count = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            last = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatLastTimestamp", {phone}));
+            count = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatCount", {phone}));
+            if (RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatLastTimestamp", {phone})) == last) break;
+        }
+        return std::make_pair(count, last);
+    };
+    const auto [count, last] = beats();
     EXPECT_GE(count, 1);
     EXPECT_LE(last, RPC::Extract<long long>(ok("RLDaemon.GetCurrentTimestamp", {})));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    const long long laterCount = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatCount", {phone}));
-    const long long laterLast = RPC::Extract<long long>(ok("MobileDevice.GetHeartbeatLastTimestamp", {phone}));
+    const auto [laterCount, laterLast] = beats();
     EXPECT_GE(laterCount, count + 2);
     EXPECT_EQ(laterLast - last, (laterCount - count) * 500000000);
 
