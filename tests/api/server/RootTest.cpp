@@ -141,7 +141,8 @@ TEST_F(RootTest, UnreachableRallexLeavesTheListUnchanged) {
 TEST_F(RootTest, RallexTranslatesRemoteErrorsThroughItsOwnTable) {
     InProcessServer rendezvous(ScenarioOptions(R"({"replies": {"RLDaemon.GetCurrentTimestamp": [
         {"error": "UnknownMobileDevice", "message": "who", "once": true}, {"payload": {"INT64": [42]}}],
-        "RLDaemon.GetSeries": {"payload": {"STRING": ["S"]}}, "RLDaemon.GetType": {"payload": {"STRING": ["R"]}}}})",
+        "RLDaemon.GetSeries": {"payload": {"STRING": ["S"]}}, "RLDaemon.GetType": {"payload": {"STRING": ["R"]}}},
+        "remove_commands": ["RLDaemon.GetVersion"]})",
                                                Role::Rendezvous));
     API::Rallex* rallex = root().RallexAdd(rendezvous.host(), rendezvous.port(), kTimeout);
     try {

@@ -130,7 +130,109 @@ PhysicalInterfaceSpec ParsePhysical(const Json& j, const std::string& where, std
     return spec;
 }
 
+CapabilitySpec ParseCapability(const Json& j, const std::string& where) {
+    CheckKeys(j, where, {"type", "value", "description", "version"});
+    CapabilitySpec spec;
+    const long long type = Integer(j["type"], where + ".type");
+    if (type < INT32_MIN || type > INT32_MAX) Fail(where + ".type", "out of range");
+    spec.type = static_cast<int>(type);
+    const Json& value = j["value"];
+    if (value.type() == Json::Type::Bool) {
+        spec.number = value.asBool() ? 1 : 0;
+    } else if (value.type() == Json::Type::Int) {
+        spec.kind = CapabilitySpec::Kind::Integer;
+        spec.number = value.asInt();
+    } else if (value.type() == Json::Type::String) {
+        spec.kind = CapabilitySpec::Kind::Text;
+        spec.text = value.asString();
+    } else {
+        Fail(where + ".value", "not a boolean, an integer or a text");
+    }
+    if (j.has("description")) spec.description = Text(j["description"], where + ".description");
+    if (j.has("version")) spec.version = Text(j["version"], where + ".version");
+    return spec;
+}
+
+// The wire code of an OS type name.
+int OsCode(const std::string& name, const std::string& where) {
+    static const std::pair<const char*, int> kCodes[] = {{"iOS", 100},   {"Android", 200}, {"OSx", 300},
+                                                         {"Linux", 400}, {"Windows", 500}, {"Unknown", 900}};
+    for (const auto& entry : kCodes) {
+        if (name == entry.first) return entry.second;
+    }
+    Fail(where, "unknown OS type \"" + name + "\"");
+}
+
+EndpointSpec ParseEndpoint(const Json& j, const std::string& where) {
+    CheckKeys(j, where,
+              {"device_id", "type", "os", "os_version", "battery", "version", "name", "available", "capabilities"});
+    EndpointSpec spec;
+    spec.deviceId = Text(j["device_id"], where + ".device_id");
+    if (spec.deviceId.empty()) Fail(where + ".device_id", "empty");
+    spec.name = spec.deviceId;
+    if (j.has("type")) spec.type = Text(j["type"], where + ".type");
+    if (j.has("os")) spec.os = OsCode(Text(j["os"], where + ".os"), where + ".os");
+    if (j.has("os_version")) spec.osVersion = Text(j["os_version"], where + ".os_version");
+    if (j.has("battery")) spec.battery = Integer(j["battery"], where + ".battery");
+    if (j.has("version")) spec.version = Text(j["version"], where + ".version");
+    if (j.has("name")) spec.name = Text(j["name"], where + ".name");
+    if (j.has("available")) spec.available = At(where + ".available", [&] { return j["available"].asBool(); });
+    if (j.has("capabilities")) {
+        spec.capabilities.clear();
+        const Json::Array& list =
+            At(where + ".capabilities", [&]() -> const Json::Array& { return j["capabilities"].asArray(); });
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            spec.capabilities.push_back(ParseCapability(list[i], where + ".capabilities[" + std::to_string(i) + "]"));
+        }
+    }
+    return spec;
+}
+
+CapabilitySpec BooleanCapability(int type, bool value, const char* description, const char* version) {
+    CapabilitySpec spec;
+    spec.type = type;
+    spec.number = value ? 1 : 0;
+    spec.description = description;
+    spec.version = version;
+    return spec;
+}
+
 }  // namespace
+
+std::vector<CapabilitySpec> EndpointSpec::DefaultCapabilities() {
+    CapabilitySpec stacking;
+    stacking.type = 3;
+    stacking.kind = CapabilitySpec::Kind::Integer;
+    stacking.description = "VLAN stacking depth";
+    return {BooleanCapability(1, true, "IPv4 traffic", "1.0.0"),
+            BooleanCapability(2, true, "IPv6 traffic", "1.1.0"),
+            BooleanCapability(100, true, "Latency time stamps on sent frames", "1.1.0"),
+            BooleanCapability(101, true, "Basic latency of received frames", "1.1.0"),
+            BooleanCapability(150, true, "Stopping a running scenario", "2.18.0"),
+            stacking};
+}
+
+std::vector<EndpointSpec> Scenario::DefaultEndpoints() {
+    EndpointSpec android;
+    android.deviceId = "5d0c7a2e-1f3b-4c8e-9a61-0b2d4e6f8a01";
+    android.type = "Pixel 7";
+    android.battery = 87;
+    android.name = "Lab phone 1";
+    EndpointSpec ios;
+    ios.deviceId = "8e4b1c9d-2a7f-4e3c-b5d8-6c1a9f0e2b02";
+    ios.type = "iPhone 14";
+    ios.os = 100;
+    ios.osVersion = "17.4";
+    ios.battery = 64;
+    ios.name = "Lab phone 2";
+    EndpointSpec laptop;
+    laptop.deviceId = "c3f9e6a1-7b2d-4f8a-8e0c-3d5b7a9c1e03";
+    laptop.type = "ThinkPad X1";
+    laptop.os = 400;
+    laptop.osVersion = "6.1";
+    laptop.name = "Lab laptop";
+    return {android, ios, laptop};
+}
 
 std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
     PhysicalInterfaceSpec trunk;
@@ -145,7 +247,7 @@ std::vector<PhysicalInterfaceSpec> Scenario::DefaultInventory() {
 Scenario Scenario::FromJson(const Json& json) {
     CheckKeys(json, "top level",
               {"remove_commands", "replies", "delays", "close_after", "silent_after", "server_id", "identity",
-               "inventory", "hostile_replies", "dhcp_silent", "omit_counters"});
+               "inventory", "hostile_replies", "dhcp_silent", "omit_counters", "endpoints", "lock_limit"});
     Scenario s;
     if (json.has("remove_commands")) {
         for (const std::string& name : Texts(json["remove_commands"], "remove_commands")) {
@@ -222,6 +324,21 @@ Scenario Scenario::FromJson(const Json& json) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             s.inventory.push_back(ParsePhysical(list[i], "inventory[" + std::to_string(i) + "]", i));
         }
+    }
+    if (json.has("endpoints")) {
+        s.endpoints.clear();
+        const Json::Array& list = At("endpoints", [&]() -> const Json::Array& { return json["endpoints"].asArray(); });
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "endpoints[" + std::to_string(i) + "]";
+            s.endpoints.push_back(ParseEndpoint(list[i], where));
+            for (std::size_t k = 0; k < i; ++k) {
+                if (s.endpoints[k].deviceId == s.endpoints[i].deviceId) Fail(where + ".device_id", "repeated");
+            }
+        }
+    }
+    if (json.has("lock_limit")) {
+        s.lockLimit = Integer(json["lock_limit"], "lock_limit");
+        if (*s.lockLimit < 1) Fail("lock_limit", "below 1");
     }
     return s;
 }

@@ -30,7 +30,9 @@
 //
 //   "delays": {"<command>": milliseconds}
 //       Each reply of the command is sent that much later; other requests
-//       are served meanwhile. A fixed reply's own "delay_ms" replaces it.
+//       are served meanwhile. It replaces the delay of the command's own
+//       (that of an endpoint agent); a fixed reply's own "delay_ms"
+//       replaces it.
 //
 //   "hostile_replies": {"<command>": {"shape": SHAPE, "bytes": N}}
 //       Every reply of the command is [100, payload] with a crafted payload
@@ -72,8 +74,11 @@
 //                "service_id": "simulated-service-1", "type_text": "..."}
 //       Answers of "Server.GetVersion", "Server.GetServiceType",
 //       "Server.GetSeries", "Server.GetMachineId", "Server.GetServiceID" and
-//       "Server.GetType" (default: type, one blank, series). Keys left out
-//       keep their defaults.
+//       "Server.GetType" (default: type, one blank, series), and of the
+//       rendezvous role's "RLDaemon.GetVersion", "RLDaemon.GetMachineId",
+//       "RLDaemon.GetServiceID", "RLDaemon.GetSeries" and "RLDaemon.GetType"
+//       (areas/rendezvous/RendezvousCommands.cpp). Keys left out keep their
+//       defaults.
 //
 //   "inventory": [PHYSICAL, ...]
 //       The physical interfaces, in reply order; replaces the default (one
@@ -93,6 +98,32 @@
 //                       order: [["alice@host"], [], ["bob@host"]]
 //       Remote ids not given are the lowest integers not otherwise in use,
 //       handed out in file order, physical interface first.
+//
+//   "endpoints": [ENDPOINT, ...]
+//       The endpoint agents a rendezvous server knows, in the order it
+//       lists them; replaces the default (Scenario::DefaultEndpoints: an
+//       Android phone, an iOS phone and a Linux laptop). Each:
+//         "device_id"   its identifier, required, not empty, unique
+//         "type"        device model text, default "Simulated Device"
+//         "os"          "Android" (default), "iOS", "OSx", "Linux",
+//                       "Windows" or "Unknown"
+//         "os_version"  default "14"
+//         "battery"     battery level, any integer (default 100)
+//         "version"     agent version, default "2.24.0"
+//         "name"        the name its user gave it, default the device id
+//         "available"   false: registered but not reachable (default true)
+//         "capabilities" what the agent reports, in order; replaces the
+//                       default (IPv4, IPv6, Tx.Latency, Rx.Latency.Basic
+//                       and Scenario.Stop true, Vlan.Stacking 0). Each
+//                       {"type": 150, "value": true, "description": "...",
+//                       "version": "2.18.0"}: a boolean value makes a
+//                       boolean record, an integer an integer one, a text a
+//                       text one; "description" defaults to "", "version"
+//                       to "1.0.0".
+//
+//   "lock_limit": N
+//       One caller identity holds at most N endpoint locks at a time
+//       (N >= 1; default: no limit).
 #pragma once
 
 #include <chrono>
@@ -140,6 +171,30 @@ struct IdentitySpec {
     std::optional<std::string> typeText;  // default: type + " " + series
 };
 
+struct CapabilitySpec {
+    enum class Kind { Boolean, Integer, Text };
+    int type = 0;
+    Kind kind = Kind::Boolean;
+    long long number = 0;  // Boolean (0 or 1) and Integer
+    std::string text;      // Text
+    std::string description;
+    std::string version = "1.0.0";
+};
+
+struct EndpointSpec {
+    std::string deviceId;
+    std::string type = "Simulated Device";
+    int os = 200;  // the wire code of its OS type
+    std::string osVersion = "14";
+    long long battery = 100;
+    std::string version = "2.24.0";
+    std::string name;
+    bool available = true;
+    std::vector<CapabilitySpec> capabilities = DefaultCapabilities();
+
+    static std::vector<CapabilitySpec> DefaultCapabilities();
+};
+
 struct Scenario {
     std::set<std::string> removedCommands;
     std::map<std::string, std::vector<FixedReply>> replies;
@@ -152,8 +207,11 @@ struct Scenario {
     long long serverId = 1;
     IdentitySpec identity;
     std::vector<PhysicalInterfaceSpec> inventory = DefaultInventory();
+    std::vector<EndpointSpec> endpoints = DefaultEndpoints();
+    std::optional<long long> lockLimit;
 
     static std::vector<PhysicalInterfaceSpec> DefaultInventory();
+    static std::vector<EndpointSpec> DefaultEndpoints();
 
     // std::runtime_error naming the offending key.
     static Scenario FromJson(const Json& json);

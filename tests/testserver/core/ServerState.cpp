@@ -16,7 +16,11 @@ long long ServerState::Now() {
 }
 
 ServerState::ServerState(const Scenario& scenario)
-    : identity(scenario.identity), serverId(scenario.serverId), dhcpSilent(scenario.dhcpSilent) {
+    : identity(scenario.identity),
+      serverId(scenario.serverId),
+      dhcpSilent(scenario.dhcpSilent),
+      endpoints(scenario.endpoints),
+      lockLimit(scenario.lockLimit) {
     if (!identity.typeText) identity.typeText = identity.type + " " + identity.series;
 
     // Objects with ids from the scenario go in first, so that the ids handed

@@ -1,9 +1,10 @@
-// What a simulated traffic server knows: its identity, its inventory, the
-// objects clients created (all in one object store) and what areas keep
-// server-wide. Loop thread only.
+// What a simulated server knows: its identity, its inventory or endpoint
+// agents, the objects clients created (all in one object store) and what
+// areas keep server-wide. Loop thread only.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/AreaState.h"
@@ -30,6 +31,8 @@ public:
     std::vector<std::shared_ptr<PhysicalInterface>> inventory;  // reply order
     AreaState areas;  // what areas keep server-wide
     bool dhcpSilent = false;  // no DHCP server answers (Scenario::dhcpSilent)
+    std::vector<EndpointSpec> endpoints;  // a rendezvous server's agents (Scenario::endpoints)
+    std::optional<long long> lockLimit;   // endpoint locks per caller identity (Scenario::lockLimit)
 };
 
 }  // namespace testserver

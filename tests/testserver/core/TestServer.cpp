@@ -203,15 +203,16 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
         const auto omitted = options.scenario.omittedCounters.find(name.substr(0, name.rfind('.')));
         const OmittedCountersScope scope(omitted == options.scenario.omittedCounters.end() ? nullptr
                                                                                            : &omitted->second);
+        const Arguments args(name, arguments);
+        Request request{name, args, state, connection, owner};
         try {
-            const Arguments args(name, arguments);
-            Request request{name, args, state, connection, owner};
             body = wire::ReplyBody(100, command->second(request));
         } catch (const RPC::Exception& e) {
             body = ErrorBody(e.getTypeNames(), e.getMessage());
         } catch (const std::exception& e) {
             body = ErrorBody(TechnicalErrorNames(), name + ": " + e.what());
         }
+        if (configured == options.scenario.delays.end()) delay = request.delay;
     }
     sendLater(reply, std::move(body), delay);
 }

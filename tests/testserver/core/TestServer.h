@@ -7,7 +7,8 @@
 // handler registered under its name. A handler returns its payload (code
 // 100) or throws a server error of communication/Exceptions.h (code 101
 // with the error's type names and message); any other exception answers
-// TechnicalError. Unknown commands answer [101, [["UnknownCommand"],
+// TechnicalError, each after the delay the scenario or the handler sets.
+// Unknown commands answer [101, [["UnknownCommand"],
 // name]]; a body that is no request answers TechnicalError. Every request
 // gets exactly one reply, except the one a "close_after" scenario closes
 // the connection on and those a "silent_after" scenario leaves unanswered.
@@ -56,6 +57,10 @@ struct Request {
     ServerState& state;
     Connection& connection;
     TestServer& server;
+    // The handler may set it: its answer (reply or error) is sent that much
+    // later, while other requests are served. A scenario "delays" entry for
+    // the command replaces it.
+    std::chrono::milliseconds delay{0};
 };
 
 // The object of kind T named by the request's first argument, once the

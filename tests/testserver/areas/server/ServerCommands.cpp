@@ -8,6 +8,7 @@
 
 #include "areas/port/PortObjects.h"
 #include "core/Commands.h"
+#include "core/IdentityCommands.h"
 #include "core/Wire.h"
 
 namespace kestrix {
@@ -64,11 +65,6 @@ RecursiveAttribute StopPorts(Request& request) {
     return wire::List();
 }
 
-RecursiveAttribute GetCurrentTimestamp(Request& request) {
-    request.args.expectCount(0);
-    return wire::Int64(ServerState::Now());
-}
-
 // The users holding something on each logical interface: the scenario's
 // names, then the owners of ports not named yet. Interfaces without users
 // are left out.
@@ -96,12 +92,6 @@ RecursiveAttribute GetUsers(Request& request) {
     return wire::List({wire::IdList(keys), wire::List(std::move(values))});
 }
 
-template <std::string IdentitySpec::*Field>
-RecursiveAttribute IdentityText(Request& request) {
-    request.args.expectCount(0);
-    return wire::Text(request.state.identity.*Field);
-}
-
 RecursiveAttribute GetType(Request& request) {
     request.args.expectCount(0);
     return wire::Text(*request.state.identity.typeText);
@@ -111,7 +101,7 @@ const CommandEntry kServerCommands[] = {
     {"Server.GetInterfaces", GetInterfaces},
     {"Server.StartPorts", StartPorts},
     {"Server.StopPorts", StopPorts},
-    {"Server.GetCurrentTimestamp", GetCurrentTimestamp},
+    {"Server.GetCurrentTimestamp", CurrentTimestamp},
     {"Server.GetUsers", GetUsers},
     {"Server.GetVersion", IdentityText<&IdentitySpec::version>},
     {"Server.GetMachineId", IdentityText<&IdentitySpec::machineId>},

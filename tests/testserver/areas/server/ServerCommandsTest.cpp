@@ -4,6 +4,8 @@
 // a real server gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -254,10 +256,14 @@ TEST_F(TestServerCommands, BadRequestsAreAnsweredWithServerErrors) {
     }
 }
 
-TEST_F(TestServerCommands, RendezvousRoleOffersOnlyTheCommandList) {
+TEST_F(TestServerCommands, RendezvousRoleSharesOnlyTheCommandListWithTheTrafficRole) {
     start("{}", Role::Rendezvous);
     auto client = Connect(server());
-    EXPECT_EQ(client->do_send<RPC::Detail::GetCommands>({}), std::vector<std::string>{"RPC.Server.GetCommands"});
+    const std::vector<std::string> offered = client->do_send<RPC::Detail::GetCommands>({});
+    const std::vector<std::string> traffic = TestServer(Options()).commandNames();
+    std::vector<std::string> shared;
+    std::set_intersection(offered.begin(), offered.end(), traffic.begin(), traffic.end(), std::back_inserter(shared));
+    EXPECT_EQ(shared, std::vector<std::string>{"RPC.Server.GetCommands"});
     RawFrameClient raw(server().port());
     EXPECT_EQ(Call(raw, "Server.GetVersion").errorNames(), std::vector<std::string>{"UnknownCommand"});
 }
