@@ -28,7 +28,13 @@ struct Rallex::Impl {
     Impl(const std::string& host, int port, long long timeout)
         : host(host),
           errors(std::make_shared<ErrorTable<RallexUnreachable>>(host)),
-          client(host, ConnectionPort(host, port), TimeoutSeconds(timeout)) {}
+          client(host, RallexPort(host, port), TimeoutSeconds(timeout)) {}
+
+    // ConnectionPort, but port 0 is refused as well.
+    static unsigned short RallexPort(const std::string& host, int port) {
+        if (port == 0) throw PrivateExceptions::InvalidPortNumber(port);
+        return ConnectionPort(host, port);
+    }
 
     void Initialize() {
         errors->Fill();
@@ -38,6 +44,7 @@ struct Rallex::Impl {
     std::string host;
     std::shared_ptr<ErrorTable<RallexUnreachable>> errors;
     Orvanta::RPC::Client client;
+    ChildObjects<UserMobile> users;
     ChildObject<RallexServiceInfo> serviceInfo;
 };
 
@@ -64,6 +71,7 @@ bool Rallex::Initialize() {
 bool Rallex::Finalize() {
     if (impl_) {
         impl_->client.setDefaultExceptionMapper();
+        impl_->users.Clear();
         impl_->serviceInfo.reset();
         impl_.reset();
     }
@@ -77,6 +85,8 @@ const Orvanta::RPC::Client& Rallex::getClient() const { return impl_->client; }
 const std::string& Rallex::HostGet() const { return impl_->host; }
 
 RallexServiceInfo* Rallex::ServiceInfoGet() { return impl_->serviceInfo.Get(); }
+
+ChildObjects<UserMobile>& Rallex::UserHandles() { return impl_->users; }
 
 // DevicesStart is defined in api/rendezvous/.
 long long Rallex::TimestampGet() const {

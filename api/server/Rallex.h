@@ -1,13 +1,15 @@
 // The connection to one rendezvous server.
 //
-// Holds the connection, the error table, the service information, the
-// clock and the common start of endpoints, which is what the root needs.
-// It keeps no endpoint directory and no users: endpoints are made by their
-// own constructor under the connection and owned by their creator.
+// Holds the connection, the error table, the users last listed, the
+// service information, the clock and the common start of endpoints.
 //
 // Life cycle and threads as KestrixServer: the constructor connects,
-// Initialize installs the error table, Finalize closes the connection;
-// one thread at a time, blocking calls.
+// Initialize installs the error table, Finalize puts the default mapper
+// back, releases users and service information and closes the connection;
+// one thread at a time, blocking calls. Once the connection is lost every
+// call fails at once with RallexUnreachable (the call in flight may see
+// the client's connection error), and the client's thread and socket are
+// gone.
 #pragma once
 
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "api/core/AbstractObject.h"
+#include "api/core/ChildObject.h"
 #include "api/core/ConnectionOwner.h"
 #include "api/core/Proxy.h"
 #include "rpc/Client.h"
@@ -23,11 +26,14 @@ namespace API {
 
 class Kestrix;
 class RallexServiceInfo;
+class UserMobile;
 class WirelessEndpoint;
 
 class Rallex : public AbstractObject, public ConnectionOwner, public proxy::Proxiable<Rallex> {
 public:
-    // As KestrixServer's constructor; called only by the root.
+    // As KestrixServer's constructor, but a port outside 1-65535 is refused
+    // with PrivateExceptions::InvalidPortNumber before anything connects;
+    // called only by the root.
     Rallex(Kestrix& root, const std::string& host, int port, long long timeout);
     ~Rallex() override;
 
@@ -48,11 +54,22 @@ public:
     long long DevicesStart(const std::vector<WirelessEndpoint*>& endpoints);
     // "RLDaemon.GetCurrentTimestamp".
     long long TimestampGet() const;
+    // The root's batched refresh of every result below this connection,
+    // also when there is none.
     void ResultsRefreshAll();
+
+    // Sends "RLDaemon.GetUsers"; once the reply is in, releases the previous
+    // users and makes one UserMobile per (device id, name), by device id,
+    // then in the server's order. A failed call keeps the previous users.
+    // The pointers stay valid until the next successful call or the
+    // connection's release. Defined in api/rendezvous/.
+    std::vector<UserMobile*> UsersGet();
 
     struct Impl;
 
 private:
+    ChildObjects<UserMobile>& UserHandles();
+
     std::unique_ptr<Impl> impl_;
 };
 

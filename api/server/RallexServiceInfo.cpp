@@ -26,7 +26,7 @@ namespace RLDaemonCommands = Orvanta::Communication::RLDaemon;
 namespace {
 
 // The series of a rendezvous server that cannot say.
-const char* const kDefaultSeries = "UNKNOWN";
+const char* const kDefaultSeries = "4000";
 
 }  // namespace
 
