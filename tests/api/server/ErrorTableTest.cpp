@@ -2,17 +2,23 @@
 // the most specific known name, and the fallback for unknown names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 #include "api/server/ErrorTable.h"
+#include "api/server/KestrixServer.h"
+#include "api/server/Rallex.h"
+#include "api/server/RallexServiceInfo.h"
 #include "communication/Exceptions.h"
 #include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
 
 namespace {
 
@@ -291,6 +297,63 @@ TEST(RallexErrorTable, DiffersOnlyInTheConnectionErrorEntry) {
             EXPECT_EQ(std::type_index(typeid(e)), row.thrown) << row.names.back();
         });
     }
+}
+
+// The whole table over a rendezvous connection: rows 1-52 as refusals of
+// "RLDaemon.GetCurrentTimestamp", 54 as a command the server does not
+// offer, 53 as the lost connection. Each as "<class> | <public name> |
+// <message key> | <information> | <message> | <server>".
+class RallexErrorTableEndToEnd : public srvtest::ConnectionTest {};
+
+std::string RallexErrorLine(const API::Exception& e) {
+    return API::Detail::ExceptionTypeName(e) + " | " + e.GetPublicName() + " | " + e.GetCode() + " | " + e.getInfo() +
+           " | " + e.getMessage() + " | " + e.GetServer();
+}
+
+std::string RallexErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const API::Exception& e) {
+        return RallexErrorLine(e);
+    } catch (const std::exception& e) {
+        return "unexpected " + API::Detail::ExceptionTypeName(e) + ": " + e.what();
+    }
+    return "no error";
+}
+
+TEST_F(RallexErrorTableEndToEnd, EveryRowReachesTheScriptWithItsClassTextAndHost) {
+    std::string refusals;
+    std::vector<std::string> expected;
+    for (const Row& row : ServerErrorRows()) {
+        refusals += std::string(refusals.empty() ? "" : ", ") + R"({"error": ")" + row.names.back() +
+                    R"(", "message": "m", "once": true})";
+        expected.push_back(API::Demangle(row.thrown.name()) + " | " + row.publicName + " | " + row.code + " | m | " +
+                           row.message + " | 127.0.0.1");
+    }
+    srvtest::InProcessServer& s = start(R"({"replies": {"RLDaemon.GetCurrentTimestamp": [)" + refusals +
+                                   R"(]}, "remove_commands": ["RLDaemon.GetVersion"]})",
+                               kestrix::testserver::Role::Rendezvous);
+    API::Rallex* rallex = root().RallexAdd("127.0.0.1", s.port(), srvtest::kTimeout);
+    const std::string address = "127.0.0.1:" + std::to_string(s.port());
+    const std::string update = "RLDaemon.GetVersion. Please update your server.";
+    expected.push_back("API::RallexUnreachable | RallexUnreachable | RallexUnreachable | " + address +
+                       " | Failed to connect with the Rallex: " + address + " | 127.0.0.1");
+    expected.push_back("API::UnsupportedFeature | UnsupportedFeature | UnsupportedFeature | " + update +
+                       " | Feature not supported by Kestrix server: " + update + " | 127.0.0.1");
+
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < ServerErrorRows().size(); ++i) {
+        seen.push_back(RallexErrorOf([&] { rallex->TimestampGet(); }));
+    }
+    const std::string missing = RallexErrorOf([&] { rallex->ServiceInfoGet()->VersionGet(); });
+    s.stop();
+    for (int i = 0; i < 1000 && rallex->getClient().isConnected(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    seen.push_back(RallexErrorOf([&] { rallex->TimestampGet(); }));
+    seen.push_back(missing);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.size(), 54u);
 }
 
 }  // namespace
