@@ -1,6 +1,7 @@
 #include "api/core/Helpers.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,26 @@ TEST(Identity, FallbackWithoutLoginNameOrPasswdEntryReportsOnce) {
     for (std::string line; std::getline(lines, line);) all.push_back(line);
     ASSERT_EQ(all.size(), 1u) << result.second;
     EXPECT_EQ(all[0].rfind("Could not get the username: ", 0), 0u) << all[0];
+}
+
+// A process without a controlling terminal (a new session, standard input
+// and output on /dev/null), as a script started by a scheduler runs.
+void LookUpWithoutTerminal() {
+    if (::setsid() < 0) std::_Exit(20);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0) std::_Exit(21);
+    char login[64];
+    if (::getlogin_r(login, sizeof(login)) == 0) std::_Exit(11);  // the fallback would not be reached
+    const passwd* entry = ::getpwuid(::geteuid());
+    if (entry == nullptr) std::_Exit(22);
+    if (API::IdentifyUser() != std::string(entry->pw_name) + "@" + API::GetHostName()) std::_Exit(23);
+}
+
+TEST(Identity, WithoutTerminalTheUserNameComesFromThePasswdEntry) {
+    const auto result = RunInChild(&LookUpWithoutTerminal);
+    if (result.first == 11) GTEST_SKIP() << "the login name is known without a terminal";
+    EXPECT_EQ(result.first, 0) << result.second;
+    EXPECT_EQ(result.second, "") << "nothing reported";
 }
 
 }  // namespace
