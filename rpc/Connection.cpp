@@ -57,6 +57,8 @@ void MessageClient::connect(const std::string& host, int port, boost::posix_time
     host_ = host;
     port_ = port;
 
+    // The time-out covers the host name's resolution too.
+    const boost::posix_time::ptime deadline = boost::asio::deadline_timer::traits_type::now() + timeout;
     tcp::resolver resolver(io_);
     // Throws boost::system::system_error on failure; Create() reports it.
     const tcp::resolver::results_type endpoints =
@@ -64,7 +66,7 @@ void MessageClient::connect(const std::string& host, int port, boost::posix_time
 
     auto self = shared_from_this();
     connecting_ = true;
-    connectTimer_.expires_from_now(timeout);
+    connectTimer_.expires_at(deadline);
     connectTimer_.async_wait([self](const boost::system::error_code& ec) { self->handle_connect_timeout(ec); });
 
     auto result = std::make_shared<boost::system::error_code>(boost::asio::error::would_block);

@@ -153,7 +153,8 @@ public:
     // the callback throws is logged, not passed on.
     static void FailCallback(const Callback& callback, const std::string& host, int port);
 
-    // Connects within `timeoutSeconds`, blocking the calling thread, which
+    // Resolves and connects within `timeoutSeconds` (a resolution that takes
+    // longer ends as a time-out), blocking the calling thread, which
     // drives `io` meanwhile. Throws ConnectionTimeout when no endpoint
     // connects (refused, unreachable, timed out) and ConnectionError for any
     // other failure (for example a host name that does not resolve). Inside
