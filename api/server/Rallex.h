@@ -42,10 +42,39 @@ public:
     const std::string& HostGet() const;
     RallexServiceInfo* ServiceInfoGet();
 
+    // ---- Endpoint directory (defined in api/rendezvous/EndpointDirectory.cpp) ----
+    // The directory owns the endpoints, one per device identifier (compared
+    // byte-wise); pointers stay valid while their entry is there.
+    // The directory's endpoint of this identifier, created ("MobileDevice.Create")
+    // when there is none.
+    WirelessEndpoint* DeviceGet(const std::string& deviceIdentifier);
+    // Adds an endpoint for each remote id of "RLDaemon.GetDevices" that no
+    // entry has, then returns every entry in identifier order.
+    std::vector<WirelessEndpoint*> DeviceListGet();
+    // The server's lists; the directory is not touched.
+    std::vector<std::string> DeviceIdentifiersGet() const;
+    int DeviceListLengthGet() const;
+    // Finalises and deletes this very endpoint when the directory holds it;
+    // otherwise nothing happens.
+    void DeviceDestroy(WirelessEndpoint& endpoint);
+    // PrepareAsync / Prepare of each endpoint, in order; the first failure
+    // ends the loop. Like DevicesStart they refuse, before anything is sent,
+    // a null entry (PrivateExceptions::NullPointerException) and an
+    // endpoint of another connection (ConfigError).
+    void DevicesPrepareAsync(const std::vector<WirelessEndpoint*>& endpoints);
+    void DevicesPrepare(const std::vector<WirelessEndpoint*>& endpoints);
     // "RLDaemon.StartMobileDevices" with the endpoints' ids, in order;
     // returns the common start time, nanoseconds since the epoch, server
-    // clock. PrivateExceptions::NullPointerException for a null entry.
+    // clock.
     long long DevicesStart(const std::vector<WirelessEndpoint*>& endpoints);
+    // DevicesStart of every endpoint below the connection, in creation order.
+    long long DevicesStartAll();
+    struct EndpointDirectory;
+
+private:
+    std::shared_ptr<EndpointDirectory> devices_;  // released first by Finalize and the destructor
+
+public:
     // "RLDaemon.GetCurrentTimestamp".
     long long TimestampGet() const;
     void ResultsRefreshAll();
