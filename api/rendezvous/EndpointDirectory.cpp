@@ -18,8 +18,11 @@ namespace API {
 namespace RLDaemonCommands = Orvanta::Communication::RLDaemon;
 
 // The endpoints by device identifier, in byte-wise order; each entry holds
-// the only handle of its endpoint.
+// the only handle of its endpoint. Released in identifier order.
 struct Rallex::EndpointDirectory {
+    ~EndpointDirectory() {
+        while (!entries.empty()) entries.erase(entries.begin());
+    }
     std::map<std::string, ChildObject<WirelessEndpoint>> entries;
 };
 
