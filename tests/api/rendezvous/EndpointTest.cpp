@@ -200,6 +200,23 @@ TEST_F(EndpointTest, PreparedEndpointsStartTogetherAndReportTheirStates) {
     releaseRoot();
 }
 
+// The second endpoint is not locked: its refusal ends the loop, so the
+// third is never asked.
+TEST_F(EndpointTest, DevicesPrepareStopsAtTheFirstFailure) {
+    InProcessServer& s = rendezvous();
+    API::Rallex* rallex = connect(s);
+    const std::vector<WirelessEndpoint*> all = {rallex->DeviceGet("ab"), rallex->DeviceGet("abc"),
+                                               rallex->DeviceGet("ABC")};
+    all[0]->Lock(true);
+    all[2]->Lock(true);
+    EXPECT_EQ(Raised([&] { rallex->DevicesPrepare(all); }), "ConfigError: Mobile device not locked. Info: abc is not locked");
+    std::vector<std::string> prepares;
+    for (const Json& entry : s.journal("MobileDevice.Prepare")) prepares.push_back(JournalArgs(entry).at(0));
+    EXPECT_EQ(prepares, (std::vector<std::string>{Id(*all[0]), Id(*all[1])}));
+    EXPECT_EQ(all[2]->StatusGet(), DeviceStatus::Available);
+    releaseRoot();
+}
+
 TEST_F(EndpointTest, SingleEndpointScenarioCommandsSendOnceAndCollectTheirReplies) {
     InProcessServer& s = rendezvous();
     WirelessEndpoint* e = connect(s)->DeviceGet("abc");
