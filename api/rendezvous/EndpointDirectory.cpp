@@ -52,7 +52,8 @@ WirelessEndpoint* Rallex::DeviceGet(const std::string& deviceIdentifier) {
     EndpointDirectory& directory = DirectoryOf(devices_);
     auto found = directory.entries.find(deviceIdentifier);
     if (found != directory.entries.end()) return found->second.Get();
-    ChildObject<WirelessEndpoint> handle = ChildObject<WirelessEndpoint>::Create(new WirelessEndpoint(*this, deviceIdentifier));
+    ChildObject<WirelessEndpoint> handle =
+        ChildObject<WirelessEndpoint>::Create(new WirelessEndpoint(*this, deviceIdentifier));
     return directory.entries.emplace(deviceIdentifier, std::move(handle)).first->second.Get();
 }
 

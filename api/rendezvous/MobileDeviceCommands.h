@@ -15,7 +15,13 @@ namespace Communication {
 namespace MobileDevice {
 
 // The agent's state as the server sends it.
-enum class DeviceState : std::int32_t { Unavailable = 100, Available = 200, Reserved = 300, Running = 400, Starting = 500 };
+enum class DeviceState : std::int32_t {
+    Unavailable = 100,
+    Available = 200,
+    Reserved = 300,
+    Running = 400,
+    Starting = 500
+};
 // The agent's log level as the server sends it.
 enum class LogLevel : std::int32_t { Debug = 100, Info = 200, Warning = 300, Error = 400, Critical = 500 };
 

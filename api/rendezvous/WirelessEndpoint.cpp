@@ -126,11 +126,11 @@ struct WirelessEndpointImpl {
         if (!capabilities.empty()) return;
         for (const DefaultCapability& entry : kDefaultEndpointCapabilities) {
             if (entry.type == CapabilityType::VlanStacking) {
-                capabilities.Add(new Capability(
-                    &owner, Orvanta::Communication::Capability<long long>(entry.type, entry.value, entry.versionAdded)));
+                capabilities.Add(new Capability(&owner, Orvanta::Communication::Capability<long long>(
+                                                            entry.type, entry.value, entry.versionAdded)));
             } else {
-                capabilities.Add(new Capability(
-                    &owner, Orvanta::Communication::Capability<bool>(entry.type, entry.value != 0, entry.versionAdded)));
+                capabilities.Add(new Capability(&owner, Orvanta::Communication::Capability<bool>(
+                                                            entry.type, entry.value != 0, entry.versionAdded)));
             }
         }
         refreshCapabilities();
@@ -168,12 +168,13 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::Remot
 }
 
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const std::string& deviceIdentifier)
-    : RemoteObject(connection, "WirelessEndpoint",
-                   [&connection, &deviceIdentifier] {
-                       return connection.getClient().do_send<MobileDeviceCommands::Create>(
-                           std::make_tuple(IdentifyUser(), deviceIdentifier));
-                   },
-                   &SendDestroy<MobileDeviceCommands::Destroy>),
+    : RemoteObject(
+          connection, "WirelessEndpoint",
+          [&connection, &deviceIdentifier] {
+              return connection.getClient().do_send<MobileDeviceCommands::Create>(
+                  std::make_tuple(IdentifyUser(), deviceIdentifier));
+          },
+          &SendDestroy<MobileDeviceCommands::Destroy>),
       deviceIdentifier_(deviceIdentifier) {
     ImplReset(new WirelessEndpointImpl(*this));
     impl().initializeCapabilities();

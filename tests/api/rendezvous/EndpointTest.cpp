@@ -136,9 +136,18 @@ TEST_F(EndpointTest, SetOperationsRefuseEndpointsOfAnotherConnectionBeforeSendin
         std::function<void()> call;
     };
     const Case cases[] = {
-        {"DevicesStart", [&] { rallex->DevicesStart({mine, foreign}); }},
-        {"DevicesPrepare", [&] { rallex->DevicesPrepare({mine, foreign}); }},
-        {"DevicesPrepareAsync", [&] { rallex->DevicesPrepareAsync({mine, foreign}); }},
+        {"DevicesStart",
+         [&] {
+             rallex->DevicesStart({mine, foreign});
+         }},
+        {"DevicesPrepare",
+         [&] {
+             rallex->DevicesPrepare({mine, foreign});
+         }},
+        {"DevicesPrepareAsync",
+         [&] {
+             rallex->DevicesPrepareAsync({mine, foreign});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -162,7 +171,7 @@ TEST_F(EndpointTest, PreparedEndpointsStartTogetherAndReportTheirStates) {
     InProcessServer& s = rendezvous();
     API::Rallex* rallex = connect(s);
     const std::vector<WirelessEndpoint*> all = {rallex->DeviceGet("ab"), rallex->DeviceGet("abc"),
-                                               rallex->DeviceGet("ABC")};
+                                                rallex->DeviceGet("ABC")};
     for (WirelessEndpoint* e : all) {
         e->Lock(true);
         EXPECT_EQ(e->StatusGet(), DeviceStatus::Available);
@@ -206,10 +215,11 @@ TEST_F(EndpointTest, DevicesPrepareStopsAtTheFirstFailure) {
     InProcessServer& s = rendezvous();
     API::Rallex* rallex = connect(s);
     const std::vector<WirelessEndpoint*> all = {rallex->DeviceGet("ab"), rallex->DeviceGet("abc"),
-                                               rallex->DeviceGet("ABC")};
+                                                rallex->DeviceGet("ABC")};
     all[0]->Lock(true);
     all[2]->Lock(true);
-    EXPECT_EQ(Raised([&] { rallex->DevicesPrepare(all); }), "ConfigError: Mobile device not locked. Info: abc is not locked");
+    EXPECT_EQ(Raised([&] { rallex->DevicesPrepare(all); }),
+              "ConfigError: Mobile device not locked. Info: abc is not locked");
     std::vector<std::string> prepares;
     for (const Json& entry : s.journal("MobileDevice.Prepare")) prepares.push_back(JournalArgs(entry).at(0));
     EXPECT_EQ(prepares, (std::vector<std::string>{Id(*all[0]), Id(*all[1])}));
@@ -243,9 +253,9 @@ TEST_F(EndpointTest, SingleEndpointScenarioCommandsSendOnceAndCollectTheirReplie
     }
     EXPECT_EQ(scenario, (std::vector<std::string>{"MobileDevice.Prepare", "MobileDevice.Start", "MobileDevice.Stop",
                                                   "MobileDevice.GetResult", "MobileDevice.ClearResult"}));
-    EXPECT_EQ(e->LogGet(),
-              "Info: locked by " + API::IdentifyUser() +
-                  "\nInfo: scenario prepared\nInfo: scenario started\nInfo: scenario stopped\nInfo: results collected\nInfo: results cleared\n");
+    EXPECT_EQ(e->LogGet(), "Info: locked by " + API::IdentifyUser() +
+                               "\nInfo: scenario prepared\nInfo: scenario started\nInfo: scenario stopped\nInfo: "
+                               "results collected\nInfo: results cleared\n");
     releaseRoot();
 }
 
@@ -297,10 +307,10 @@ TEST(ScenarioReplyBound, IsTenSecondsOrTwiceTheLongerInterval) {
 }
 
 TEST_F(EndpointTest, StopAndTheScenarioHeartbeatFollowTheServersCommandList) {
-    InProcessServer& s = rendezvous(
-        std::string(kEndpoints) +
-        R"(, "remove_commands": ["MobileDevice.Stop", "MobileDevice.SetScenarioHeartbeatInterval",)"
-        R"( "MobileDevice.GetScenarioHeartbeatInterval"])");
+    InProcessServer& s =
+        rendezvous(std::string(kEndpoints) +
+                   R"(, "remove_commands": ["MobileDevice.Stop", "MobileDevice.SetScenarioHeartbeatInterval",)"
+                   R"( "MobileDevice.GetScenarioHeartbeatInterval"])");
     WirelessEndpoint* e = connect(s)->DeviceGet("abc");
     e->Lock(true);
     const std::size_t mark = s.journal().size();
@@ -332,25 +342,25 @@ TEST_F(EndpointTest, SettingsAreSentAndReadBackFromTheServer) {
     EXPECT_EQ(e->ScenarioHeartbeatIntervalGet(), 500000000LL);  // raised to the agent's minimum
     EXPECT_EQ(e->AppVersionGet(), "2.24.0");
     const std::string id = Id(*e);
-    EXPECT_EQ(CommandsSince(s, mark),
-              (std::vector<std::string>{"MobileDevice.SetHeartbeatInterval [" + id + "] [2000000000]",
-                                        "MobileDevice.SetHeartbeatMaxFailCount [" + id + "] [5]",
-                                        "MobileDevice.ScenarioDurationSet [" + id + "] [30000000000]",
-                                        "MobileDevice.SetScenarioHeartbeatInterval [" + id + "] [100]",
-                                        "MobileDevice.GetHeartbeatInterval [" + id + "]",
-                                        "MobileDevice.GetHeartbeatMaxFailCount [" + id + "]",
-                                        "MobileDevice.ScenarioDurationGet [" + id + "]",
-                                        "MobileDevice.GetScenarioHeartbeatInterval [" + id + "]",
-                                        "MobileDevice.AppVersionGet [" + id + "]"}));
+    EXPECT_EQ(
+        CommandsSince(s, mark),
+        (std::vector<std::string>{
+            "MobileDevice.SetHeartbeatInterval [" + id + "] [2000000000]",
+            "MobileDevice.SetHeartbeatMaxFailCount [" + id + "] [5]",
+            "MobileDevice.ScenarioDurationSet [" + id + "] [30000000000]",
+            "MobileDevice.SetScenarioHeartbeatInterval [" + id + "] [100]",
+            "MobileDevice.GetHeartbeatInterval [" + id + "]", "MobileDevice.GetHeartbeatMaxFailCount [" + id + "]",
+            "MobileDevice.ScenarioDurationGet [" + id + "]", "MobileDevice.GetScenarioHeartbeatInterval [" + id + "]",
+            "MobileDevice.AppVersionGet [" + id + "]"}));
     EXPECT_GE(e->HeartbeatCountGet(), 1);
     EXPECT_GT(e->HeartbeatTimestampLastGet(), 0);
 
     std::vector<std::string> attributes;
     for (const auto& attribute : e->GetAttributeGetters()) attributes.push_back(attribute.first);
-    EXPECT_EQ(attributes, (std::vector<std::string>{"AppVersion", "DeviceID", "HeartBeatInterval",
-                                                    "HeartbeatMaxFailCount", "HeartbeatTimestampLast", "HeatbeatCount",
-                                                    "LockOwner", "Locked", "ScenarioDuration",
-                                                    "ScenarioHeartBeatInterval", "State"}));
+    EXPECT_EQ(attributes,
+              (std::vector<std::string>{"AppVersion", "DeviceID", "HeartBeatInterval", "HeartbeatMaxFailCount",
+                                        "HeartbeatTimestampLast", "HeatbeatCount", "LockOwner", "Locked",
+                                        "ScenarioDuration", "ScenarioHeartBeatInterval", "State"}));
     EXPECT_EQ(e->GetAttributeGetters().at("Locked")(), "0");
     EXPECT_EQ(e->GetAttributeGetters().at("State")(), "Available");
     releaseRoot();
@@ -361,7 +371,8 @@ TEST_F(EndpointTest, LocksSeparateCallerIdentities) {
     InProcessServer& s = rendezvous();
     WirelessEndpoint* e = connect(s)->DeviceGet("abc");
     Orvanta::RPC::Client bob(s.host(), s.port(), 10);
-    const Orvanta::RPC::RemoteId bobs = bob.do_send<Device::Create>(std::make_tuple(std::string("bob@lab-2"), std::string("abc")));
+    const Orvanta::RPC::RemoteId bobs =
+        bob.do_send<Device::Create>(std::make_tuple(std::string("bob@lab-2"), std::string("abc")));
     bob.do_send<Device::Lock>(std::make_tuple(bobs, true));
 
     EXPECT_TRUE(e->LockGet());
@@ -371,8 +382,7 @@ TEST_F(EndpointTest, LocksSeparateCallerIdentities) {
     EXPECT_FALSE(e->LockTry(true, true));
     EXPECT_EQ(Raised([&] { e->Lock(true); }),
               "ConfigError: Mobile device already locked by abc is locked by bob@lab-2");
-    EXPECT_EQ(Raised([&] { e->Prepare(); }),
-              "ConfigError: Mobile device already locked by abc is locked by bob@lab-2");
+    EXPECT_EQ(Raised([&] { e->Prepare(); }), "ConfigError: Mobile device already locked by abc is locked by bob@lab-2");
 
     bob.do_send<Device::Lock>(std::make_tuple(bobs, false));
     EXPECT_TRUE(e->LockTry(true, false));
@@ -418,10 +428,10 @@ TEST_F(EndpointTest, LogLevelsTravelAsWireCodes) {
 
 // Codes outside the tables, from scripted replies.
 TEST_F(EndpointTest, UnknownWireCodesRaiseInvalidEnum) {
-    InProcessServer& s = rendezvous(
-        std::string(kEndpoints) + R"(, "replies": {"MobileDevice.LogLevelGet": {"payload": {"INT32": [250]}},)"
-                                  R"( "MobileDevice.StateGet": [{"payload": {"INT32": [500]}, "once": true},)"
-                                  R"( {"payload": {"INT32": [400]}, "once": true}, {"payload": {"INT32": [600]}}]})");
+    InProcessServer& s = rendezvous(std::string(kEndpoints) +
+                                    R"(, "replies": {"MobileDevice.LogLevelGet": {"payload": {"INT32": [250]}},)"
+                                    R"( "MobileDevice.StateGet": [{"payload": {"INT32": [500]}, "once": true},)"
+                                    R"( {"payload": {"INT32": [400]}, "once": true}, {"payload": {"INT32": [600]}}]})");
     WirelessEndpoint* e = connect(s)->DeviceGet("abc");
     EXPECT_EQ(e->StatusGet(), DeviceStatus::Starting);
     EXPECT_EQ(e->StatusGet(), DeviceStatus::Running);
@@ -463,7 +473,8 @@ std::vector<std::string> CapabilityLines(const WirelessEndpoint& e) {
 }
 
 TEST_F(EndpointTest, CapabilitiesAreTheDefaultListWithoutTheServersCommand) {
-    InProcessServer& s = rendezvous(std::string(kEndpoints) + R"(, "remove_commands": ["MobileDevice.CapabilitiesGet"])");
+    InProcessServer& s =
+        rendezvous(std::string(kEndpoints) + R"(, "remove_commands": ["MobileDevice.CapabilitiesGet"])");
     WirelessEndpoint* e = connect(s)->DeviceGet("abc");
     e->Refresh();
     EXPECT_EQ(CapabilityLines(*e),
