@@ -15,6 +15,7 @@
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "api/rendezvous/MobileDeviceCommands.h"
+#include "api/rendezvous/WirelessEndpointImpl.h"
 #include "api/server/Capability.h"
 #include "api/server/KestrixImpl.h"
 #include "api/server/Rallex.h"
@@ -58,107 +59,67 @@ constexpr std::chrono::milliseconds kLongestWait =
 
 }  // namespace
 
-struct WirelessEndpointImpl {
-    explicit WirelessEndpointImpl(WirelessEndpoint& owner) : owner(owner) {}
+template <class Cmd>
+void WirelessEndpointImpl::sendUnlessPending(Orvanta::RPC::Future<typename Cmd::result_type>& slot) {
+    if (slot.valid()) return;
+    owner.getClient().requireConnection();
+    slot = owner.getClient().do_send_async<Cmd>(std::make_tuple(owner.getRemoteId()));
+}
 
-    // Members are released in reverse order: the pending replies (dropped
-    // unread), the device information, the capabilities, then the traffic
-    // children from the last family to the first.
+template <class T>
+T WirelessEndpointImpl::collect(Orvanta::RPC::Future<T>& slot, const char* method) {
+    if (!slot.ready()) {
+        const std::chrono::milliseconds bound(
+            WirelessEndpoint::ScenarioReplyBoundMs(owner.HeartbeatIntervalGet(), owner.ScenarioHeartbeatIntervalGet()));
+        if (slot.wait_for(std::min(bound, kLongestWait)) != std::future_status::ready) throw ResponseTimeout(method);
+    }
+    Orvanta::RPC::Future<T> reply = std::move(slot);
+    return reply.get();
+}
 
-    // Hooks for the endpoint's traffic children, one list per family:
-    // HTTP clients, basic triggers, basic latency receivers, latency
-    // distributions and streams, in that order. Each family's Add/Get/Remove
-    // keeps its children here; the lists release their entries first to last.
-    enum TrafficFamily { kHttpClients, kBasicTriggers, kBasicLatencies, kLatencyDistributions, kStreams, kFamilies };
-    struct TrafficLists {
-        ChildObjects<AbstractObject> lists[kFamilies];
-        ~TrafficLists() {
-            for (int family = kFamilies - 1; family >= 0; --family) lists[family].Clear();
+void WirelessEndpointImpl::startAsync() { sendUnlessPending<MobileDeviceCommands::Start>(startFuture); }
+
+void WirelessEndpointImpl::stopAsync() {
+    if (!owner.getClient().hasCommandImpl("MobileDevice.Stop")) {
+        throw UnsupportedFeature("This Rallex does not support stopping the Wireless Endpoint.");
+    }
+    sendUnlessPending<MobileDeviceCommands::Stop>(stopFuture);
+}
+
+void WirelessEndpointImpl::initializeCapabilities() {
+    if (!capabilities.empty()) return;
+    for (const DefaultCapability& entry : kDefaultEndpointCapabilities) {
+        if (entry.type == CapabilityType::VlanStacking) {
+            capabilities.Add(new Capability(
+                &owner, Orvanta::Communication::Capability<long long>(entry.type, entry.value, entry.versionAdded)));
+        } else {
+            capabilities.Add(new Capability(
+                &owner, Orvanta::Communication::Capability<bool>(entry.type, entry.value != 0, entry.versionAdded)));
         }
-    } traffic;
-
-    ChildObjects<Capability> capabilities;
-    // Hook for the device-information child: made with the private state
-    // once it exists, released before the capabilities.
-    ChildObject<AbstractObject> deviceInfo;
-    WirelessEndpoint& owner;
-
-    Orvanta::RPC::Future<void> prepareFuture;
-    Orvanta::RPC::Future<long long> startFuture;
-    Orvanta::RPC::Future<void> stopFuture;
-    Orvanta::RPC::Future<void> resultFuture;
-
-    // Sends Cmd with the endpoint's id unless a reply of it is pending.
-    template <class Cmd>
-    void sendUnlessPending(Orvanta::RPC::Future<typename Cmd::result_type>& slot) {
-        if (slot.valid()) return;
-        owner.getClient().requireConnection();
-        slot = owner.getClient().do_send_async<Cmd>(std::make_tuple(owner.getRemoteId()));
     }
+    refreshCapabilities();
+}
 
-    // Takes the pending reply out of `slot` once it is in; ResponseTimeout
-    // `method` (the reply stays pending) when it has not come within the
-    // scenario bound. A reply that is in already is taken at once.
-    template <class T>
-    T collect(Orvanta::RPC::Future<T>& slot, const char* method) {
-        if (!slot.ready()) {
-            const std::chrono::milliseconds bound(WirelessEndpoint::ScenarioReplyBoundMs(
-                owner.HeartbeatIntervalGet(), owner.ScenarioHeartbeatIntervalGet()));
-            if (slot.wait_for(std::min(bound, kLongestWait)) != std::future_status::ready) {
-                throw ResponseTimeout(method);
-            }
+void WirelessEndpointImpl::refreshCapabilities() {
+    const Orvanta::RPC::Client& client = owner.getClient();
+    if (!client.hasCommandImpl("MobileDevice.CapabilitiesGet")) return;
+    const Orvanta::Communication::CapabilityList records =
+        client.do_send<MobileDeviceCommands::CapabilitiesGet>(std::make_tuple(owner.getRemoteId()));
+    for (const auto& record : records.getBooleanCapabilities()) update(record);
+    for (const auto& record : records.getIntegerCapabilities()) update(record);
+    for (const auto& record : records.getStringCapabilities()) update(record);
+}
+
+template <class T>
+void WirelessEndpointImpl::update(const Orvanta::Communication::Capability<T>& record) {
+    for (const ChildObject<Capability>& handle : capabilities) {
+        if (handle->TypeGet() == record.getType()) {
+            handle->Update(record);
+            return;
         }
-        Orvanta::RPC::Future<T> reply = std::move(slot);
-        return reply.get();
     }
-
-    void startAsync() { sendUnlessPending<MobileDeviceCommands::Start>(startFuture); }
-
-    void stopAsync() {
-        if (!owner.getClient().hasCommandImpl("MobileDevice.Stop")) {
-            throw UnsupportedFeature("This Rallex does not support stopping the Wireless Endpoint.");
-        }
-        sendUnlessPending<MobileDeviceCommands::Stop>(stopFuture);
-    }
-
-    // The default list once, then the server's list when it offers one.
-    void initializeCapabilities() {
-        if (!capabilities.empty()) return;
-        for (const DefaultCapability& entry : kDefaultEndpointCapabilities) {
-            if (entry.type == CapabilityType::VlanStacking) {
-                capabilities.Add(new Capability(&owner, Orvanta::Communication::Capability<long long>(
-                                                            entry.type, entry.value, entry.versionAdded)));
-            } else {
-                capabilities.Add(new Capability(&owner, Orvanta::Communication::Capability<bool>(
-                                                            entry.type, entry.value != 0, entry.versionAdded)));
-            }
-        }
-        refreshCapabilities();
-    }
-
-    // Updates the capabilities from the server's list, appending kinds not
-    // listed yet; nothing when the server does not offer the command.
-    void refreshCapabilities() {
-        const Orvanta::RPC::Client& client = owner.getClient();
-        if (!client.hasCommandImpl("MobileDevice.CapabilitiesGet")) return;
-        const Orvanta::Communication::CapabilityList records =
-            client.do_send<MobileDeviceCommands::CapabilitiesGet>(std::make_tuple(owner.getRemoteId()));
-        for (const auto& record : records.getBooleanCapabilities()) update(record);
-        for (const auto& record : records.getIntegerCapabilities()) update(record);
-        for (const auto& record : records.getStringCapabilities()) update(record);
-    }
-
-    template <class T>
-    void update(const Orvanta::Communication::Capability<T>& record) {
-        for (const ChildObject<Capability>& handle : capabilities) {
-            if (handle->TypeGet() == record.getType()) {
-                handle->Update(record);
-                return;
-            }
-        }
-        capabilities.Add(new Capability(&owner, record))->Update(record);
-    }
-};
+    capabilities.Add(new Capability(&owner, record))->Update(record);
+}
 
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id)
     : RemoteObject(connection, "WirelessEndpoint", id, &SendDestroy<MobileDeviceCommands::Destroy>),
