@@ -1,44 +1,125 @@
 // One endpoint agent known to a rendezvous server.
 //
-// Holds its connection, its remote id and the prepare command in its
-// waiting and non-waiting forms, which is what the root's bulk endpoint
-// operations need. It has no creation through the directory
-// ("MobileDevice.Create"), release commands, settings or traffic objects:
-// the constructor takes an id the server already knows and sends nothing,
-// and release sends nothing.
+// Made and owned by the connection's directory (Rallex::DeviceGet,
+// Rallex::DeviceListGet): from a device identifier ("MobileDevice.Create"
+// with the caller identity) or from a remote id the server listed
+// ("MobileDevice.DeviceIdGet"). Finalize releases the private state (the
+// pending replies dropped unread, then the device information and the
+// capabilities, then the traffic children), then sends
+// "MobileDevice.Destroy" without waiting.
+//
+// Scenario commands come in two forms: the Async one sends the command and
+// keeps its pending reply; the waiting one sends only when no reply of that
+// command is pending, then waits for it at most ScenarioReplyBoundMs: on
+// ResponseTimeout "WirelessEndpoint::<method>" the reply stays pending for
+// the next call. Settings, locks and logs are asked of the server on every
+// call and kept nowhere. Remote errors are mapped by the connection's table.
 //
 // One thread at a time.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "api/core/RemoteObject.h"
+#include "api/rendezvous/EndpointEnumerations.h"
 
 namespace API {
 
+class Capability;
 class Rallex;
 struct WirelessEndpointImpl;
 
 class WirelessEndpoint : public RemoteObject<WirelessEndpoint, Rallex, AbstractObject, WirelessEndpointImpl> {
 public:
-    // How long Prepare waits for the reply.
-    static constexpr std::chrono::seconds kReplyTimeout{10};
+    // The least bound of a waiting scenario command.
+    static constexpr std::chrono::milliseconds kReplyTimeout{10000};
 
+    // For a remote id the server listed: asks its device identifier.
+    WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id);
+    // For a device identifier: creates the remote object for the caller
+    // identity (API::IdentifyUser()).
+    WirelessEndpoint(Rallex& connection, const std::string& deviceIdentifier);
+    // For an id and identifier the caller knows already; sends nothing and
+    // reads the capabilities only when they are asked for.
     WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id, const std::string& deviceIdentifier);
     ~WirelessEndpoint() override;
 
-    Rallex* RallexGet() { return &OwnerGet(); }
-    const std::string& DeviceIdentifierGet() const { return deviceIdentifier_; }
+    // Registers the attributes ("AppVersion" ... "State"); each is asked of
+    // the server when the description is printed.
+    bool Initialize() override;
+    // The base Finalize releases the private state, then sends
+    // "MobileDevice.Destroy" without waiting.
+    bool Finalize() override;
 
-    // Sends "MobileDevice.Prepare" unless a reply is pending, then waits for
-    // the pending reply at most kReplyTimeout: ResponseTimeout
-    // "WirelessEndpoint::Prepare" when it has not come (it stays pending for
-    // the next call). Remote errors are mapped by the connection's table.
+    Rallex* RallexGet() const { return &OwnerGet(); }
+    std::string DeviceIdentifierGet() const { return deviceIdentifier_; }
+
+    // ---- Scenario -------------------------------------------------------------------
     void Prepare();
-    // Sends "MobileDevice.Prepare" without waiting; nothing while a reply is
-    // pending. Fails at once when the connection is gone.
     void PrepareAsync();
+    // The start time, ns since the epoch in the server's clock.
+    long long Start();
+    void StartAsync();
+    // UnsupportedFeature "This Rallex does not support stopping the
+    // Wireless Endpoint." (nothing sent) when the server does not list
+    // "MobileDevice.Stop"; StopAsync tests this on every call.
+    void Stop();
+    void StopAsync();
+    void ResultGet();
+    void ResultAsyncGet();
+    // Waits without bound; a pending result collection stays pending.
+    void ResultClear();
+    // InvalidEnumException of the wire state for an unknown code.
+    DeviceStatus StatusGet() const;
+
+    // The bound of a waiting scenario command, in ms: 10000, or twice the
+    // heartbeat interval when that is longer, then twice the scenario
+    // heartbeat interval when that is longer (intervals in ns, truncated to
+    // ms). Saturates at the largest long long instead of overflowing.
+    static long long ScenarioReplyBoundMs(long long heartbeatIntervalNs, long long scenarioHeartbeatIntervalNs);
+
+    // ---- Settings (asked of the server on every call) --------------------------------
+    void HeartbeatIntervalSet(int64_t intervalNs);
+    long long HeartbeatIntervalGet() const;
+    void HeartbeatMaxFailcountSet(int64_t count);
+    long long HeartbeatMaxFailcountGet() const;
+    long long HeartbeatCountGet() const;
+    long long HeartbeatTimestampLastGet() const;
+    void ScenarioDurationSet(std::int64_t durationNs) const;
+    long long ScenarioDurationGet() const;
+    // UnsupportedFeature (nothing sent) when the server does not list
+    // "MobileDevice.SetScenarioHeartbeatInterval".
+    void ScenarioHeartbeatIntervalSet(std::int64_t intervalNs);
+    // 0 (nothing sent) when the server does not list
+    // "MobileDevice.GetScenarioHeartbeatInterval".
+    long long ScenarioHeartbeatIntervalGet() const;
+    void Lock(bool lock) const;
+    bool LockGet() const;
+    bool LockIsOwner() const;
+    // "MobileDevice.TryLock": sets the lock to `lock` when its state is
+    // `expected`; whether it did.
+    bool LockTry(bool lock, bool expected) const;
+    std::string LockOwnerGet() const;
+    // ConfigError for a value outside Debug ... Critical; nothing sent.
+    void LogLevelSet(LogLevel level) const;
+    LogLevel LogLevelGet() const;
+    std::string LogGet() const;
+    void LogClear() const;
+    std::string AppVersionGet() const;
+
+    // ---- Capabilities -------------------------------------------------------------
+    // The default list, updated from "MobileDevice.CapabilitiesGet" when the
+    // server lists it; Refresh reads the server's list again.
+    std::vector<Capability*> CapabilityListGet() const;
+    // The first of that exact name; UnsupportedConfig "Capability <name> is
+    // not available!" when none.
+    Capability* CapabilityGetByName(const std::string& name) const;
+    bool CapabilityIsSupported(const std::string& name) const;
+    // Reads the server's capability list again.
+    void RefreshImpl() override;
 
 private:
     std::string deviceIdentifier_;

@@ -57,6 +57,7 @@ Rallex::Rallex(Kestrix& root, const std::string& host, int port, long long timeo
 }
 
 Rallex::~Rallex() {
+    devices_.reset();
     ORVANTA_LOG(TRACE) << "Destroyed Rallex " << static_cast<const void*>(this);
     impl_.reset();
 }
@@ -69,6 +70,7 @@ bool Rallex::Initialize() {
 }
 
 bool Rallex::Finalize() {
+    devices_.reset();
     if (impl_) {
         impl_->client.setDefaultExceptionMapper();
         impl_->users.Clear();

@@ -1,11 +1,13 @@
 // The connection to one rendezvous server.
 //
-// Holds the connection, the error table, the users last listed, the
+// Holds the connection, the error table, the directory of wireless
+// endpoints (the only owner of the endpoints), the users last listed, the
 // service information, the clock and the common start of endpoints.
 //
 // Life cycle and threads as KestrixServer: the constructor connects,
 // Initialize installs the error table, Finalize puts the default mapper
-// back, releases users and service information and closes the connection;
+// back, releases the endpoints, the users and the service information and
+// closes the connection;
 // one thread at a time, blocking calls. Once the connection is lost every
 // call fails at once with RallexUnreachable (the call in flight may see
 // the client's connection error), and the client's thread and socket are
@@ -48,10 +50,39 @@ public:
     const std::string& HostGet() const;
     RallexServiceInfo* ServiceInfoGet();
 
+    // ---- Endpoint directory (defined in api/rendezvous/EndpointDirectory.cpp) ----
+    // The directory owns the endpoints, one per device identifier (compared
+    // byte-wise); pointers stay valid while their entry is there.
+    // The directory's endpoint of this identifier, created ("MobileDevice.Create")
+    // when there is none.
+    WirelessEndpoint* DeviceGet(const std::string& deviceIdentifier);
+    // Adds an endpoint for each remote id of "RLDaemon.GetDevices" that no
+    // entry has, then returns every entry in identifier order.
+    std::vector<WirelessEndpoint*> DeviceListGet();
+    // The server's lists; the directory is not touched.
+    std::vector<std::string> DeviceIdentifiersGet() const;
+    int DeviceListLengthGet() const;
+    // Finalises and deletes this very endpoint when the directory holds it;
+    // otherwise nothing happens.
+    void DeviceDestroy(WirelessEndpoint& endpoint);
+    // PrepareAsync / Prepare of each endpoint, in order; the first failure
+    // ends the loop. Like DevicesStart they refuse, before anything is sent,
+    // a null entry (PrivateExceptions::NullPointerException) and an
+    // endpoint of another connection (ConfigError).
+    void DevicesPrepareAsync(const std::vector<WirelessEndpoint*>& endpoints);
+    void DevicesPrepare(const std::vector<WirelessEndpoint*>& endpoints);
     // "RLDaemon.StartMobileDevices" with the endpoints' ids, in order;
     // returns the common start time, nanoseconds since the epoch, server
-    // clock. PrivateExceptions::NullPointerException for a null entry.
+    // clock.
     long long DevicesStart(const std::vector<WirelessEndpoint*>& endpoints);
+    // DevicesStart of every endpoint below the connection, in creation order.
+    long long DevicesStartAll();
+    struct EndpointDirectory;
+
+private:
+    std::shared_ptr<EndpointDirectory> devices_;  // released first by Finalize and the destructor
+
+public:
     // "RLDaemon.GetCurrentTimestamp".
     long long TimestampGet() const;
     // The root's batched refresh of every result below this connection,

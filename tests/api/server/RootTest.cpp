@@ -263,7 +263,8 @@ TEST_F(RootTest, SchedulesStartOneByOneAndStopAtTheFirstFailure) {
 std::string RendezvousReplies(long long start, long long now) {
     return R"({"replies": {"RLDaemon.StartMobileDevices": {"payload": {"INT64": [)" + std::to_string(start) +
            R"(]}}, "RLDaemon.GetCurrentTimestamp": {"payload": {"INT64": [)" + std::to_string(now) +
-           R"(]}}, "MobileDevice.Prepare": {}}})";
+           R"(]}}, "MobileDevice.Prepare": {}, "MobileDevice.GetHeartbeatInterval": {"payload": {"INT64": [1000000000]}},)"
+           R"( "MobileDevice.GetScenarioHeartbeatInterval": {"payload": {"INT64": [0]}}}})";
 }
 
 TEST_F(RootTest, EndpointsStartAtTheServersCommonTimeMovedToTheLocalClock) {
