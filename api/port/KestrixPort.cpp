@@ -119,31 +119,13 @@ std::vector<Capability*> KestrixPort::CapabilityListGet() const {
 }
 
 Capability* KestrixPort::CapabilityGetByName(const std::string& name) const {
-    Impl& state = impl();
-    state.initializeCapabilities();
-    for (const ChildObject<Capability>& handle : state.capabilities) {
-        if (handle->NameGet() == name) return handle.Get();
-    }
-    throw PrivateExceptions::UnsupportedConfig("Capability " + name + " is not available!");
+    impl().initializeCapabilities();
+    return Detail::CapabilityNamed(impl().capabilities, name);
 }
 
 bool KestrixPort::CapabilityIsSupported(const std::string& name) const {
-    Capability* capability = nullptr;
-    try {
-        capability = CapabilityGetByName(name);
-    } catch (const PrivateExceptions::UnsupportedConfig&) {
-        return false;
-    }
-    const CapabilityValue* value = capability->ValueGet();
-    switch (value->TypeGet()) {
-        case CapabilityValue::BOOLEAN:
-            return value->BooleanGet();
-        case CapabilityValue::INTEGER:
-            return value->IntegerGet() > 0;
-        case CapabilityValue::STRING:
-            return !value->StringGet().empty();
-    }
-    return false;
+    impl().initializeCapabilities();
+    return Detail::CapabilityTrue(impl().capabilities, name);
 }
 
 // ---- The ports of an interface, a server and the root ----------------------

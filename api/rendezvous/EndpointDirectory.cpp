@@ -9,7 +9,7 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
-#include "api/rendezvous/MobileDeviceCommands.h"
+#include "communication/MobileDeviceCommands.h"
 #include "api/rendezvous/WirelessEndpoint.h"
 #include "api/server/Rallex.h"
 

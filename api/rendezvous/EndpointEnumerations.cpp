@@ -2,7 +2,7 @@
 
 #include "api/core/EnumText.h"
 #include "api/core/Exception.h"
-#include "api/rendezvous/MobileDeviceCommands.h"
+#include "communication/MobileDeviceCommands.h"
 
 namespace API {
 

@@ -14,7 +14,7 @@
 #include "api/core/ChildObject.h"
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
-#include "api/rendezvous/MobileDeviceCommands.h"
+#include "communication/MobileDeviceCommands.h"
 #include "api/rendezvous/WirelessEndpointImpl.h"
 #include "api/server/Capability.h"
 #include "api/server/KestrixImpl.h"
@@ -320,26 +320,12 @@ std::vector<Capability*> WirelessEndpoint::CapabilityListGet() const {
 
 Capability* WirelessEndpoint::CapabilityGetByName(const std::string& name) const {
     impl().initializeCapabilities();
-    for (const ChildObject<Capability>& handle : impl().capabilities) {
-        if (handle->NameGet() == name) return handle.Get();
-    }
-    throw PrivateExceptions::UnsupportedConfig("Capability " + name + " is not available!");
+    return Detail::CapabilityNamed(impl().capabilities, name);
 }
 
 bool WirelessEndpoint::CapabilityIsSupported(const std::string& name) const {
-    Capability* capability = nullptr;
-    try {
-        capability = CapabilityGetByName(name);
-    } catch (const PrivateExceptions::UnsupportedConfig&) {
-        return false;
-    }
-    const CapabilityValue* value = capability->ValueGet();
-    switch (value->TypeGet()) {
-        case CapabilityValue::BOOLEAN: return value->BooleanGet();
-        case CapabilityValue::INTEGER: return value->IntegerGet() > 0;
-        case CapabilityValue::STRING: return !value->StringGet().empty();
-    }
-    return false;
+    impl().initializeCapabilities();
+    return Detail::CapabilityTrue(impl().capabilities, name);
 }
 
 void WirelessEndpoint::RefreshImpl() {

@@ -1,5 +1,7 @@
 #include "api/server/Capability.h"
 
+#include "api/core/Exception.h"
+
 namespace API {
 
 struct Capability::Impl {
@@ -72,5 +74,32 @@ void Capability::Update(const Orvanta::Communication::Capability<bool>& record) 
 void Capability::Update(const Orvanta::Communication::Capability<long long>& record) { UpdateFrom(record); }
 
 void Capability::Update(const Orvanta::Communication::Capability<std::string>& record) { UpdateFrom(record); }
+
+namespace Detail {
+
+Capability* CapabilityNamed(const ChildObjects<Capability>& capabilities, const std::string& name) {
+    for (const ChildObject<Capability>& handle : capabilities) {
+        if (handle->NameGet() == name) return handle.Get();
+    }
+    throw PrivateExceptions::UnsupportedConfig("Capability " + name + " is not available!");
+}
+
+bool CapabilityTrue(const ChildObjects<Capability>& capabilities, const std::string& name) {
+    Capability* capability = nullptr;
+    try {
+        capability = CapabilityNamed(capabilities, name);
+    } catch (const PrivateExceptions::UnsupportedConfig&) {
+        return false;
+    }
+    const CapabilityValue* value = capability->ValueGet();
+    switch (value->TypeGet()) {
+        case CapabilityValue::BOOLEAN: return value->BooleanGet();
+        case CapabilityValue::INTEGER: return value->IntegerGet() > 0;
+        case CapabilityValue::STRING: return !value->StringGet().empty();
+    }
+    return false;
+}
+
+}  // namespace Detail
 
 }  // namespace API

@@ -59,4 +59,13 @@ private:
     PrivateImpl<Capability, Impl> impl_;
 };
 
+namespace Detail {
+// The capability of that name in `capabilities`; UnsupportedConfig
+// "Capability <name> is not available!" when there is none.
+Capability* CapabilityNamed(const ChildObjects<Capability>& capabilities, const std::string& name);
+// Whether `capabilities` holds that name with a true value, a positive
+// integer or a non-empty text.
+bool CapabilityTrue(const ChildObjects<Capability>& capabilities, const std::string& name);
+}  // namespace Detail
+
 }  // namespace API

@@ -171,6 +171,21 @@ class TestServer:
         self._stderr.close()
 
 
+def proc_entries(path):
+    """The number of entries of a /proc folder (threads, descriptors)."""
+    return len(os.listdir(path))
+
+
+def wait_until(condition, limit=30.0):
+    """Polls `condition` until it holds (True) or `limit` seconds passed (False)."""
+    deadline = time.monotonic() + limit
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
 def requests_since(ts, since=0):
     """(command, [argument values]) of the requests `ts` journaled after the
     first `since`: one list per argument node, its elements as sent."""

@@ -17,7 +17,7 @@
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "api/rendezvous/EndpointEnumerations.h"
-#include "api/rendezvous/MobileDeviceCommands.h"
+#include "communication/MobileDeviceCommands.h"
 #include "api/rendezvous/WirelessEndpoint.h"
 #include "api/server/Capability.h"
 #include "api/server/KestrixServer.h"

@@ -1,14 +1,10 @@
 """The rendezvous connection from a script: clock, users, service information, lost connections."""
 
-import os
-import time
-
 import pytest
 
 import _kestrix as kx
+from conftest import proc_entries, wait_until
 from kestrixll import kestrix
-
-WAIT_LIMIT = 30.0
 
 
 def users_reply(entries):
@@ -89,28 +85,15 @@ def test_the_rows_document_themselves():
         "    device = user.UUIDGet()\n\n:rtype: str\n")
 
 
-def entries(path):
-    return len(os.listdir(path))
-
-
-def wait_until(condition):
-    deadline = time.monotonic() + WAIT_LIMIT
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
-
-
 def test_a_lost_connection_fails_every_call_at_once_and_holds_no_thread(root, testserver_factory):
-    threads, descriptors = entries("/proc/self/task"), entries("/proc/self/fd")
+    threads, descriptors = proc_entries("/proc/self/task"), proc_entries("/proc/self/fd")
     server = testserver_factory(rendezvous=True)
     connections = [root.RallexAdd(server.host, server.port) for _ in range(5)]
     infos = [c.ServiceInfoGet() for c in connections]
-    assert entries("/proc/self/task") == threads + 5
+    assert proc_entries("/proc/self/task") == threads + 5
     server.stop()
-    assert wait_until(lambda: entries("/proc/self/task") == threads), entries("/proc/self/task")
-    assert wait_until(lambda: entries("/proc/self/fd") == descriptors), entries("/proc/self/fd")
+    assert wait_until(lambda: proc_entries("/proc/self/task") == threads), proc_entries("/proc/self/task")
+    assert wait_until(lambda: proc_entries("/proc/self/fd") == descriptors), proc_entries("/proc/self/fd")
     text = f"Failed to connect with the Rallex: {server.host}:{server.port}"
     for connection, info in zip(connections, infos):
         for call in (connection.TimestampGet, connection.UsersGet, info.ManagementIPAddressGet, info.VersionGet):

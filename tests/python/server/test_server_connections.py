@@ -1,16 +1,14 @@
 """Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
 
-import os
 import signal
 import subprocess
 import sys
 import textwrap
 import threading
-import time
 
 import pytest
 
-from conftest import LineReader, script_env
+from conftest import LineReader, proc_entries, script_env, wait_until
 from kestrixll import kestrix
 
 WAIT_LIMIT = 30.0
@@ -101,27 +99,14 @@ def test_set_up_time_out_covers_every_request(root, testserver_factory, answered
     assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
 
 
-def entries(path):
-    return len(os.listdir(path))
-
-
-def wait_until(condition):
-    deadline = time.monotonic() + WAIT_LIMIT
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
-
-
 def test_dead_connections_release_their_threads_and_descriptors(root, testserver_factory):
-    threads, descriptors = entries("/proc/self/task"), entries("/proc/self/fd")
+    threads, descriptors = proc_entries("/proc/self/task"), proc_entries("/proc/self/fd")
     server = testserver_factory()
     connections = [root.ServerAdd(server.host, server.port) for _ in range(20)]
-    assert entries("/proc/self/task") == threads + 20
+    assert proc_entries("/proc/self/task") == threads + 20
     server.stop()  # closes every connection; the server's pipe and log file go too
-    assert wait_until(lambda: entries("/proc/self/task") == threads), entries("/proc/self/task")
-    assert wait_until(lambda: entries("/proc/self/fd") == descriptors), entries("/proc/self/fd")
+    assert wait_until(lambda: proc_entries("/proc/self/task") == threads), proc_entries("/proc/self/task")
+    assert wait_until(lambda: proc_entries("/proc/self/fd") == descriptors), proc_entries("/proc/self/fd")
     # The objects stay; each call fails at once with the connection error.
     assert root.ServerCount() == 20
     for connection in connections:
