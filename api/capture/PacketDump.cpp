@@ -153,9 +153,7 @@ public:
 namespace {
 Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
     const Orvanta::RPC::Client& client = interface.getClient();
-    if (!client.hasCommandImpl(Orvanta::Communication::GetTypeName(Orvanta::RPC::Identity<PacketDumpCommands::Create>()))) {
-        throw UnsupportedFeature("PacketDump");
-    }
+    if (!client.hasCommand<PacketDumpCommands::Create>()) throw UnsupportedFeature("PacketDump");
     return client.do_send<PacketDumpCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
 

@@ -80,7 +80,7 @@ T WirelessEndpointImpl::collect(Orvanta::RPC::Future<T>& slot, const char* metho
 void WirelessEndpointImpl::startAsync() { sendUnlessPending<MobileDeviceCommands::Start>(startFuture); }
 
 void WirelessEndpointImpl::stopAsync() {
-    if (!owner.getClient().hasCommandImpl("MobileDevice.Stop")) {
+    if (!owner.getClient().hasCommand<MobileDeviceCommands::Stop>()) {
         throw UnsupportedFeature("This Rallex does not support stopping the Wireless Endpoint.");
     }
     sendUnlessPending<MobileDeviceCommands::Stop>(stopFuture);
@@ -102,7 +102,7 @@ void WirelessEndpointImpl::initializeCapabilities() {
 
 void WirelessEndpointImpl::refreshCapabilities() {
     const Orvanta::RPC::Client& client = owner.getClient();
-    if (!client.hasCommandImpl("MobileDevice.CapabilitiesGet")) return;
+    if (!client.hasCommand<MobileDeviceCommands::CapabilitiesGet>()) return;
     const Orvanta::Communication::CapabilityList records =
         client.do_send<MobileDeviceCommands::CapabilitiesGet>(std::make_tuple(owner.getRemoteId()));
     for (const auto& record : records.getBooleanCapabilities()) update(record);
@@ -276,12 +276,12 @@ long long WirelessEndpoint::ScenarioDurationGet() const {
 }
 
 void WirelessEndpoint::ScenarioHeartbeatIntervalSet(std::int64_t intervalNs) {
-    if (!getClient().hasCommandImpl("MobileDevice.SetScenarioHeartbeatInterval")) throw UnsupportedFeature();
+    if (!getClient().hasCommand<MobileDeviceCommands::SetScenarioHeartbeatInterval>()) throw UnsupportedFeature();
     Ask<MobileDeviceCommands::SetScenarioHeartbeatInterval>(*this, static_cast<long long>(intervalNs));
 }
 
 long long WirelessEndpoint::ScenarioHeartbeatIntervalGet() const {
-    if (!getClient().hasCommandImpl("MobileDevice.GetScenarioHeartbeatInterval")) return 0;
+    if (!getClient().hasCommand<MobileDeviceCommands::GetScenarioHeartbeatInterval>()) return 0;
     return Ask<MobileDeviceCommands::GetScenarioHeartbeatInterval>(*this);
 }
 

@@ -61,7 +61,7 @@ enum : int {
     kMonitorTx = 300,
 };
 
-void AppendDirection(int base, const MonitorTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
+void AppendDirection(int base, const FrameTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
     ids.insert(ids.end(), {base, base + 10});
     values.insert(values.end(), {tally.packets, tally.bytes});
     if (tally.packets == 0) return;

@@ -24,15 +24,6 @@ struct MonitoredFrame {
 
 }  // namespace
 
-void MonitorTally::add(long long size, long long at) {
-    if (packets == 0 || at < first) first = at;
-    if (packets == 0 || at > last) last = at;
-    ++packets;
-    bytes += size;
-    smallest = std::min(smallest, size);
-    largest = std::max(largest, size);
-}
-
 void InterfaceMonitor::takeIn(const ServerState& state, long long now) {
     if (!running_ || now <= takenUpTo_) return;
     std::set<Orvanta::RPC::RemoteId> ports;  // the interface's

@@ -4,31 +4,20 @@
 #pragma once
 
 #include <deque>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "areas/trigger/FrameTally.h"
 #include "core/ObjectStore.h"
 #include "core/ServerState.h"
 
 namespace kestrix {
 namespace testserver {
 
-// What one direction counted.
-struct MonitorTally {
-    long long packets = 0;
-    long long bytes = 0;
-    long long first = 0;  // send times of the first and last frame
-    long long last = 0;
-    long long smallest = std::numeric_limits<long long>::max();
-    long long largest = 0;
-
-    void add(long long size, long long at);
-};
 
 struct MonitorCounts {
-    MonitorTally rx;
-    MonitorTally tx;
+    FrameTally rx;
+    FrameTally tx;
 };
 
 // One closed window: its own counts and those since the period began.

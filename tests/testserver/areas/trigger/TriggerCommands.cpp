@@ -29,6 +29,7 @@
 #include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
 #include "areas/trigger/FrameFilter.h"
+#include "areas/trigger/FrameTally.h"
 #include "areas/trigger/TriggerObjects.h"
 #include "communication/Exceptions.h"
 #include "communication/SizeDistributionCounterTypes.h"
@@ -53,32 +54,6 @@ constexpr long long kSizeRangeHigh = 1518;
 
 // ---- counting --------------------------------------------------------------
 
-struct TrigTally {
-    long long packets = 0;
-    long long bytes = 0;
-    long long first = 0;
-    long long last = 0;
-    long long smallest = std::numeric_limits<long long>::max();
-    long long largest = 0;
-
-    void add(long long size, long long at) {
-        if (packets == 0 || at < first) first = at;
-        if (packets == 0 || at > last) last = at;
-        ++packets;
-        bytes += size;
-        smallest = std::min(smallest, size);
-        largest = std::max(largest, size);
-    }
-    void add(const TrigTally& other) {
-        if (other.packets == 0) return;
-        if (packets == 0 || other.first < first) first = other.first;
-        if (packets == 0 || other.last > last) last = other.last;
-        packets += other.packets;
-        bytes += other.bytes;
-        smallest = std::min(smallest, other.smallest);
-        largest = std::max(largest, other.largest);
-    }
-};
 
 // Visits the matching frames sent in [fromNs, toNs): size and time.
 template <class Visit>
@@ -93,7 +68,7 @@ void ForEachCountedFrame(const ServerState& state, const TriggerCounting& counti
 }
 
 template <class Id>
-void AppendTallyCounters(const TrigTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
+void AppendTallyCounters(const FrameTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
     ids.insert(ids.end(), {static_cast<int>(Id::PacketCount), static_cast<int>(Id::ByteCount)});
     values.insert(values.end(), {tally.packets, tally.bytes});
     if (tally.packets == 0) return;
@@ -102,7 +77,7 @@ void AppendTallyCounters(const TrigTally& tally, std::vector<int>& ids, std::vec
     values.insert(values.end(), {tally.first, tally.last, tally.smallest, tally.largest});
 }
 
-RecursiveAttribute TrigBasicMap(const TrigTally& tally, long long stamp, long long interval) {
+RecursiveAttribute TrigBasicMap(const FrameTally& tally, long long stamp, long long interval) {
     std::vector<int> ids{static_cast<int>(TrigCounter::Timestamp), static_cast<int>(TrigCounter::IntervalDuration)};
     std::vector<long long> values{stamp, interval};
     AppendTallyCounters<TrigCounter>(tally, ids, values);
@@ -113,7 +88,7 @@ RecursiveAttribute TrigBasicMap(const TrigTally& tally, long long stamp, long lo
 
 RecursiveAttribute BasicSnapshotOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state, long long now) {
     const long long interval = trigger->sampling.start(now).intervalDuration();
-    TrigTally tally;
+    FrameTally tally;
     ForEachCountedFrame(state, trigger->counting, 0, now, [&](long long size, long long at) { tally.add(size, at); });
     return wire::List({wire::Int64(now), TrigBasicMap(tally, now, interval)});
 }
@@ -121,16 +96,16 @@ RecursiveAttribute BasicSnapshotOf(const std::shared_ptr<BasicTrigger>& trigger,
 RecursiveAttribute BasicHistoryOf(const std::shared_ptr<BasicTrigger>& trigger, ServerState& state,
                                   const SampleTimeline& timeline) {
     const long long d = timeline.duration;
-    TrigTally before;  // frames of the intervals older than the oldest kept
-    std::vector<TrigTally> intervals(static_cast<std::size_t>(timeline.newest - timeline.oldest + 1));
+    FrameTally before;  // frames of the intervals older than the oldest kept
+    std::vector<FrameTally> intervals(static_cast<std::size_t>(timeline.newest - timeline.oldest + 1));
     ForEachCountedFrame(state, trigger->counting, 0, timeline.now, [&](long long size, long long at) {
         const long long k = at / d;
         if (k < timeline.oldest) before.add(size, at);
         else intervals[static_cast<std::size_t>(k - timeline.oldest)].add(size, at);
     });
-    TrigTally total = before;
+    FrameTally total = before;
     return HistoryReply<2>(timeline, [&](long long start, long long) {
-        const TrigTally& own = intervals[static_cast<std::size_t>(start / d - timeline.oldest)];
+        const FrameTally& own = intervals[static_cast<std::size_t>(start / d - timeline.oldest)];
         total.add(own);
         return std::array<RecursiveAttribute, 2>{TrigBasicMap(own, start, d), TrigBasicMap(total, start, d)};
     });
@@ -140,7 +115,7 @@ RecursiveAttribute BasicHistoryOf(const std::shared_ptr<BasicTrigger>& trigger, 
 
 RecursiveAttribute SizeCountersOf(const std::shared_ptr<SizeDistributionTrigger>& trigger, ServerState& state,
                                   long long now) {
-    TrigTally tally;
+    FrameTally tally;
     long long below = 0;
     long long above = 0;
     std::map<int, long long> perSize;
