@@ -1,6 +1,9 @@
 #include "rpc/Connection.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
@@ -53,16 +56,84 @@ int MessageClient::ConnectDescriptor(const std::string& host, unsigned short por
     return fd;
 }
 
+namespace {
+
+// now + timeout on the steady clock; negative time-outs are now, and the
+// longest is capped at a year.
+std::chrono::steady_clock::time_point SteadyDeadline(boost::posix_time::time_duration timeout) {
+    constexpr long long kYearUs = 365LL * 24 * 3600 * 1000000;
+    const long long us = timeout.is_special() ? kYearUs : std::clamp<long long>(timeout.total_microseconds(), 0, kYearUs);
+    return std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+}
+
+// What a lookup thread hands to the caller that waits for it.
+struct PendingLookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    tcp::resolver::results_type endpoints;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+tcp::resolver::results_type MessageClient::SystemLookup(const std::string& host, const std::string& service) {
+    boost::asio::io_context io;
+    tcp::resolver resolver(io);
+    return resolver.resolve(host, service, tcp::resolver::address_configured);
+}
+
+tcp::resolver::results_type MessageClient::ResolveBefore(const std::string& host, unsigned short port,
+                                                         std::chrono::steady_clock::time_point deadline,
+                                                         const Lookup& lookup) {
+    const std::string service = std::to_string(port);
+    boost::system::error_code notNumeric;
+    const boost::asio::ip::address address = boost::asio::ip::make_address(host, notNumeric);
+    if (!notNumeric) return tcp::resolver::results_type::create(tcp::endpoint(address, port), host, service);
+
+    auto pending = std::make_shared<PendingLookup>();
+    std::thread([pending, lookup, host, service] {
+        tcp::resolver::results_type endpoints;
+        std::exception_ptr error;
+        try {
+            endpoints = lookup(host, service);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->endpoints = std::move(endpoints);
+        pending->error = error;
+        pending->finished = true;
+        pending->done.notify_all();
+    }).detach();
+
+    const bool interruptible = WaitInterruptScope::Active();
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    while (!pending->finished) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) throw ConnectionTimeout(host, port);
+        auto until = deadline;
+        if (interruptible) {
+            until = std::min(until, now + kWaitSlice);
+            lock.unlock();
+            WaitInterruptScope::Poll();
+            lock.lock();
+        }
+        pending->done.wait_until(lock, until, [&] { return pending->finished; });
+    }
+    if (pending->error) std::rethrow_exception(pending->error);
+    return pending->endpoints;
+}
+
 void MessageClient::connect(const std::string& host, int port, boost::posix_time::time_duration timeout) {
     host_ = host;
     port_ = port;
 
     // The time-out covers the host name's resolution too.
     const boost::posix_time::ptime deadline = boost::asio::deadline_timer::traits_type::now() + timeout;
-    tcp::resolver resolver(io_);
-    // Throws boost::system::system_error on failure; Create() reports it.
+    // A failed lookup throws boost::system::system_error; Create() reports it.
     const tcp::resolver::results_type endpoints =
-        resolver.resolve(host, std::to_string(port), tcp::resolver::address_configured);
+        ResolveBefore(host, static_cast<unsigned short>(port), SteadyDeadline(timeout));
 
     auto self = shared_from_this();
     connecting_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -152,6 +153,22 @@ public:
     // Hands a request's callback the connection error of host:port; what
     // the callback throws is logged, not passed on.
     static void FailCallback(const Callback& callback, const std::string& host, int port);
+
+    // Looks a host name up: the resolved endpoints, or an exception.
+    using Lookup = std::function<boost::asio::ip::tcp::resolver::results_type(const std::string& host,
+                                                                              const std::string& service)>;
+    // The system's resolver (addresses of configured families only).
+    static boost::asio::ip::tcp::resolver::results_type SystemLookup(const std::string& host,
+                                                                     const std::string& service);
+    // Resolves host:port by the time `deadline` passes. A numeric address
+    // needs no lookup; a name is looked up on a helper thread while the
+    // caller waits (running an active WaitInterruptScope's check), so a
+    // resolver that hangs ends as ConnectionTimeout at the deadline: the
+    // lookup then goes on alone and its result is dropped. A failed lookup
+    // rethrows the lookup's exception.
+    static boost::asio::ip::tcp::resolver::results_type ResolveBefore(
+        const std::string& host, unsigned short port, std::chrono::steady_clock::time_point deadline,
+        const Lookup& lookup = &SystemLookup);
 
     // Resolves and connects within `timeoutSeconds` (a resolution that takes
     // longer ends as a time-out), blocking the calling thread, which

@@ -130,6 +130,70 @@ INSTANTIATE_TEST_SUITE_P(Connect, ConnectFailureTest,
                                            ConnectFailure{"Refused", "127.0.0.1", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Name resolution under the connect deadline, with a scripted lookup.
+TEST(ResolveBeforeTest, NumericAddressesNeedNoLookup) {
+    int lookups = 0;
+    const MessageClient::Lookup counting = [&lookups](const std::string&, const std::string&) {
+        ++lookups;
+        return boost::asio::ip::tcp::resolver::results_type();
+    };
+    for (const char* host : {"127.0.0.1", "::1"}) {
+        const auto endpoints = MessageClient::ResolveBefore(
+            host, 9101, std::chrono::steady_clock::now() + std::chrono::seconds(5), counting);
+        ASSERT_EQ(1u, endpoints.size()) << host;
+        EXPECT_EQ(boost::asio::ip::make_address(host), endpoints.begin()->endpoint().address());
+        EXPECT_EQ(9101, endpoints.begin()->endpoint().port());
+    }
+    EXPECT_EQ(0, lookups);
+}
+
+TEST(ResolveBeforeTest, ALookupThatOutlivesTheDeadlineEndsAsATimeout) {
+    // The lookup blocks until the test releases it, after the wait gave up.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> lookupEnded = finished->get_future();
+    const MessageClient::Lookup hanging = [released, finished](const std::string&, const std::string&) {
+        released.wait();
+        finished->set_value();
+        return boost::asio::ip::tcp::resolver::results_type();
+    };
+    try {
+        MessageClient::ResolveBefore("agents.example", 9101,
+                                     std::chrono::steady_clock::now() + std::chrono::milliseconds(100), hanging);
+        FAIL() << "resolved";
+    } catch (const MessageClient::ConnectionTimeout& e) {
+        EXPECT_EQ("agents.example", e.host());
+        EXPECT_EQ(9101, e.port());
+    }
+    release->set_value();
+    EXPECT_EQ(std::future_status::ready, lookupEnded.wait_for(kWait));
+}
+
+TEST(ResolveBeforeTest, HandsBackTheLookupsEndpointsOrItsError) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const MessageClient::Lookup found = [](const std::string& host, const std::string& service) {
+        EXPECT_EQ("agents.example", host);
+        EXPECT_EQ("9101", service);
+        return boost::asio::ip::tcp::resolver::results_type::create(
+            boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("192.0.2.7"), 9101), host, service);
+    };
+    const auto endpoints = MessageClient::ResolveBefore("agents.example", 9101, deadline, found);
+    ASSERT_EQ(1u, endpoints.size());
+    EXPECT_EQ("192.0.2.7", endpoints.begin()->endpoint().address().to_string());
+
+    const MessageClient::Lookup failing = [](const std::string&, const std::string&)
+        -> boost::asio::ip::tcp::resolver::results_type {
+        throw boost::system::system_error(boost::asio::error::host_not_found);
+    };
+    try {
+        MessageClient::ResolveBefore("agents.example", 9101, deadline, failing);
+        FAIL() << "resolved";
+    } catch (const boost::system::system_error& e) {
+        EXPECT_EQ(boost::asio::error::host_not_found, e.code());
+    }
+}
+
 // A listener whose accept queue is full drops further connection attempts;
 // only the timer ends the connect then.
 TEST(ConnectTimeoutTest, DroppedAttemptEndsByTheTimer) {
