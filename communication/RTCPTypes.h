@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "communication/RTPTypes.h"
 #include "rpc/Command.h"
 #include "rpc/RemoteId.h"
 #include "rpc/WireForms.h"
@@ -35,17 +36,10 @@ namespace Orvanta {
 namespace Communication {
 namespace RTCP {
 
-// Protection of the control packets; the client passes any value through.
-enum class EncryptionProtocol : int32_t {
-    None = 0,
-    AesCounterMode128 = 1,
-    AesF8Mode128 = 2,
-};
-enum class AuthenticationProtocol : int32_t {
-    None = 0,
-    HmacSha1Tag80 = 1,
-    HmacSha1Tag32 = 2,
-};
+// Protection of the control packets: the same values as the media's; the
+// client passes any value through.
+using EncryptionProtocol = RTP::EncryptionProtocol;
+using AuthenticationProtocol = RTP::AuthenticationProtocol;
 
 // One reception report block that a remote source sent.
 struct ReceiverDetails {

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "areas/l3/L3Objects.h"
@@ -49,6 +50,7 @@
 #include "communication/IPv4Address.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
+#include "core/ObjectCommands.h"
 #include "core/Sampling.h"
 #include "core/Wire.h"
 
@@ -212,9 +214,6 @@ double RtpFraction(Request& request, std::size_t i) {
     return value;
 }
 
-// The bytes of a STRING node of one element (secrets, pads).
-std::string RtpBytes(Request& request, std::size_t i) { return request.args.text(i); }
-
 // Counts one report for every sending, reporting RTCP session watching `rtp`.
 void RtcpCountReports(ServerState& state, const RemoteId& rtp) {
     for (const auto& rtcp : state.objects.all<RtcpSession>()) {
@@ -310,35 +309,25 @@ void RtpSendBurst(ServerState& state, RtpSession& from) {
     for (const auto& to : receivers) RtcpCountReports(state, to->id());
 }
 
-// ---- RTP ---------------------------------------------------------------------
+// ---- Setters both kinds share ---------------------------------------------------
 
-RecursiveAttribute RtpCreate(Request& request) {
-    request.args.expectCount(1);
-    const RemoteId port = request.args.remoteId(0);
-    request.state.objects.get<Port>(port);
-    return wire::Id(request.state.objects.add(std::make_shared<RtpSession>(), port));
-}
-
-template <int RtpSession::*Field, long long Low, long long High>
-RecursiveAttribute RtpSetInt(Request& request) {
-    auto session = Target<RtpSession>(request, 2);
-    const int value = request.args.int32(1);
+template <class T, class Field, Field T::*Member, long long Low, long long High>
+RecursiveAttribute SetIntOf(Request& request) {
+    auto session = Target<T>(request, 2);
+    const long long value = std::is_same<Field, int>::value ? request.args.int32(1) : request.args.int64(1);
     CheckRange(value, Low, High);
-    (*session).*Field = value;
+    (*session).*Member = static_cast<Field>(value);
     return wire::List();
 }
 
-template <long long RtpSession::*Field, long long Low, long long High>
-RecursiveAttribute RtpSetInt64(Request& request) {
-    auto session = Target<RtpSession>(request, 2);
-    const long long value = request.args.int64(1);
-    CheckRange(value, Low, High);
-    (*session).*Field = value;
-    return wire::List();
-}
+template <class T, int T::*Member, long long Low, long long High>
+constexpr HandlerFunction SetInt32 = SetIntOf<T, int, Member, Low, High>;
+template <class T, long long T::*Member, long long Low, long long High>
+constexpr HandlerFunction SetInt64 = SetIntOf<T, long long, Member, Low, High>;
 
-RecursiveAttribute RtpSetRemoteAddress(Request& request) {
-    auto session = Target<RtpSession>(request, 2);
+template <class T>
+RecursiveAttribute SetDestinationAddress(Request& request) {
+    auto session = Target<T>(request, 2);
     const std::string text = request.args.text(1);
     const auto address = RtpReadAddress(text);
     if (!address) Raise<RtpErrors::BadIPAddress>(text);
@@ -346,21 +335,23 @@ RecursiveAttribute RtpSetRemoteAddress(Request& request) {
     return wire::List();
 }
 
-template <RtpProtection RtpSession::*Side, int RtpProtection::*Field>
-RecursiveAttribute RtpSetProtocol(Request& request) {
-    auto session = Target<RtpSession>(request, 2);
+template <class T, RtpProtection T::*Side, int RtpProtection::*Field>
+RecursiveAttribute SetProtocolOf(Request& request) {
+    auto session = Target<T>(request, 2);
     const int value = request.args.int32(1);
     CheckRange(value, 0, 2);
     ((*session).*Side).*Field = value;
     return wire::List();
 }
 
-template <RtpProtection RtpSession::*Side, std::string RtpProtection::*Field>
-RecursiveAttribute RtpSetBytes(Request& request) {
-    auto session = Target<RtpSession>(request, 2);
-    ((*session).*Side).*Field = RtpBytes(request, 1);
+template <class T, RtpProtection T::*Side, std::string RtpProtection::*Field>
+RecursiveAttribute SetBytesOf(Request& request) {
+    auto session = Target<T>(request, 2);
+    ((*session).*Side).*Field = request.args.text(1);
     return wire::List();
 }
+
+// ---- RTP ---------------------------------------------------------------------
 
 RecursiveAttribute RtpSetLossFraction(Request& request) {
     auto session = Target<RtpSession>(request, 2);
@@ -494,37 +485,10 @@ RecursiveAttribute RtcpCreate(Request& request) {
     return wire::Id(request.state.objects.add(session, port));
 }
 
-template <int RtcpSession::*Field, long long Low, long long High>
-RecursiveAttribute RtcpSetInt(Request& request) {
-    auto session = Target<RtcpSession>(request, 2);
-    const int value = request.args.int32(1);
-    CheckRange(value, Low, High);
-    (*session).*Field = value;
-    return wire::List();
-}
-
-template <long long RtcpSession::*Field, long long Low, long long High>
-RecursiveAttribute RtcpSetInt64(Request& request) {
-    auto session = Target<RtcpSession>(request, 2);
-    const long long value = request.args.int64(1);
-    CheckRange(value, Low, High);
-    (*session).*Field = value;
-    return wire::List();
-}
-
 template <bool RtcpSession::*Field>
 RecursiveAttribute RtcpSetFlag(Request& request) {
     auto session = Target<RtcpSession>(request, 2);
     (*session).*Field = RtpFlag(request, 1);
-    return wire::List();
-}
-
-RecursiveAttribute RtcpSetRemoteIP(Request& request) {
-    auto session = Target<RtcpSession>(request, 2);
-    const std::string text = request.args.text(1);
-    const auto address = RtpReadAddress(text);
-    if (!address) Raise<RtpErrors::BadIPAddress>(text);
-    session->remoteAddress = address;
     return wire::List();
 }
 
@@ -547,22 +511,6 @@ template <RtpSdesItem Item>
 RecursiveAttribute RtcpSetSendSdes(Request& request) {
     auto session = Target<RtcpSession>(request, 2);
     session->sendSdes[Item] = RtpFlag(request, 1);
-    return wire::List();
-}
-
-template <RtpProtection RtcpSession::*Side, int RtpProtection::*Field>
-RecursiveAttribute RtcpSetProtocol(Request& request) {
-    auto session = Target<RtcpSession>(request, 2);
-    const int value = request.args.int32(1);
-    CheckRange(value, 0, 2);
-    ((*session).*Side).*Field = value;
-    return wire::List();
-}
-
-template <RtpProtection RtcpSession::*Side, std::string RtpProtection::*Field>
-RecursiveAttribute RtcpSetBytes(Request& request) {
-    auto session = Target<RtcpSession>(request, 2);
-    ((*session).*Side).*Field = RtpBytes(request, 1);
     return wire::List();
 }
 
@@ -656,45 +604,45 @@ RecursiveAttribute RtcpGetOutboundResult(Request& request) {
 }
 
 const CommandEntry kRtpCommands[] = {
-    {"RTP.Create", RtpCreate},
+    {"RTP.Create", CreateOn<RtpSession, Port>},
     {"RTP.StartInbound", RtpStartInbound},
     {"RTP.StopInbound", RtpStopInbound},
     {"RTP.StartOutbound", RtpStartOutbound},
     {"RTP.GetLastPackets", RtpGetLastPackets},
     {"RTP.SetOutboundContributingSources", RtpSetContributingSources},
     {"RTP.SetOutboundPayloadBlock", RtpSetPayloadBlocks},
-    {"RTP.SetLocalPort", RtpSetInt<&RtpSession::localPort, 0, 65535>},
-    {"RTP.SetRemoteAddress", RtpSetRemoteAddress},
-    {"RTP.SetRemotePort", RtpSetInt<&RtpSession::remotePort, 0, 65535>},
-    {"RTP.SetLocalSSRC", RtpSetInt64<&RtpSession::ssrc, 0, kRtpMaxSsrc>},
-    {"RTP.SetOutboundInterPacketGap", RtpSetInt64<&RtpSession::gap, 0, 0x7fffffffffffffffLL>},
-    {"RTP.SetOutboundMinimumPacketSize", RtpSetInt<&RtpSession::minimumSize, 0, 1500>},
-    {"RTP.SetOutboundSecret", RtpSetBytes<&RtpSession::outbound, &RtpProtection::secret>},
-    {"RTP.SetOutboundPad", RtpSetBytes<&RtpSession::outbound, &RtpProtection::pad>},
-    {"RTP.SetOutboundEncryptionProtocol", RtpSetProtocol<&RtpSession::outbound, &RtpProtection::encryption>},
-    {"RTP.SetOutboundAuthenticationProtocol", RtpSetProtocol<&RtpSession::outbound, &RtpProtection::authentication>},
+    {"RTP.SetLocalPort", SetInt32<RtpSession, &RtpSession::localPort, 0, 65535>},
+    {"RTP.SetRemoteAddress", SetDestinationAddress<RtpSession>},
+    {"RTP.SetRemotePort", SetInt32<RtpSession, &RtpSession::remotePort, 0, 65535>},
+    {"RTP.SetLocalSSRC", SetInt64<RtpSession, &RtpSession::ssrc, 0, kRtpMaxSsrc>},
+    {"RTP.SetOutboundInterPacketGap", SetInt64<RtpSession, &RtpSession::gap, 0, 0x7fffffffffffffffLL>},
+    {"RTP.SetOutboundMinimumPacketSize", SetInt32<RtpSession, &RtpSession::minimumSize, 0, 1500>},
+    {"RTP.SetOutboundSecret", SetBytesOf<RtpSession, &RtpSession::outbound, &RtpProtection::secret>},
+    {"RTP.SetOutboundPad", SetBytesOf<RtpSession, &RtpSession::outbound, &RtpProtection::pad>},
+    {"RTP.SetOutboundEncryptionProtocol", SetProtocolOf<RtpSession, &RtpSession::outbound, &RtpProtection::encryption>},
+    {"RTP.SetOutboundAuthenticationProtocol", SetProtocolOf<RtpSession, &RtpSession::outbound, &RtpProtection::authentication>},
     {"RTP.SetOutboundLossFraction", RtpSetLossFraction},
     {"RTP.SetOutboundInitialTimeStamp", RtpSetInitialTimestamp},
     {"RTP.SetOutboundForceWrongMac", RtpSetForceWrongMac},
     {"RTP.SetInboundTimeStampUnits", RtpSetTimestampUnits},
-    {"RTP.SetInboundSecret", RtpSetBytes<&RtpSession::inbound, &RtpProtection::secret>},
-    {"RTP.SetInboundPad", RtpSetBytes<&RtpSession::inbound, &RtpProtection::pad>},
-    {"RTP.SetInboundEncryptionProtocol", RtpSetProtocol<&RtpSession::inbound, &RtpProtection::encryption>},
-    {"RTP.SetInboundAuthenticationProtocol", RtpSetProtocol<&RtpSession::inbound, &RtpProtection::authentication>},
-    {"RTP.SetInboundPayloadBufferSize", RtpSetInt<&RtpSession::bufferSize, 1, 1024>},
+    {"RTP.SetInboundSecret", SetBytesOf<RtpSession, &RtpSession::inbound, &RtpProtection::secret>},
+    {"RTP.SetInboundPad", SetBytesOf<RtpSession, &RtpSession::inbound, &RtpProtection::pad>},
+    {"RTP.SetInboundEncryptionProtocol", SetProtocolOf<RtpSession, &RtpSession::inbound, &RtpProtection::encryption>},
+    {"RTP.SetInboundAuthenticationProtocol", SetProtocolOf<RtpSession, &RtpSession::inbound, &RtpProtection::authentication>},
+    {"RTP.SetInboundPayloadBufferSize", SetInt32<RtpSession, &RtpSession::bufferSize, 1, 1024>},
     {"RTP.GetInboundResults", RtpGetInboundResults},
     {"RTP.GetOutboundResult", RtpGetOutboundResult},
 };
 
 const CommandEntry kRtcpCommands[] = {
     {"RTCP.Create", RtcpCreate},
-    {"RTCP.SetLocalPort", RtcpSetInt<&RtcpSession::localPort, 0, 65535>},
-    {"RTCP.SetRemotePort", RtcpSetInt<&RtcpSession::remotePort, 0, 65535>},
-    {"RTCP.SetRemoteIP", RtcpSetRemoteIP},
-    {"RTCP.SetLocalSSRC", RtcpSetInt64<&RtcpSession::ssrc, 0, kRtpMaxSsrc>},
-    {"RTCP.SetPacketizationPeriod", RtcpSetInt<&RtcpSession::period, 0, 0x7fffffff>},
-    {"RTCP.SetSessionBandwidth", RtcpSetInt<&RtcpSession::bandwidth, 0, 0x7fffffff>},
-    {"RTCP.SetTimestampUnit", RtcpSetInt<&RtcpSession::timestampUnit, 0, 0x7fffffff>},
+    {"RTCP.SetLocalPort", SetInt32<RtcpSession, &RtcpSession::localPort, 0, 65535>},
+    {"RTCP.SetRemotePort", SetInt32<RtcpSession, &RtcpSession::remotePort, 0, 65535>},
+    {"RTCP.SetRemoteIP", SetDestinationAddress<RtcpSession>},
+    {"RTCP.SetLocalSSRC", SetInt64<RtcpSession, &RtcpSession::ssrc, 0, kRtpMaxSsrc>},
+    {"RTCP.SetPacketizationPeriod", SetInt32<RtcpSession, &RtcpSession::period, 0, 0x7fffffff>},
+    {"RTCP.SetSessionBandwidth", SetInt32<RtcpSession, &RtcpSession::bandwidth, 0, 0x7fffffff>},
+    {"RTCP.SetTimestampUnit", SetInt32<RtcpSession, &RtcpSession::timestampUnit, 0, 0x7fffffff>},
     {"RTCP.SetControlTrafficFrag", RtcpSetControlFraction},
     {"RTCP.SetSDESCName", RtcpSetSdes<kCName>},
     {"RTCP.SetSDESName", RtcpSetSdes<kName>},
@@ -710,22 +658,22 @@ const CommandEntry kRtcpCommands[] = {
     {"RTCP.SetSDESSendLoc", RtcpSetSendSdes<kLoc>},
     {"RTCP.SetSDESSendNote", RtcpSetSendSdes<kNote>},
     {"RTCP.SetSDESSendTool", RtcpSetSendSdes<kTool>},
-    {"RTCP.SetInboundSecret", RtcpSetBytes<&RtcpSession::inbound, &RtpProtection::secret>},
-    {"RTCP.SetInboundPad", RtcpSetBytes<&RtcpSession::inbound, &RtpProtection::pad>},
-    {"RTCP.SetOutboundSecret", RtcpSetBytes<&RtcpSession::outbound, &RtpProtection::secret>},
-    {"RTCP.SetOutboundPad", RtcpSetBytes<&RtcpSession::outbound, &RtpProtection::pad>},
-    {"RTCP.SetInboundEncryptionProtocol", RtcpSetProtocol<&RtcpSession::inbound, &RtpProtection::encryption>},
-    {"RTCP.SetOutboundEncryptionProtocol", RtcpSetProtocol<&RtcpSession::outbound, &RtpProtection::encryption>},
+    {"RTCP.SetInboundSecret", SetBytesOf<RtcpSession, &RtcpSession::inbound, &RtpProtection::secret>},
+    {"RTCP.SetInboundPad", SetBytesOf<RtcpSession, &RtcpSession::inbound, &RtpProtection::pad>},
+    {"RTCP.SetOutboundSecret", SetBytesOf<RtcpSession, &RtcpSession::outbound, &RtpProtection::secret>},
+    {"RTCP.SetOutboundPad", SetBytesOf<RtcpSession, &RtcpSession::outbound, &RtpProtection::pad>},
+    {"RTCP.SetInboundEncryptionProtocol", SetProtocolOf<RtcpSession, &RtcpSession::inbound, &RtpProtection::encryption>},
+    {"RTCP.SetOutboundEncryptionProtocol", SetProtocolOf<RtcpSession, &RtcpSession::outbound, &RtpProtection::encryption>},
     {"RTCP.SetInboundAuthenticationProtocol",
-     RtcpSetProtocol<&RtcpSession::inbound, &RtpProtection::authentication>},
+     SetProtocolOf<RtcpSession, &RtcpSession::inbound, &RtpProtection::authentication>},
     {"RTCP.SetOutboundAuthenticationProtocol",
-     RtcpSetProtocol<&RtcpSession::outbound, &RtpProtection::authentication>},
-    {"RTCP.SetMinRtcpPacketSize", RtcpSetInt<&RtcpSession::minimumSize, 0, 1500>},
+     SetProtocolOf<RtcpSession, &RtcpSession::outbound, &RtpProtection::authentication>},
+    {"RTCP.SetMinRtcpPacketSize", SetInt32<RtcpSession, &RtcpSession::minimumSize, 0, 1500>},
     {"RTCP.SetWrongRtcpMacBytes", RtcpSetFlag<&RtcpSession::wrongMac>},
     {"RTCP.SetDisableRtcpReports", RtcpSetFlag<&RtcpSession::reportsDisabled>},
     {"RTCP.SetDisableRtcpBye", RtcpSetFlag<&RtcpSession::byeDisabled>},
     {"RTCP.SetEnableRtcpXr", RtcpSetFlag<&RtcpSession::extendedReports>},
-    {"RTCP.SetOutboundCaptureId", RtcpSetInt64<&RtcpSession::outboundCaptureId, 0, 0x7fffffffffffffffLL>},
+    {"RTCP.SetOutboundCaptureId", SetInt64<RtcpSession, &RtcpSession::outboundCaptureId, 0, 0x7fffffffffffffffLL>},
     {"RTCP.SetSequenceNumbers", RtcpSetSequenceNumbers},
     {"RTCP.StartOutbound", RtcpStartOutbound},
     {"RTCP.WatchRTPSession", RtcpWatch},
