@@ -389,6 +389,27 @@ TEST_F(RtcpSessionTest, ASessionWatchingAnRtpSessionReportsItsSourcesWithTheirRe
               (std::vector<long long>{1111, 2, 0}));
     EXPECT_EQ(bare[0]->RemoteCNameGet(), "");
     EXPECT_EQ(bare[0]->ReceiverDetailsGet(), std::vector<API::RTCPInboundReceiverDetails*>{});
+
+    // Describing the session replaces its session information; the text
+    // is read from the new one (two more packets arrived meanwhile).
+    rtpA->SessionAddDestination("10.0.0.2", 5004);
+    const std::string description = rtcpB->DescriptionGet();
+    const std::vector<API::MetaData*> children = rtcpB->GetMetaDataChildren();
+    ASSERT_EQ(children.size(), 1u);
+    auto* current = dynamic_cast<API::RTCPSessionInfo*>(children[0]);
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->InboundResultsGet().size(), 1u);
+    EXPECT_EQ(current->InboundResultsGet()[0]->PacketsReceivedGet(), 4);
+    const std::string infoText = current->DescriptionGet();
+    std::string indented;
+    for (std::size_t from = 0; from < infoText.size();) {
+        const std::size_t end = infoText.find('\n', from) + 1;
+        indented += "  " + infoText.substr(from, end - from);
+        from = end;
+    }
+    const std::string attributes = WithLine(
+        WithLine(WithLine(FreshDescription("2"), "LocalPort: 5005"), "RemoteAddress: 10.0.0.1"), "RemotePort: 5005");
+    EXPECT_EQ(description, attributes.substr(0, attributes.find("  RTCPSessionInfo")) + indented + "}\n");
 }
 
 // ---- Decoding ------------------------------------------------------------------------
