@@ -79,9 +79,6 @@ protected:
         mark_ = journal.size();
         return lines;
     }
-    // "<dynamic type>: <what()>" of what `call` throws; "no error" when
-    // nothing.
-    using Layer3Test::errorOf;
 };
 
 }  // namespace rtptest
