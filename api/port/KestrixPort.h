@@ -39,6 +39,8 @@ class LatencyBasic;
 class LatencyDistribution;
 class OutOfSequence;
 class PPPoEClient;
+class RTCPProtocol;
+class RTPProtocol;
 class Stream;
 class TriggerBasic;
 class TriggerSizeDistribution;
@@ -139,6 +141,14 @@ public:
     CaptureRawPacket* RxCaptureBasicAdd();
     std::vector<CaptureRawPacket*> RxCaptureBasicGet();
     void RxCaptureBasicRemove(CaptureRawPacket& capture);
+    // RTP and RTCP sessions (api/rtp/), for C++ callers only. The server
+    // has no destroy command for them: Remove sends nothing.
+    RTPProtocol* ProtocolRtpAdd();
+    std::vector<RTPProtocol*> ProtocolRtpGet();
+    void ProtocolRtpRemove(RTPProtocol& session);
+    RTCPProtocol* ProtocolRtcpAdd();
+    std::vector<RTCPProtocol*> ProtocolRtcpGet();
+    void ProtocolRtcpRemove(RTCPProtocol& session);
 
     void Start();
     void Stop();

@@ -74,6 +74,8 @@ public:
     ChildObjects<TriggerBasic> basicTriggers;
     ChildObjects<TriggerSizeDistribution> sizeDistributionTriggers;
     ChildObjects<CaptureRawPacket> rawCaptures;
+    ChildObjects<RTPProtocol> rtpSessions;
+    ChildObjects<RTCPProtocol> rtcpSessions;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };
