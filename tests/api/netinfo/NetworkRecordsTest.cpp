@@ -22,7 +22,14 @@ namespace Device = Orvanta::Communication::MobileDevice;
 using kestrix::testserver::Json;
 using Orvanta::RPC::RecursiveAttribute;
 
-RecursiveAttribute Tree(const std::string& json) { return kestrix::testserver::JsonToTree(Json::parse(json)); }
+// The tree of a journal-form text; an empty text gives an empty value (one
+// moved from), which no wire form writes.
+RecursiveAttribute Tree(const std::string& json) {
+    if (!json.empty()) return kestrix::testserver::JsonToTree(Json::parse(json));
+    RecursiveAttribute moved;
+    RecursiveAttribute taken(std::move(moved));
+    return moved;
+}
 
 template <class Map>
 std::string MapText(const Map& map) {
@@ -118,7 +125,7 @@ TEST(NetworkRecords, ExtendedRecordsDecodeLenientlyAndFailWholeOnWrongShapes) {
          "bad_cast"},
         {"type sent as a 64-bit value",
          R"({"LIST": [{"LIST": []}, {"LIST": []}, {"LIST": [{"LIST": [{"INT64": [300]}]}]}]})", "bad_cast"},
-        {"empty node", R"({})", "error: Tried to read from empty RecursiveAttribute."},
+        {"empty node", "", "error: Tried to read from empty RecursiveAttribute."},
         {"record that is not a list", R"({"INT32": [1]})", "bad_cast"},
     };
     for (const Case& c : cases) {
@@ -255,7 +262,7 @@ TEST(NetworkInterfaces, AnExtendedUpdateReplacesEveryLink) {
         interfaces.Add(new API::NetworkInterface(holder, Extended(300, "w", {}, {FullLink(1, 5000, 3), FullLink(2, 6000, 2)})));
     const std::vector<API::WiFiLink*> before = wifi->WiFiLinkGet();
     ASSERT_EQ(before.size(), 2u);
-    proxy::Proxy<API::WiFiLink> first(*before[0]);
+    proxy::Proxy<API::WiFiLink> first(before[0]);
     wifi->Update(Extended(300, "w", {}, {FullLink(1, 5000, 3), FullLink(2, 6000, 2)}));
     EXPECT_EQ(first.get(), nullptr);
     std::vector<long long> ids;
