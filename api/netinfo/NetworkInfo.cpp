@@ -111,18 +111,16 @@ std::vector<NetworkInterface*> NetworkInfo::InterfaceGet() const { return impl()
 
 std::string NetworkInfo::IPv4Get() const { return impl().ask<MobileDevice::DeviceIPv4Get>(); }
 
-std::vector<std::string> NetworkInfo::IPv6GlobalGet() const {
-    std::vector<std::string> addresses;
-    for (NetworkInterface* entry : InterfaceGet()) {
-        for (std::string& address : entry->IPv6GlobalGet()) addresses.push_back(std::move(address));
-    }
-    return addresses;
-}
+std::vector<std::string> NetworkInfo::IPv6GlobalGet() const { return EveryAddress(&NetworkInterface::IPv6GlobalGet); }
 
 std::vector<std::string> NetworkInfo::IPv6LinkLocalGet() const {
+    return EveryAddress(&NetworkInterface::IPv6LinkLocalGet);
+}
+
+std::vector<std::string> NetworkInfo::EveryAddress(std::vector<std::string> (NetworkInterface::*list)() const) const {
     std::vector<std::string> addresses;
     for (NetworkInterface* entry : InterfaceGet()) {
-        for (std::string& address : entry->IPv6LinkLocalGet()) addresses.push_back(std::move(address));
+        for (std::string& address : (entry->*list)()) addresses.push_back(std::move(address));
     }
     return addresses;
 }

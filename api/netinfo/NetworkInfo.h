@@ -59,6 +59,8 @@ private:
     void ReadExtended();
     void ReadLegacy();
     void ReadFallback();
+    // The addresses `list` gives of every interface, in creation order.
+    std::vector<std::string> EveryAddress(std::vector<std::string> (NetworkInterface::*list)() const) const;
     void AddOrUpdate(const std::string& name, const std::string& displayName, const std::string& mac,
                      const std::vector<std::string>& ipv4, const std::vector<std::string>& ipv6LinkLocal,
                      const std::vector<std::string>& ipv6Global);

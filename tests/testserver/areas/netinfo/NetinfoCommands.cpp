@@ -48,25 +48,19 @@ using Orvanta::RPC::RecursiveAttribute;
 
 constexpr const char* kNoAddress = "00:00:00:00:00:00";
 
-RecursiveAttribute IntMap(const std::vector<std::pair<int, long long>>& entries) {
+// A map LIST[INT32 keys, values]: INT64 values, or STRING values.
+template <class V>
+RecursiveAttribute KeyedMap(const std::vector<std::pair<int, V>>& entries) {
     std::vector<int> keys;
-    std::vector<long long> values;
+    std::vector<V> values;
     for (const auto& entry : entries) {
         keys.push_back(entry.first);
         values.push_back(entry.second);
     }
     return wire::List({RecursiveAttribute(std::move(keys)), RecursiveAttribute(std::move(values))});
 }
-
-RecursiveAttribute TextMap(const std::vector<std::pair<int, std::string>>& entries) {
-    std::vector<int> keys;
-    std::vector<std::string> values;
-    for (const auto& entry : entries) {
-        keys.push_back(entry.first);
-        values.push_back(entry.second);
-    }
-    return wire::List({RecursiveAttribute(std::move(keys)), wire::Texts(std::move(values))});
-}
+RecursiveAttribute IntMap(const std::vector<std::pair<int, long long>>& entries) { return KeyedMap(entries); }
+RecursiveAttribute TextMap(const std::vector<std::pair<int, std::string>>& entries) { return KeyedMap(entries); }
 
 RecursiveAttribute LinkRecord(const AgentWifiLink& link) {
     return wire::List({wire::Int64(link.id),
