@@ -125,6 +125,7 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::Remot
     : RemoteObject(connection, "WirelessEndpoint", id, &SendDestroy<MobileDeviceCommands::Destroy>),
       deviceIdentifier_(getClient().do_send<MobileDeviceCommands::DeviceIdGet>(std::make_tuple(id))) {
     ImplReset(new WirelessEndpointImpl(*this));
+    impl().createDeviceInfo();
     impl().initializeCapabilities();
 }
 
@@ -138,6 +139,7 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const std::string& device
           &SendDestroy<MobileDeviceCommands::Destroy>),
       deviceIdentifier_(deviceIdentifier) {
     ImplReset(new WirelessEndpointImpl(*this));
+    impl().createDeviceInfo();
     impl().initializeCapabilities();
 }
 

@@ -121,6 +121,11 @@ public:
     // Reads the server's capability list again.
     void RefreshImpl() override;
 
+    // ---- Device information (defined in api/netinfo/) ------------------------------
+    // The endpoint's device facts and network information, made with the
+    // endpoint; the same object for its life. Sends nothing.
+    class DeviceInfo* DeviceInfoGet() const;
+
 private:
     std::string deviceIdentifier_;
 };

@@ -32,6 +32,9 @@ struct WirelessEndpointImpl {
     // Hook for the device-information child: made with the private state
     // once it exists, released before the capabilities.
     ChildObject<AbstractObject> deviceInfo;
+    // Fills the hook (defined in api/netinfo/): the device information reads
+    // the endpoint's network state, and its failure propagates.
+    void createDeviceInfo();
     WirelessEndpoint& owner;
 
     Orvanta::RPC::Future<void> prepareFuture;

@@ -55,22 +55,26 @@
     KX_INTERFACE_TYPED(Class, API::ResultHistory<API::Sample>, Name, Flags, Doc, Signature)
 
 // The samples of one kind (Cumulative or Interval) of a history.
-#define KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Kind, kind, Example)                                          \
-    KX_RESULT_HISTORY_ROW(Class, Sample, Kind##Get, ::kestrix::py::kLocal | ::kestrix::py::kTuple,             \
+#define KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Kind, kind, Example) \
+    KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, API::ResultHistory<API::Sample>, Sample, Kind, kind, Example)
+// The same for a history that declares the four methods in Interface
+// itself, without implementing API::ResultHistory.
+#define KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, Interface, Sample, Kind, kind, Example)                                    \
+    KX_INTERFACE(Class, Interface, Kind##Get, ::kestrix::py::kLocal | ::kestrix::py::kTuple,             \
                           KX_DOC("Returns the " kind " samples held, oldest first; empty when there are none."   \
                                  Example("samples = history." #Kind "Get()"),                                 \
                                  "tuple"))                                                                     \
-    KX_RESULT_HISTORY_ROW(Class, Sample, Kind##LengthGet, ::kestrix::py::kLocal,                              \
+    KX_INTERFACE(Class, Interface, Kind##LengthGet, ::kestrix::py::kLocal,                              \
                           KX_DOC("Returns the number of " kind " samples held."                                 \
                                  Example("n = history." #Kind "LengthGet()"),                                 \
                                  "int"))                                                                       \
-    KX_RESULT_HISTORY_TYPED_ROW(Class, Sample, Kind##GetByIndex, ::kestrix::py::kLocal,                       \
+    KX_INTERFACE_TYPED(Class, Interface, Kind##GetByIndex, ::kestrix::py::kLocal,                       \
                                 "\n\nReturns the " kind " sample at a position, 0 being the oldest."            \
                                 Example("sample = history." #Kind "GetByIndex(0)")                            \
                                 "\n\n:param index: position\n:type index: int\n:rtype: " #Sample              \
                                 "\n:raises " KX_RESULT_NONE_HELD "\n",                                         \
                                 API::Sample*(::kestrix::py::SizeT) const)                                      \
-    KX_RESULT_HISTORY_TYPED_ROW(Class, Sample, Kind##GetByTime, ::kestrix::py::kLocal,                        \
+    KX_INTERFACE_TYPED(Class, Interface, Kind##GetByTime, ::kestrix::py::kLocal,                        \
                                 "\n\nReturns the first " kind " sample, from the oldest, whose time stamp "     \
                                 "equals the argument."                                                         \
                                 Example("sample = history." #Kind "GetByTime(timestamp)")                     \

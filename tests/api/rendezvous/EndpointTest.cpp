@@ -70,6 +70,7 @@ TEST_F(EndpointTest, DirectoryCreatesOncePerIdentifierAndListsInByteOrder) {
     WirelessEndpoint* abc = rallex->DeviceGet("abc");
     EXPECT_EQ(rallex->DeviceGet("abc"), abc);
     EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{"MobileDevice.Create [" + me + "] [abc]",
+                                                                "MobileDevice.NetworkInfoExtendGet [" + Id(*abc) + "]",
                                                                 "MobileDevice.CapabilitiesGet [" + Id(*abc) + "]"}));
     EXPECT_EQ(abc->RallexGet(), rallex);
 
@@ -80,8 +81,10 @@ TEST_F(EndpointTest, DirectoryCreatesOncePerIdentifierAndListsInByteOrder) {
     EXPECT_EQ(CommandsSince(s, mark),
               (std::vector<std::string>{"RLDaemon.GetDevices [" + me + "]",
                                         "MobileDevice.DeviceIdGet [" + Id(*listed[0]) + "]",
+                                        "MobileDevice.NetworkInfoExtendGet [" + Id(*listed[0]) + "]",
                                         "MobileDevice.CapabilitiesGet [" + Id(*listed[0]) + "]",
                                         "MobileDevice.DeviceIdGet [" + Id(*listed[1]) + "]",
+                                        "MobileDevice.NetworkInfoExtendGet [" + Id(*listed[1]) + "]",
                                         "MobileDevice.CapabilitiesGet [" + Id(*listed[1]) + "]"}));
 
     mark = s.journal().size();
@@ -117,7 +120,8 @@ TEST_F(EndpointTest, DeviceDestroyReleasesOnlyTheEndpointItIsGiven) {
     mark = s.journal().size();
     WirelessEndpoint* again = rallex->DeviceGet("abc");
     EXPECT_EQ(CommandNamesSince(s, mark),
-              (std::vector<std::string>{"MobileDevice.Create", "MobileDevice.CapabilitiesGet"}));
+              (std::vector<std::string>{"MobileDevice.Create", "MobileDevice.NetworkInfoExtendGet",
+                                        "MobileDevice.CapabilitiesGet"}));
     EXPECT_NE(Id(*again), mineId);
     releaseRoot();
 }
