@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dev python3-pytest python3-pytest-xdist
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   tcpdump
 )
 

@@ -99,11 +99,20 @@ end
 common=(-DKESTRIX_TEST_DISCOVERY=OFF -DCMAKE_UNITY_BUILD=ON
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
+# lld links the sixty-odd test programs in half the time of the default
+# linker (GCC and clang both take it).
+if command -v ld.lld >/dev/null 2>&1; then
+  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
 
 # The C++ test programs run under the sanitizers below, nearly all of them
 # also optimized (the ThreadSanitizer build): the optimized build serves
 # the Python tests, the examples and the benchmarks.
-configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=OFF "${common[@]}"
+# No debug information there (a quarter of its compile time): the sanitizer
+# builds carry the line tables that reports need.
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=OFF "${common[@]}" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG"
 build build/release
 
 # Built by clang: at -O0 it compiles these sources in half the time GCC
@@ -115,8 +124,8 @@ build build/asan
 run_ctest build/asan
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-# ThreadSanitizer only where threads run: the programs labelled `threads`
-# and the simulated server they start. At -O1: a quarter less compile time
+# ThreadSanitizer where threads are the subject: the programs labelled
+# `threads` (tests/CMakeLists.txt says which) and the simulated server. At -O1: a quarter less compile time
 # than -O2, and still fast enough under the sanitizer.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TSAN=ON -DKESTRIX_BENCH=OFF "${common[@]}" \
