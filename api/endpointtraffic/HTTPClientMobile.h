@@ -68,7 +68,8 @@ public:
     int32_t RemotePortGet() const;
     void TypeOfServiceSet(int32_t typeOfService);
     int32_t TypeOfServiceGet() const;
-    void LatencyEnable(bool enable = true);
+    void LatencyEnable(bool enable);
+    void LatencyEnable() { LatencyEnable(true); }
     void RestartEnable(bool enable);
     bool RestartIsEnabled() const;
     // Sets, then keeps what the server reports afterwards.
