@@ -18,8 +18,6 @@
 // A client's local port reads 49152 plus its id modulo 16384 until set.
 // Session counters count from the connection; histories sample from the
 // session information's making (core/Sampling.h).
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -27,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/endpointtraffic/EndpointCommandSupport.h"
 #include "areas/endpointtraffic/EndpointTrafficObjects.h"
 #include "communication/Exceptions.h"
 #include "communication/HTTPSessionTypes.h"
@@ -203,119 +202,32 @@ HttpReply HttpCreate(Request& request) {
     return wire::Id(request.state.objects.add(std::make_shared<MobileHttpClient>(), request.args.remoteId(0)));
 }
 
-long long NonNegative(const Request& request, std::size_t i) {
-    const long long value = request.args.int64(i);
-    CheckRange(value, 0, std::numeric_limits<long long>::max());
-    return value;
-}
-
-int HttpPort(const Request& request, std::size_t i) {
-    const int port = request.args.int32(i);
-    if (port < 1 || port > 65535) Raise<Orvanta::Communication::InvalidPortNumber>(std::to_string(port));
-    return port;
-}
-
-bool Flag(const Request& request, std::size_t i) {
-    const int flag = request.args.int32(i);
-    CheckRange(flag, 0, 1);
-    return flag != 0;
-}
-
 HttpReply HttpSetRequestSize(Request& request) {
     auto client = Target<MobileHttpClient>(request, 2);
-    client->requestValue = NonNegative(request, 1);
+    client->requestValue = NonNegativeArgument(request, 1);
     client->sizeRequest = true;
     return wire::List();
 }
 HttpReply HttpSetRequestDuration(Request& request) {
     auto client = Target<MobileHttpClient>(request, 2);
-    client->requestValue = NonNegative(request, 1);
+    client->requestValue = NonNegativeArgument(request, 1);
     client->sizeRequest = false;
     return wire::List();
 }
-HttpReply HttpSetRateLimit(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->rateLimit = NonNegative(request, 1);
-    return wire::List();
-}
-HttpReply HttpSetInitialTimeToWait(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->initialTimeToWait = NonNegative(request, 1);
-    return wire::List();
-}
-HttpReply HttpSetMethod(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    const std::string method = request.args.text(1);
+// One of the eight method texts, else ConfigError.
+std::string MethodArgument(const Request& request, std::size_t i) {
+    const std::string method = request.args.text(i);
     static const char* const kMethods[] = {"UNDEFINED", "OPTIONS", "GET", "HEAD", "POST", "PUT", "DELETE", "TRACE"};
     if (std::find(std::begin(kMethods), std::end(kMethods), method) == std::end(kMethods)) {
         Raise<Orvanta::Communication::ConfigError>("unknown HTTP method " + method);
     }
-    client->method = method;
-    return wire::List();
-}
-HttpReply HttpGetMethod(Request& request) { return wire::Text(Target<MobileHttpClient>(request, 1)->method); }
-HttpReply HttpSetRemoteAddress(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    const std::string address = request.args.text(1);
-    in_addr parsed{};
-    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) Raise<Orvanta::Communication::BadIPAddress>(address);
-    client->remoteAddress = address;
-    return wire::List();
-}
-HttpReply HttpGetRemoteAddress(Request& request) {
-    return wire::Text(Target<MobileHttpClient>(request, 1)->remoteAddress);
-}
-HttpReply HttpSetLocalPort(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->localPort = HttpPort(request, 1);
-    return wire::List();
+    return method;
 }
 HttpReply HttpGetLocalPort(Request& request) {
     auto client = Target<MobileHttpClient>(request, 1);
     const Orvanta::RPC::RemoteId id = request.args.remoteId(0);
     if (client->localPort != 0) return wire::Int32(client->localPort);
     return wire::Int32(static_cast<int>(49152 + (id.isInt64() ? id.asInt64() : 0) % 16384));
-}
-HttpReply HttpSetRemotePort(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->remotePort = HttpPort(request, 1);
-    return wire::List();
-}
-HttpReply HttpGetRemotePort(Request& request) { return wire::Int32(Target<MobileHttpClient>(request, 1)->remotePort); }
-HttpReply HttpSetTypeOfService(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    const int value = request.args.int32(1);
-    CheckRange(value, 0, 255);
-    client->typeOfService = value;
-    return wire::List();
-}
-HttpReply HttpSetLatencyEnabled(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->latency = Flag(request, 1);
-    return wire::List();
-}
-HttpReply HttpEnableTcpRestart(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->restart = Flag(request, 1);
-    return wire::List();
-}
-HttpReply HttpSetPragueEnabled(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    client->prague = Flag(request, 1);
-    return wire::List();
-}
-HttpReply HttpIsPragueEnabled(Request& request) {
-    return wire::Int32(Target<MobileHttpClient>(request, 1)->prague ? 1 : 0);
-}
-HttpReply HttpSetHistoryInterval(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 2);
-    const long long interval = request.args.int64(1);
-    CheckRange(interval, 10000000, std::numeric_limits<long long>::max());
-    client->historyInterval = interval;
-    return wire::List();
-}
-HttpReply HttpGetHistoryInterval(Request& request) {
-    return wire::Int64(Target<MobileHttpClient>(request, 1)->historyInterval);
 }
 HttpReply HttpGetRequestStatus(Request& request) {
     UpdateMobileRuns(request.state, ServerState::Now());
@@ -361,12 +273,6 @@ HttpReply SessionRequestStatus(Request& request) {
     return wire::Int32(RequestOf(request.state, *ClientOfSession(request.state, *session), ServerState::Now()).status);
 }
 
-template <HttpReply (*Handler)(Request&)>
-HttpReply HttpCurrent(Request& request) {
-    UpdateMobileRuns(request.state, ServerState::Now());
-    return Handler(request);
-}
-
 using SessionSampling = SamplingCommands<MobileHttpSession, &MobileHttpSession::window>;
 
 const CommandEntry kEndpointHTTPCommands[] = {
@@ -374,23 +280,25 @@ const CommandEntry kEndpointHTTPCommands[] = {
     {"HTTP.Client.Destroy", Destroy<MobileHttpClient>},
     {"HTTP.Client.SetRequestSize", HttpSetRequestSize},
     {"HTTP.Client.SetRequestDuration", HttpSetRequestDuration},
-    {"HTTP.Client.SetRateLimit", HttpSetRateLimit},
-    {"HTTP.Client.SetRequestInitialTimeToWait", HttpSetInitialTimeToWait},
-    {"HTTP.Client.SetMethod", HttpSetMethod},
-    {"HTTP.Client.GetMethod", HttpGetMethod},
-    {"HTTP.Client.SetRemoteAddress", HttpSetRemoteAddress},
-    {"HTTP.Client.GetRemoteAddress", HttpGetRemoteAddress},
-    {"HTTP.Client.SetLocalPort", HttpSetLocalPort},
+    {"HTTP.Client.SetRateLimit", SetMember<MobileHttpClient, &MobileHttpClient::rateLimit, NonNegativeArgument>},
+    {"HTTP.Client.SetRequestInitialTimeToWait",
+     SetMember<MobileHttpClient, &MobileHttpClient::initialTimeToWait, NonNegativeArgument>},
+    {"HTTP.Client.SetMethod", SetMember<MobileHttpClient, &MobileHttpClient::method, MethodArgument>},
+    {"HTTP.Client.GetMethod", GetMember<MobileHttpClient, &MobileHttpClient::method>},
+    {"HTTP.Client.SetRemoteAddress", SetMember<MobileHttpClient, &MobileHttpClient::remoteAddress, AddressArgument>},
+    {"HTTP.Client.GetRemoteAddress", GetMember<MobileHttpClient, &MobileHttpClient::remoteAddress>},
+    {"HTTP.Client.SetLocalPort", SetMember<MobileHttpClient, &MobileHttpClient::localPort, PortArgument>},
     {"HTTP.Client.GetLocalPort", HttpGetLocalPort},
-    {"HTTP.Client.SetRemotePort", HttpSetRemotePort},
-    {"HTTP.Client.GetRemotePort", HttpGetRemotePort},
-    {"HTTP.Client.SetTypeOfService", HttpSetTypeOfService},
-    {"HTTP.Client.SetLatencyEnabled", HttpSetLatencyEnabled},
-    {"HTTP.Client.EnableTcpRestart", HttpEnableTcpRestart},
-    {"HTTP.Client.SetPragueEnabled", HttpSetPragueEnabled},
-    {"HTTP.Client.IsPragueEnabled", HttpIsPragueEnabled},
-    {"HTTP.Client.SetHistoryIntervalDuration", HttpSetHistoryInterval},
-    {"HTTP.Client.GetHistoryIntervalDuration", HttpGetHistoryInterval},
+    {"HTTP.Client.SetRemotePort", SetMember<MobileHttpClient, &MobileHttpClient::remotePort, PortArgument>},
+    {"HTTP.Client.GetRemotePort", GetMember<MobileHttpClient, &MobileHttpClient::remotePort>},
+    {"HTTP.Client.SetTypeOfService", SetMember<MobileHttpClient, &MobileHttpClient::typeOfService, ByteArgument>},
+    {"HTTP.Client.SetLatencyEnabled", SetMember<MobileHttpClient, &MobileHttpClient::latency, FlagArgument>},
+    {"HTTP.Client.EnableTcpRestart", SetMember<MobileHttpClient, &MobileHttpClient::restart, FlagArgument>},
+    {"HTTP.Client.SetPragueEnabled", SetMember<MobileHttpClient, &MobileHttpClient::prague, FlagArgument>},
+    {"HTTP.Client.IsPragueEnabled", GetMember<MobileHttpClient, &MobileHttpClient::prague>},
+    {"HTTP.Client.SetHistoryIntervalDuration",
+     SetMember<MobileHttpClient, &MobileHttpClient::historyInterval, IntervalArgument>},
+    {"HTTP.Client.GetHistoryIntervalDuration", GetMember<MobileHttpClient, &MobileHttpClient::historyInterval>},
     {"HTTP.Client.GetRequestStatus", HttpGetRequestStatus},
     {"HTTP.Client.GetClientId", HttpGetClientId},
     {"HTTP.Client.GetServerId", HttpGetServerId},
@@ -401,10 +309,10 @@ const CommandEntry kEndpointHTTPCommands[] = {
     {"HTTP.SessionInfo.GetMethod", SessionMethod},
     {"HTTP.SessionInfo.GetRequestStatus", SessionRequestStatus},
     {"HTTP.SessionInfo.Destroy", Destroy<MobileHttpSession>},
-    {"HTTP.SessionInfo.GetCumulativeSnapshot", HttpCurrent<ReadOne<MobileHttpSession, SessionSnapshot>>},
-    {"HTTP.SessionInfo.GetCumulativeSnapshot/Batch", HttpCurrent<ReadEach<MobileHttpSession, SessionSnapshot>>},
-    {"HTTP.SessionInfo.GetCombinedSnapshotHistory", HttpCurrent<SessionSampling::history<SessionHistory>>},
-    {"HTTP.SessionInfo.GetCombinedSnapshotHistory/Batch", HttpCurrent<SessionSampling::histories<SessionHistory>>},
+    {"HTTP.SessionInfo.GetCumulativeSnapshot", Current<ReadOne<MobileHttpSession, SessionSnapshot>>},
+    {"HTTP.SessionInfo.GetCumulativeSnapshot/Batch", Current<ReadEach<MobileHttpSession, SessionSnapshot>>},
+    {"HTTP.SessionInfo.GetCombinedSnapshotHistory", Current<SessionSampling::history<SessionHistory>>},
+    {"HTTP.SessionInfo.GetCombinedSnapshotHistory/Batch", Current<SessionSampling::histories<SessionHistory>>},
     {"HTTP.SessionInfo.GetIntervalDuration", SessionSampling::getIntervalDuration},
     {"HTTP.SessionInfo.SetIntervalDuration", SessionSampling::setIntervalDuration},
     {"HTTP.SessionInfo.GetBufferLength", SessionSampling::getBufferLength},

@@ -13,8 +13,6 @@
 //
 // Counters count from the object's creation or last clear; the samples of a
 // history start at its first counter or sampling request.
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "areas/endpointtraffic/EndpointCommandSupport.h"
 #include "areas/endpointtraffic/EndpointTrafficObjects.h"
+#include "areas/stream/FrameTagHandlers.h"
 #include "areas/trigger/FrameTally.h"
 #include "communication/Exceptions.h"
 #include "communication/FrameTypes.h"
@@ -47,33 +47,11 @@ using Orvanta::RPC::RecursiveAttribute;
 namespace MobileErrors = Orvanta::Communication;
 using Reply = RecursiveAttribute;
 
-// ---- checks ------------------------------------------------------------------------
-
-int UdpPortArgument(const Request& request, std::size_t i) {
-    const int port = request.args.int32(i);
-    if (port < 1 || port > 65535) Raise<MobileErrors::InvalidPortNumber>(std::to_string(port));
-    return port;
-}
-
-std::string AddressArgument(const Request& request, std::size_t i, bool emptyAllowed) {
-    const std::string text = request.args.text(i);
-    in_addr parsed{};
-    if ((emptyAllowed && text.empty()) || inet_pton(AF_INET, text.c_str(), &parsed) == 1) return text;
-    Raise<MobileErrors::BadIPAddress>(text);
-}
-
 // [endpoint handle id] -> the id of a new T of that endpoint.
 template <class T>
 Reply CreateOnEndpoint(Request& request) {
     HandleOf(request, 1);
     return wire::Id(request.state.objects.add(std::make_shared<T>(), request.args.remoteId(0)));
-}
-
-// Brings the runs up to now, then answers `handler`.
-template <Reply (*Handler)(Request&)>
-Reply Current(Request& request) {
-    UpdateMobileRuns(request.state, ServerState::Now());
-    return Handler(request);
 }
 
 // ---- counter maps ------------------------------------------------------------------
@@ -330,55 +308,6 @@ Reply ClearCounters(Request& request) {
     return wire::List();
 }
 
-Reply StreamSetNumberOfFrames(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    const long long count = request.args.int64(1);
-    CheckRange(count, -1, std::numeric_limits<long long>::max());
-    stream->numberOfFrames = count;
-    return wire::List();
-}
-Reply StreamSetInterFrameGap(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    const long long gap = request.args.int64(1);
-    CheckRange(gap, 0, std::numeric_limits<long long>::max());
-    stream->interFrameGap = gap;
-    return wire::List();
-}
-Reply StreamSetInitialTimeToWait(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    const long long wait = request.args.int64(1);
-    CheckRange(wait, 0, std::numeric_limits<long long>::max());
-    stream->initialTimeToWait = wait;
-    return wire::List();
-}
-Reply StreamSetLocalPort(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    stream->localPort = UdpPortArgument(request, 1);
-    return wire::List();
-}
-Reply StreamGetLocalPort(Request& request) { return wire::Int32(Target<MobileStream>(request, 1)->localPort); }
-Reply StreamSetRemotePort(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    stream->remotePort = UdpPortArgument(request, 1);
-    return wire::List();
-}
-Reply StreamGetRemotePort(Request& request) { return wire::Int32(Target<MobileStream>(request, 1)->remotePort); }
-Reply StreamSetRemoteAddress(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    stream->remoteAddress = AddressArgument(request, 1, false);
-    return wire::List();
-}
-Reply StreamGetRemoteAddress(Request& request) {
-    return wire::Text(Target<MobileStream>(request, 1)->remoteAddress);
-}
-Reply StreamSetTypeOfService(Request& request) {
-    auto stream = Target<MobileStream>(request, 2);
-    const int value = request.args.int32(1);
-    CheckRange(value, 0, 255);
-    stream->typeOfService = value;
-    return wire::List();
-}
-
 Reply FrameCreate(Request& request) {
     request.args.expectCount(1);
     const Orvanta::RPC::RemoteId streamId = request.args.remoteId(0);
@@ -405,57 +334,12 @@ Reply FrameSetPayload(Request& request) {
     return wire::List();
 }
 
-// The frame's tag named by argument 1 of a request of `count` arguments.
-MobileFrame::Tag& MobileTagOf(Request& request, std::size_t count, int& type) {
-    auto frame = Target<MobileFrame>(request, count);
-    type = request.args.int32(1);
-    CheckRange(type, 0, 1);
-    return frame->tags[type];
-}
-Reply FrameEnableTag(Request& request) {
-    int type = 0;
-    MobileFrame::Tag& tag = MobileTagOf(request, 3, type);
-    const int flag = request.args.int32(2);
-    CheckRange(flag, 0, 1);
-    tag.enabled = flag != 0;
-    return wire::List();
-}
-Reply FrameSetTagPosition(Request& request) {
-    int type = 0;
-    MobileFrame::Tag& tag = MobileTagOf(request, 3, type);
-    const auto position = static_cast<std::uint32_t>(request.args.int32(2));
-    if (position < static_cast<std::uint32_t>(TagTypeOf(type).chosen.length)) OutOfRange(position);
-    tag.automatic = false;
-    tag.position = position;
-    return wire::List();
-}
-Reply FrameSetAutomaticTagPosition(Request& request) {
-    int type = 0;
-    MobileTagOf(request, 2, type).automatic = true;
-    return wire::List();
-}
-Reply FrameGetTagPosition(Request& request) {
-    int type = 0;
-    const MobileFrame::Tag& tag = MobileTagOf(request, 2, type);
-    return wire::Int32(static_cast<int>(tag.automatic ? TagTypeOf(type).chosen.position : tag.position));
-}
-Reply FrameGetTagFormat(Request& request) {
-    int type = 0;
-    MobileTagOf(request, 2, type);
-    return wire::List({wire::Int32(type), wire::Int32(TagTypeOf(type).chosen.format)});
-}
-Reply FrameGetTagMetrics(Request& request) {
-    int type = 0;
-    MobileTagOf(request, 2, type);
-    return wire::List({wire::Int32(TagTypeOf(type).chosen.length), wire::Int32(TagTypeOf(type).chosen.alignment)});
-}
-
 // The filter fields and duration of a receiver kind T.
 template <class T>
 struct FilterCommands {
     static Reply setAddress(Request& request) {
         auto receiver = Target<T>(request, 2);
-        receiver->filter.sourceAddress = AddressArgument(request, 1, true);
+        receiver->filter.sourceAddress = OptionalAddressArgument(request, 1);
         return wire::List();
     }
     static Reply getAddress(Request& request) {
@@ -463,7 +347,7 @@ struct FilterCommands {
     }
     static Reply setSourcePort(Request& request) {
         auto receiver = Target<T>(request, 2);
-        receiver->filter.sourcePort = UdpPortArgument(request, 1);
+        receiver->filter.sourcePort = PortArgument(request, 1);
         return wire::List();
     }
     static Reply getSourcePort(Request& request) {
@@ -471,7 +355,7 @@ struct FilterCommands {
     }
     static Reply setDestinationPort(Request& request) {
         auto receiver = Target<T>(request, 2);
-        receiver->filter.destinationPort = UdpPortArgument(request, 1);
+        receiver->filter.destinationPort = PortArgument(request, 1);
         return wire::List();
     }
     static Reply getDestinationPort(Request& request) {
@@ -544,16 +428,16 @@ SamplingWindow& MobileSamplingOf(T& object) {
 const CommandEntry kEndpointTrafficCommands[] = {
     {"Stream.Create", CreateOnEndpoint<MobileStream>},
     {"Stream.Destroy", Destroy<MobileStream>},
-    {"Stream.SetNumberOfFrames", StreamSetNumberOfFrames},
-    {"Stream.SetInterFrameGap", StreamSetInterFrameGap},
-    {"Stream.SetInitialTimeToWait", StreamSetInitialTimeToWait},
-    {"Stream.SetLocalPort", StreamSetLocalPort},
-    {"Stream.GetLocalPort", StreamGetLocalPort},
-    {"Stream.SetRemotePort", StreamSetRemotePort},
-    {"Stream.GetRemotePort", StreamGetRemotePort},
-    {"Stream.SetRemoteAddress", StreamSetRemoteAddress},
-    {"Stream.GetRemoteAddress", StreamGetRemoteAddress},
-    {"Stream.SetTypeOfService", StreamSetTypeOfService},
+    {"Stream.SetNumberOfFrames", SetMember<MobileStream, &MobileStream::numberOfFrames, FrameCountArgument>},
+    {"Stream.SetInterFrameGap", SetMember<MobileStream, &MobileStream::interFrameGap, NonNegativeArgument>},
+    {"Stream.SetInitialTimeToWait", SetMember<MobileStream, &MobileStream::initialTimeToWait, NonNegativeArgument>},
+    {"Stream.SetLocalPort", SetMember<MobileStream, &MobileStream::localPort, PortArgument>},
+    {"Stream.GetLocalPort", GetMember<MobileStream, &MobileStream::localPort>},
+    {"Stream.SetRemotePort", SetMember<MobileStream, &MobileStream::remotePort, PortArgument>},
+    {"Stream.GetRemotePort", GetMember<MobileStream, &MobileStream::remotePort>},
+    {"Stream.SetRemoteAddress", SetMember<MobileStream, &MobileStream::remoteAddress, AddressArgument>},
+    {"Stream.GetRemoteAddress", GetMember<MobileStream, &MobileStream::remoteAddress>},
+    {"Stream.SetTypeOfService", SetMember<MobileStream, &MobileStream::typeOfService, ByteArgument>},
     {"Stream.ClearCounters", ClearCounters<MobileStream>},
     KESTRIX_MOBILE_SAMPLING_ROWS("Stream", MobileStream, StreamSnapshot, StreamHistory, "GetCounters"),
     {"Frame.Create", FrameCreate},
@@ -561,12 +445,12 @@ const CommandEntry kEndpointTrafficCommands[] = {
     {"Frame.SetPayload", FrameSetPayload},
     {"Frame.ClearCounters", ClearCounters<MobileFrame>},
     KESTRIX_MOBILE_SAMPLING_ROWS("Frame", MobileFrame, FrameSnapshot, FrameHistory, "GetCumulativeSnapshot"),
-    {"Frame.EnableTag", FrameEnableTag},
-    {"Frame.SetTagPosition", FrameSetTagPosition},
-    {"Frame.SetAutomaticTagPosition", FrameSetAutomaticTagPosition},
-    {"Frame.GetTagPosition", FrameGetTagPosition},
-    {"Frame.GetTagFormat", FrameGetTagFormat},
-    {"Frame.GetTagMetrics", FrameGetTagMetrics},
+    {"Frame.EnableTag", FrameTagHandlers<MobileFrame>::enable},
+    {"Frame.SetTagPosition", FrameTagHandlers<MobileFrame>::setPosition},
+    {"Frame.SetAutomaticTagPosition", FrameTagHandlers<MobileFrame>::setAutomaticPosition},
+    {"Frame.GetTagPosition", FrameTagHandlers<MobileFrame>::position},
+    {"Frame.GetTagFormat", FrameTagHandlers<MobileFrame>::format},
+    {"Frame.GetTagMetrics", FrameTagHandlers<MobileFrame>::metrics},
     {"Trigger.CreateBasic", CreateOnEndpoint<MobileTrigger>},
     {"Trigger.Destroy", Destroy<MobileTrigger>},
     {"Trigger.ClearCounters", ClearCounters<MobileTrigger>},
