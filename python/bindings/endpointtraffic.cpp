@@ -238,10 +238,12 @@ KX_METHOD(HTTPClientMobile, ResultHistoryGet, kWait, kEndpointPrivateDoc)
              ":type duration: int\n",                                                                   \
              void(StdInt64))                                                                            \
     KX_INHERITED(Class, DurationGet, kWait, KX_DOC("Returns how long the receiver listens, in ns.", "int")) \
-    KX_METHOD(Class, FilterGet, kWait, KX_DOC("Returns the filter composed from its fields.", "str"))  \
     KX_METHOD(Class, ResultClear, kWait, "\n\nResets the receiver's counters.\n")
 
+#define KX_ENDPOINT_FILTER_TEXT_DOC KX_DOC("Returns the filter composed from its fields.", "str")
+
 KX_ENDPOINT_FILTER_ROWS(TriggerBasicMobile)
+KX_METHOD(TriggerBasicMobile, FilterGet, kWait, KX_ENDPOINT_FILTER_TEXT_DOC)
 KX_METHOD(TriggerBasicMobile, ResultGet, kWait,
           KX_DOC("Returns the trigger's cumulative counters.", "TriggerBasicResultSnapshot"))
 KX_METHOD(TriggerBasicMobile, ResultHistoryGet, kWait,
@@ -249,6 +251,7 @@ KX_METHOD(TriggerBasicMobile, ResultHistoryGet, kWait,
 
 KX_ENDPOINT_FILTER_ROWS(LatencyBasicMobile)
 KX_METHOD(LatencyBasicMobile, FilterSet, kLocal, kEndpointPrivateDoc)
+KX_METHOD(LatencyBasicMobile, FilterGet, kWait, kEndpointPrivateDoc)
 KX_METHOD(LatencyBasicMobile, ResultGet, kWait,
           KX_DOC("Returns the receiver's cumulative counters.", "LatencyBasicResultSnapshot"))
 KX_METHOD(LatencyBasicMobile, ResultHistoryGet, kWait,
@@ -256,6 +259,7 @@ KX_METHOD(LatencyBasicMobile, ResultHistoryGet, kWait,
 
 KX_ENDPOINT_FILTER_ROWS(LatencyDistributionMobile)
 KX_METHOD(LatencyDistributionMobile, FilterSet, kLocal, kEndpointPrivateDoc)
+KX_METHOD(LatencyDistributionMobile, FilterGet, kWait, KX_ENDPOINT_FILTER_TEXT_DOC)
 KX_METHOD(LatencyDistributionMobile, ResultGet, kWait,
           KX_DOC("Returns a new snapshot of the receiver's counters; the one before is released.",
                  "LatencyDistributionResultSnapshot"))
