@@ -22,6 +22,7 @@
 namespace API {
 
 class LatencyBasic;
+class LatencyBasicMobile;
 
 class LatencyBasicResultHistory
     : public Detail::CounterResultHistory<
@@ -35,6 +36,8 @@ class LatencyBasicResultHistory
       public proxy::Proxiable<LatencyBasicResultHistory> {
 public:
     explicit LatencyBasicResultHistory(LatencyBasic& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit LatencyBasicResultHistory(LatencyBasicMobile& owner);
     ~LatencyBasicResultHistory() override;
 };
 

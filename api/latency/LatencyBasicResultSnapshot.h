@@ -19,6 +19,7 @@
 namespace API {
 
 class LatencyBasic;
+class LatencyBasicMobile;
 
 class LatencyBasicResultSnapshot
     : public Detail::LatencyCounterValues<Detail::CounterResultSnapshot<
@@ -26,6 +27,8 @@ class LatencyBasicResultSnapshot
       public proxy::Proxiable<LatencyBasicResultSnapshot> {
 public:
     explicit LatencyBasicResultSnapshot(LatencyBasic& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit LatencyBasicResultSnapshot(LatencyBasicMobile& owner);
     ~LatencyBasicResultSnapshot() override;
 
     // Registers one attribute per counter and "Refresh.Timestamp".

@@ -26,6 +26,7 @@
 namespace API {
 
 class LatencyDistribution;
+class LatencyDistributionMobile;
 
 class LatencyDistributionResultHistory
     : public Detail::CounterResultHistory<
@@ -39,6 +40,8 @@ class LatencyDistributionResultHistory
       public proxy::Proxiable<LatencyDistributionResultHistory> {
 public:
     explicit LatencyDistributionResultHistory(LatencyDistribution& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit LatencyDistributionResultHistory(LatencyDistributionMobile& owner);
     ~LatencyDistributionResultHistory() override;
 
     // Merges one record: the cumulative samples, then the interval ones.

@@ -25,6 +25,7 @@
 namespace API {
 
 class LatencyDistribution;
+class LatencyDistributionMobile;
 
 class LatencyDistributionResultSnapshot
     : public Detail::DistributionCounterValues<Detail::LatencyCounterValues<
@@ -36,6 +37,8 @@ public:
     using Record = Orvanta::Communication::Latency::Tracker::Result;
 
     explicit LatencyDistributionResultSnapshot(LatencyDistribution& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit LatencyDistributionResultSnapshot(LatencyDistributionMobile& owner);
     ~LatencyDistributionResultSnapshot() override;
 
     // Registers one attribute per counter and "Refresh.Timestamp".

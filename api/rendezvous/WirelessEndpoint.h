@@ -29,7 +29,12 @@
 namespace API {
 
 class Capability;
+class HTTPClientMobile;
+class LatencyBasicMobile;
+class LatencyDistributionMobile;
 class Rallex;
+class StreamMobile;
+class TriggerBasicMobile;
 struct WirelessEndpointImpl;
 
 class WirelessEndpoint : public RemoteObject<WirelessEndpoint, Rallex, AbstractObject, WirelessEndpointImpl> {
@@ -125,6 +130,27 @@ public:
     // The endpoint's device facts and network information, made with the
     // endpoint; the same object for its life. Sends nothing.
     class DeviceInfo* DeviceInfoGet() const;
+
+    // ---- Traffic (defined in api/endpointtraffic/) --------------------------------
+    // Add makes the object on the server and appends it (a failure appends
+    // nothing); Get lists them in creation order; Remove releases that
+    // object (its destroy command, not awaited) and ignores one this
+    // endpoint does not hold. The endpoint owns them.
+    StreamMobile* TxStreamAdd();
+    std::vector<StreamMobile*> TxStreamGet() const;
+    void TxStreamRemove(StreamMobile& stream);
+    HTTPClientMobile* ProtocolHttpClientAdd();
+    std::vector<HTTPClientMobile*> ProtocolHttpClientGet() const;
+    void ProtocolHttpClientRemove(HTTPClientMobile& client);
+    LatencyBasicMobile* RxLatencyBasicAdd();
+    std::vector<LatencyBasicMobile*> RxLatencyBasicGet() const;
+    void RxLatencyBasicRemove(LatencyBasicMobile& receiver);
+    LatencyDistributionMobile* RxLatencyDistributionAdd();
+    std::vector<LatencyDistributionMobile*> RxLatencyDistributionGet() const;
+    void RxLatencyDistributionRemove(LatencyDistributionMobile& receiver);
+    TriggerBasicMobile* RxTriggerBasicAdd();
+    std::vector<TriggerBasicMobile*> RxTriggerBasicGet() const;
+    void RxTriggerBasicRemove(TriggerBasicMobile& trigger);
 
 private:
     std::string deviceIdentifier_;

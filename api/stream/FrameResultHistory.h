@@ -20,6 +20,7 @@
 namespace API {
 
 class Frame;
+class FrameMobile;
 
 class FrameResultHistory
     : public Detail::CounterResultHistory<
@@ -32,6 +33,8 @@ class FrameResultHistory
       public proxy::Proxiable<FrameResultHistory> {
 public:
     explicit FrameResultHistory(Frame& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit FrameResultHistory(FrameMobile& owner);
     ~FrameResultHistory() override;
 };
 

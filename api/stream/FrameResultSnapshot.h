@@ -17,12 +17,15 @@
 namespace API {
 
 class Frame;
+class FrameMobile;
 
 class FrameResultSnapshot
     : public Detail::CounterResultSnapshot<FrameResultSnapshot, Orvanta::Communication::Frame::GetCumulativeSnapshot>,
       public proxy::Proxiable<FrameResultSnapshot> {
 public:
     explicit FrameResultSnapshot(Frame& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit FrameResultSnapshot(FrameMobile& owner);
     ~FrameResultSnapshot() override;
 
     // Registers one attribute per counter and "Refresh.Timestamp".

@@ -20,6 +20,7 @@
 namespace API {
 
 class Stream;
+class StreamMobile;
 
 class StreamResultHistory
     : public Detail::CounterResultHistory<
@@ -32,6 +33,8 @@ class StreamResultHistory
       public proxy::Proxiable<StreamResultHistory> {
 public:
     explicit StreamResultHistory(Stream& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit StreamResultHistory(StreamMobile& owner);
     ~StreamResultHistory() override;
 };
 

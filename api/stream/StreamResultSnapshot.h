@@ -17,12 +17,15 @@
 namespace API {
 
 class Stream;
+class StreamMobile;
 
 class StreamResultSnapshot
     : public Detail::CounterResultSnapshot<StreamResultSnapshot, Orvanta::Communication::Stream::GetCounters>,
       public proxy::Proxiable<StreamResultSnapshot> {
 public:
     explicit StreamResultSnapshot(Stream& owner);
+    // The same on the endpoint's object; defined in its area.
+    explicit StreamResultSnapshot(StreamMobile& owner);
     ~StreamResultSnapshot() override;
 
     // Registers one attribute per counter and "Refresh.Timestamp".

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "api/core/RemoteObject.h"
-#include "api/results/ResultOwner.h"
 #include "api/rx/Rx.h"
+#include "api/trigger/TriggerBasicResultOwner.h"
 
 namespace API {
 
@@ -25,7 +25,8 @@ class TriggerBasicImpl;
 class TriggerBasicResultHistory;
 class TriggerBasicResultSnapshot;
 
-class TriggerBasic : public RemoteObject<TriggerBasic, KestrixPort, Trigger, TriggerBasicImpl>, public ResultOwner {
+class TriggerBasic : public RemoteObject<TriggerBasic, KestrixPort, Trigger, TriggerBasicImpl>,
+                     public TriggerBasicResultOwner {
 public:
     // Sends "Trigger.CreateBasic" with the port's id; a refusal leaves the
     // constructor and no trigger exists.
@@ -49,12 +50,12 @@ public:
     // Made on first use (which fetches once; a failure leaves none behind);
     // owned by the trigger.
     TriggerBasicResultSnapshot* ResultGet();
-    TriggerBasicResultHistory* ResultHistoryGet();
+    TriggerBasicResultHistory* ResultHistoryGet() override;
     // The history above: a snapshot's stand-in for a missing
     // IntervalDuration.
     ResultSampling* ResultSamplingGet() override;
     // The history when made, else null; sends nothing.
-    TriggerBasicResultHistory* ResultHistoryHeld() const;
+    TriggerBasicResultHistory* ResultHistoryHeld() const override;
 
     using Impl = TriggerBasicImpl;
 };

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "api/core/Exception.h"
-#include "api/trigger/TriggerBasic.h"
+#include "api/trigger/TriggerBasicResultOwner.h"
 #include "api/trigger/TriggerBasicResultHistory.h"
 #include "api/trigger/TriggerBasicResultSnapshot.h"
 
@@ -32,7 +32,7 @@ void TriggerBasicResultData::FillIntervalDuration(bool askServer) {
     if (counters.contains(TriggerDataWire::CounterId::IntervalDuration)) return;
     if (!askServer) {
         const auto* snapshot = dynamic_cast<const TriggerBasicResultSnapshot*>(ParentGet());
-        const auto* trigger = snapshot ? dynamic_cast<const TriggerBasic*>(snapshot->ParentGet()) : nullptr;
+        const auto* trigger = snapshot ? dynamic_cast<const TriggerBasicResultOwner*>(&snapshot->OwnerGet()) : nullptr;
         const TriggerBasicResultHistory* history = trigger ? trigger->ResultHistoryHeld() : nullptr;
         if (history && history->SamplingIntervalDurationHeld()) {
             counters[TriggerDataWire::CounterId::IntervalDuration] = *history->SamplingIntervalDurationHeld();
@@ -67,8 +67,8 @@ TriggerBasicResultHistory* TriggerBasicResultData::ResultHistoryGet() const {
         return const_cast<TriggerBasicResultHistory*>(history);
     }
     if (auto* snapshot = dynamic_cast<const TriggerBasicResultSnapshot*>(parent)) {
-        if (auto* trigger = dynamic_cast<const TriggerBasic*>(snapshot->ParentGet())) {
-            return const_cast<TriggerBasic*>(trigger)->ResultHistoryGet();
+        if (auto* trigger = dynamic_cast<TriggerBasicResultOwner*>(&snapshot->OwnerGet())) {
+            return trigger->ResultHistoryGet();
         }
     }
     throw PrivateExceptions::NullPointerException("TriggerBasicResultHistory");

@@ -27,6 +27,7 @@
 namespace API {
 
 class TriggerBasic;
+class TriggerBasicMobile;
 
 class TriggerBasicResultHistory
     : public Detail::CounterResultHistory<
@@ -40,6 +41,8 @@ class TriggerBasicResultHistory
       public proxy::Proxiable<TriggerBasicResultHistory> {
 public:
     explicit TriggerBasicResultHistory(TriggerBasic& trigger);
+    // The same on the endpoint's object; defined in its area.
+    explicit TriggerBasicResultHistory(TriggerBasicMobile& owner);
     ~TriggerBasicResultHistory() override;
 
     // "Trigger.GetIntervalDuration" (ns) and "Trigger.GetIntervalBufferLength"

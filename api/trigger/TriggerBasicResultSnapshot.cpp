@@ -14,7 +14,10 @@ struct TriggerBasicResultSnapshot::Impl {
 };
 
 TriggerBasicResultSnapshot::TriggerBasicResultSnapshot(TriggerBasic& trigger)
-    : OwnerRefreshedResult(trigger, "TriggerBasicResult"), impl_(new Impl) {
+    : TriggerBasicResultSnapshot(trigger, trigger) {}
+
+TriggerBasicResultSnapshot::TriggerBasicResultSnapshot(AbstractObject& trigger, ResultOwner& owner)
+    : OwnerRefreshedResult(trigger, owner, "TriggerBasicResult"), impl_(new Impl) {
     RefreshImpl();
 }
 

@@ -24,6 +24,7 @@
 namespace API {
 
 class TriggerBasic;
+class TriggerBasicMobile;
 class TriggerBasicResultData;
 
 class TriggerBasicResultSnapshot
@@ -32,6 +33,8 @@ class TriggerBasicResultSnapshot
       public proxy::Proxiable<TriggerBasicResultSnapshot> {
 public:
     explicit TriggerBasicResultSnapshot(TriggerBasic& trigger);
+    // The same on the endpoint's object; defined in its area.
+    explicit TriggerBasicResultSnapshot(TriggerBasicMobile& owner);
     ~TriggerBasicResultSnapshot() override;
 
     // Registers one attribute per counter and "Refresh.Timestamp".
@@ -62,6 +65,8 @@ public:
     void AcceptResult(const Orvanta::Communication::Trigger::Result& result);
 
 private:
+    // Under `trigger`, whose commands name `owner` (the same object).
+    TriggerBasicResultSnapshot(AbstractObject& trigger, ResultOwner& owner);
     void Install(const Orvanta::Communication::Trigger::CounterMap& counters, bool askServer);
     TriggerBasicResultData& Sample() const;
 

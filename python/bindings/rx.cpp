@@ -14,7 +14,8 @@ KX_CLASS(Trigger, API::Trigger, API::Rx, API::AbstractObject)
 KX_CLASS(TaggedRx, API::TaggedRx, API::Rx, API::AbstractObject)
 
 KX_METHOD(Rx, FilterSet, kWait, ":meta private:")
-KX_METHOD(Rx, FilterGet, kLocal, ":meta private:")
+// Waits: an endpoint receiver composes its filter from fields it may ask the server for.
+KX_METHOD(Rx, FilterGet, kWait, ":meta private:")
 
 KX_METHOD(TaggedRx, FrameTagGet, kLocal,
           KX_DOC("Returns the receive-side frame tag, through which the receiver's tag handling is configured."

@@ -18,20 +18,11 @@ namespace API {
 
 namespace SessionWire = Orvanta::Communication::HTTP::SessionInfo;
 
-// Who made the session information, and on which connection. An owner
-// whose sessions have no TCP connection beneath them says so here.
-struct HTTPSessionInfo::Owner {
-    AbstractObject& parent;
-    const Orvanta::RPC::Client& client;
-    HTTPClient* httpClient;
-    HTTPServer* httpServer;
-    std::string clientId;
-};
-
 class HTTPSessionInfo::Impl {
 public:
     explicit Impl(const Owner& owner)
-        : httpClient(owner.httpClient), httpServer(owner.httpServer), clientId(owner.clientId) {}
+        : httpServer(owner.httpServer), clientId(owner.clientId), clientStatus(owner.clientStatus),
+          clientError(owner.clientError) {}
 
     // Releases the children: the TCP session information, the history,
     // then the snapshot.
@@ -41,9 +32,10 @@ public:
         snapshot.reset();
     }
 
-    HTTPClient* httpClient;
     HTTPServer* httpServer;
     std::string clientId;
+    std::function<HTTPRequestStatus()> clientStatus;  // empty for a server's session
+    std::function<std::string()> clientError;
     std::int32_t requestType = 0;  // wire code, as received
     std::int64_t requestValue = 0;
     HTTPRequestMethod method = HTTPRequestMethod::Undefined;
@@ -53,11 +45,12 @@ public:
 };
 
 HTTPSessionInfo::HTTPSessionInfo(HTTPClient& client)
-    : HTTPSessionInfo(Owner{client, client.getClient(), &client, nullptr, ""},
+    : HTTPSessionInfo(Owner{client, client.getClient(), nullptr, "", [&client] { return client.RequestStatusGet(); },
+                            [&client] { return client.ErrorMessageGet(); }},
                       client.getClient().do_send<SessionWire::CreateClientInfo>(std::make_tuple(client.getRemoteId()))) {}
 
 HTTPSessionInfo::HTTPSessionInfo(HTTPServer& server, const std::string& clientId)
-    : HTTPSessionInfo(Owner{server, server.getClient(), nullptr, &server, clientId},
+    : HTTPSessionInfo(Owner{server, server.getClient(), &server, clientId, nullptr, nullptr},
                       server.getClient().do_send<SessionWire::CreateServerInfoForClient>(
                           std::make_tuple(server.getRemoteId(), clientId))) {}
 
@@ -80,7 +73,7 @@ HTTPSessionInfo::~HTTPSessionInfo() {
 
 bool HTTPSessionInfo::Initialize() {
     RegisterAttribute("Role", [this] { return ConvertRoleToString(RoleGet()); });
-    if (impl_->httpClient) RegisterAttribute("Request.Status", [this] { return RequestStatusGet(); });
+    if (impl_->clientStatus) RegisterAttribute("Request.Status", [this] { return RequestStatusGet(); });
     RegisterAttribute("Request.Method", &HTTPSessionInfo::RequestMethodGet);
     if (RequestTypeGet() == HTTPRequestType::Duration) {
         RegisterAttribute("Request.Duration", [this] { return Duration(RequestValueGet()); });
@@ -117,16 +110,16 @@ std::int64_t HTTPSessionInfo::RequestSizeGet() const {
 }
 HTTPRequestMethod HTTPSessionInfo::RequestMethodGet() const { return impl_->method; }
 std::string HTTPSessionInfo::ServerClientIdGet() const { return impl_->clientId; }
-bool HTTPSessionInfo::SeenFromClient() const { return impl_->httpClient != nullptr; }
+bool HTTPSessionInfo::SeenFromClient() const { return static_cast<bool>(impl_->clientStatus); }
 
 HTTPRequestStatus HTTPSessionInfo::RequestStatusGet() const {
-    if (impl_->httpClient) return impl_->httpClient->RequestStatusGet();
+    if (impl_->clientStatus) return impl_->clientStatus();
     return HTTPRequestStatusFromWireCode(
         getClient().do_send<SessionWire::GetRequestStatus>(std::make_tuple(getRemoteId())));
 }
 
 std::string HTTPSessionInfo::ErrorMessageGet() const {
-    if (impl_->httpClient) return impl_->httpClient->ErrorMessageGet();
+    if (impl_->clientError) return impl_->clientError();
     if (RequestStatusGet() == HTTPRequestStatus::Error) return TCPConnectionResetByPeer().getMessage();
     return "";
 }

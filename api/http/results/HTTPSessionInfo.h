@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@
 namespace API {
 
 class HTTPClient;
+class HTTPClientMobile;
 class HTTPResultHistory;
 class HTTPResultSnapshot;
 class HTTPServer;
@@ -46,6 +48,8 @@ public:
 
     // The session of an HTTP client's request.
     explicit HTTPSessionInfo(HTTPClient& client);
+    // The session of an endpoint's HTTP client; defined in its area.
+    explicit HTTPSessionInfo(HTTPClientMobile& client);
     // The session an HTTP server ran for the client with this id.
     HTTPSessionInfo(HTTPServer& server, const std::string& clientId);
     ~HTTPSessionInfo() override;
@@ -94,7 +98,18 @@ public:
     static std::string ConvertRoleToString(Role role);
 
 private:
-    struct Owner;
+    // Who made the session information, and on which connection. A
+    // client's session asks its client for the status and the error text;
+    // an owner whose sessions have no TCP connection beneath them says so
+    // here.
+    struct Owner {
+        AbstractObject& parent;
+        const Orvanta::RPC::Client& client;
+        HTTPServer* httpServer;
+        std::string clientId;
+        std::function<HTTPRequestStatus()> clientStatus;
+        std::function<std::string()> clientError;
+    };
     HTTPSessionInfo(const Owner& owner, const Orvanta::RPC::RemoteId& id);
     // The handle TcpSessionInfoGet fills; released before the others.
     ChildObject<TCPSessionInfo>& TcpSessionSlot();

@@ -166,12 +166,16 @@ def test_scenario_shapes_the_command_list_and_replies(testserver_factory):
         assert (code, names, message) == (101, (STRING, [b"UnknownCommand"]), (STRING, [b"Server.GetMachineId"]))
 
 
-def test_rendezvous_role_shares_only_the_command_list_with_the_traffic_role(testserver_factory):
+def test_rendezvous_role_shares_only_the_command_list_and_the_endpoint_traffic_families(testserver_factory):
     server = testserver_factory(rendezvous=True)
     registered = registered_commands(rendezvous=True)
     with connect(server) as sock:
         assert call(sock, "RPC.Server.GetCommands", 1)[1:] == (100, (STRING, [name.encode() for name in registered]))
-    assert sorted(set(registered) & set(registered_commands())) == ["RPC.Server.GetCommands"]
+    # An endpoint's traffic objects speak the command families of a port's.
+    shared = set(registered) & set(registered_commands())
+    assert sorted({name.rsplit(".", 1)[0] for name in shared}) == [
+        "Frame", "HTTP.Client", "HTTP.SessionInfo", "Latency.Basic", "Latency.Tracker", "RPC.Server", "Stream",
+        "Trigger"]
 
 
 def test_close_after_ends_the_connection_without_a_reply(testserver_factory):

@@ -58,6 +58,11 @@ public:
     long long heartbeatCount() const { return heartbeats_; }
     long long lastHeartbeat() const { return lastHeartbeat_; }
 
+    // Whether a scenario is started (it may not have begun yet), and the
+    // time its run begins; for the traffic an endpoint runs.
+    bool started() const { return phase_ == Phase::Started; }
+    long long startedAt() const { return startAt_; }
+
     void prepare() { phase_ = Phase::Prepared; }
     void start(long long at);
     void stop() { phase_ = Phase::Idle; }

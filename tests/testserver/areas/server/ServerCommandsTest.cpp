@@ -256,14 +256,18 @@ TEST_F(TestServerCommands, BadRequestsAreAnsweredWithServerErrors) {
     }
 }
 
-TEST_F(TestServerCommands, RendezvousRoleSharesOnlyTheCommandListWithTheTrafficRole) {
+TEST_F(TestServerCommands, RendezvousRoleSharesOnlyTheCommandListAndTheEndpointTrafficFamilies) {
     start("{}", Role::Rendezvous);
     auto client = Connect(server());
     const std::vector<std::string> offered = client->do_send<RPC::Detail::GetCommands>({});
     const std::vector<std::string> traffic = TestServer(Options()).commandNames();
     std::vector<std::string> shared;
     std::set_intersection(offered.begin(), offered.end(), traffic.begin(), traffic.end(), std::back_inserter(shared));
-    EXPECT_EQ(shared, std::vector<std::string>{"RPC.Server.GetCommands"});
+    // An endpoint's traffic objects speak the command families of a port's.
+    std::set<std::string> families;
+    for (const std::string& name : shared) families.insert(name.substr(0, name.rfind('.')));
+    EXPECT_EQ(families, (std::set<std::string>{"Frame", "HTTP.Client", "HTTP.SessionInfo", "Latency.Basic",
+                                               "Latency.Tracker", "RPC.Server", "Stream", "Trigger"}));
     RawFrameClient raw(server().port());
     EXPECT_EQ(Call(raw, "Server.GetVersion").errorNames(), std::vector<std::string>{"UnknownCommand"});
 }

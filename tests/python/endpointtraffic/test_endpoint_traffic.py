@@ -1,0 +1,340 @@
+"""The traffic objects of wireless endpoints from a script, against the
+simulated rendezvous server: defaults, caches and what each call sends,
+ports refused before sending, the HTTP client's overloads and status map,
+the receivers' filters and tags, traffic counted between two endpoints, an
+HTTP client's session results, replaced and released objects, removals."""
+
+import time
+
+import pytest
+
+import _kestrix as kx
+from kestrixll import kestrix
+
+ENDPOINTS = {"endpoints": [{"device_id": "sender"}, {"device_id": "receiver"}]}
+
+
+def value(node):
+    (kind, items), = node.items()
+    if kind == "LIST":
+        return [value(child) for child in items]
+    return items[0] if len(items) == 1 else items
+
+
+def sent(server, mark):
+    return [(e["command"], [value(n) for n in e["args"]["LIST"]]) for e in server.journal()[mark:]]
+
+
+def last_id(server, command):
+    """The id the last request of `command` named first."""
+    return value(server.journal(command)[-1]["args"]["LIST"][0])
+
+
+@pytest.fixture
+def site(root, testserver_factory):
+    def make(scenario=None):
+        server = testserver_factory(dict(ENDPOINTS, **(scenario or {})), rendezvous=True)
+        rallex = root.RallexAdd("localhost", server.port)
+        return server, rallex
+    return make
+
+
+def test_each_kind_sends_only_its_create_command_and_starts_from_its_defaults(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("sender")
+    eid = last_id(server, "MobileDevice.CapabilitiesGet")
+    mark = len(server.journal())
+    stream = endpoint.TxStreamAdd()
+    frame = stream.FrameAdd()
+    client = endpoint.ProtocolHttpClientAdd()
+    trigger = endpoint.RxTriggerBasicAdd()
+    latency = endpoint.RxLatencyBasicAdd()
+    tracker = endpoint.RxLatencyDistributionAdd()
+    names = [c for c, _ in sent(server, mark)]
+    assert names == ["Stream.Create", "Frame.Create", "HTTP.Client.Create", "Trigger.CreateBasic",
+                     "Latency.Basic.Create", "Latency.Tracker.Create", "Latency.Tracker.GetRange"]
+    assert [(c, args) for c, args in sent(server, mark) if c not in ("Frame.Create", "Latency.Tracker.GetRange")] == [
+        (c, [eid]) for c in ("Stream.Create", "HTTP.Client.Create", "Trigger.CreateBasic", "Latency.Basic.Create",
+                             "Latency.Tracker.Create")]
+    mark = len(server.journal())
+    assert (stream.NumberOfFramesGet(), stream.InterFrameGapGet(), stream.InitialTimeToWaitGet(),
+            stream.TypeOfServiceGet()) == (100, 10000000, 0, 0)
+    assert frame.PayloadGet() == "0" * 120
+    assert frame.StreamGet().this == stream.this
+    assert (client.RequestDurationGet(), client.RequestSizeGet(), client.HttpMethodGet(), client.RequestRateLimitGet(),
+            client.RequestInitialTimeToWaitGet(), client.TypeOfServiceGet(), client.RestartIsEnabled(),
+            client.ErrorMessageGet()) == (0, 0, kx.HTTPRequestMethod_Get, 0, 0, 0, False, "")
+    pair = tracker.RangeGet()
+    assert (type(pair).__name__, pair.first_get(), pair.second_get(), tracker.RangeMinimumGet(),
+            tracker.RangeMaximumGet()) == ("Int64Pair", 0, 1000000000, 0, 1000000000)
+    assert sent(server, mark) == []
+    lists = [(endpoint.TxStreamGet(), "StreamMobileList", stream), (stream.FrameGet(), "FrameMobileList", frame),
+             (endpoint.ProtocolHttpClientGet(), "HTTPClientMobileList", client),
+             (endpoint.RxTriggerBasicGet(), "TriggerBasicMobileList", trigger),
+             (endpoint.RxLatencyBasicGet(), "LatencyBasicMobileList", latency),
+             (endpoint.RxLatencyDistributionGet(), "LatencyDistributionMobileList", tracker)]
+    for listed, name, only in lists:
+        assert (type(listed).__name__, [x.this for x in listed]) == (name, [only.this])
+
+
+def test_stream_setters_cache_and_lazy_getters_ask_until_they_know(site):
+    server, rallex = site()
+    stream = rallex.DeviceGet("sender").TxStreamAdd()
+    stream.SourcePortGet()
+    sid = last_id(server, "Stream.GetLocalPort")
+    cases = [
+        (stream.DestinationPortGet, lambda: stream.DestinationPortSet(6000), "Stream.GetRemotePort", 6000),
+        (stream.DestinationAddressGet, lambda: stream.DestinationAddressSet("10.200.0.2"), "Stream.GetRemoteAddress",
+         "10.200.0.2"),
+    ]
+    for get, set_, command, after in cases:
+        mark = len(server.journal())
+        get()
+        assert sent(server, mark) == [(command, [sid])]
+        set_()
+        mark = len(server.journal())
+        assert get() == after
+        assert sent(server, mark) == []
+    stream.SourcePortSet(5000)
+    mark = len(server.journal())
+    assert stream.SourcePortGet() == 5000
+    assert sent(server, mark) == []
+    with pytest.raises(kestrix.KestrixAPIException) as raised:
+        stream.TypeOfServiceSet(300)
+    assert raised.value.getMessage() == "Invalid config: 300"
+    assert stream.TypeOfServiceGet() == 0
+
+
+def test_ports_and_durations_below_one_are_refused_with_nothing_sent(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("sender")
+    stream = endpoint.TxStreamAdd()
+    client = endpoint.ProtocolHttpClientAdd()
+    trigger = endpoint.RxTriggerBasicAdd()
+    latency = endpoint.RxLatencyBasicAdd()
+    tracker = endpoint.RxLatencyDistributionAdd()
+    calls = [lambda: stream.SourcePortSet(0), lambda: stream.DestinationPortSet(-1),
+             lambda: client.LocalPortSet(0), lambda: client.RemotePortSet(-5),
+             lambda: trigger.FilterUdpSourcePortSet(0), lambda: trigger.FilterUdpDestinationPortSet(-1),
+             lambda: trigger.DurationSet(0), lambda: latency.FilterUdpSourcePortSet(-5),
+             lambda: latency.DurationSet(0), lambda: tracker.FilterUdpDestinationPortSet(-5),
+             lambda: tracker.DurationSet(-1)]
+    mark = len(server.journal())
+    for call in calls:
+        with pytest.raises(RuntimeError) as raised:
+            call()
+        assert str(raised.value) == "Orvanta::Communication::InvalidConfig: InvalidConfig"
+    assert sent(server, mark) == []
+
+
+def test_http_client_getter_kinds_overloads_and_status_map(site):
+    server, rallex = site({"replies": {"HTTP.Client.GetRequestStatus": [
+        {"payload": {"INT32": [code]}, "once": True} for code in (100, 110, 120, 130, 140, 150, 160, 105)]}})
+    client = rallex.DeviceGet("sender").ProtocolHttpClientAdd()
+    client.LocalPortGet()
+    cid = last_id(server, "HTTP.Client.GetLocalPort")
+    mark = len(server.journal())
+    client.LocalPortSet(40000)
+    client.LocalPortGet()
+    client.LocalPortGet()
+    client.RemotePortSet(80)
+    client.RemotePortGet()
+    client.RemotePortGet()
+    client.HttpMethodSet("put")
+    client.HttpMethodSet(kx.HTTPRequestMethod_Put)
+    client.LatencyEnable()
+    client.LatencyEnable(False)
+    client.RequestSizeSet(1000)
+    assert (client.RequestSizeGet(), client.RequestDurationGet()) == (1000, 0)
+    client.RequestDurationSet(3000000000)
+    assert (client.RequestSizeGet(), client.RequestDurationGet()) == (0, 3000000000)
+    assert sent(server, mark) == [
+        ("HTTP.Client.SetLocalPort", [cid, 40000]), ("HTTP.Client.GetLocalPort", [cid]),
+        ("HTTP.Client.GetLocalPort", [cid]), ("HTTP.Client.SetRemotePort", [cid, 80]),
+        ("HTTP.Client.SetMethod", [cid, "PUT"]), ("HTTP.Client.SetMethod", [cid, "PUT"]),
+        ("HTTP.Client.SetLatencyEnabled", [cid, 1]), ("HTTP.Client.SetLatencyEnabled", [cid, 0]),
+        ("HTTP.Client.SetRequestSize", [cid, 1000]), ("HTTP.Client.SetRequestDuration", [cid, 3000000000])]
+    with pytest.raises(TypeError) as raised:
+        client.HttpMethodSet(1.5)
+    assert str(raised.value) == (
+        "Wrong number or type of arguments for overloaded function 'HTTPClientMobile_HttpMethodSet'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    API::HTTPClientMobile::HttpMethodSet(API::HTTPRequestMethod)\n"
+        "    API::HTTPClientMobile::HttpMethodSet(std::string const &)\n")
+    with pytest.raises(TypeError) as raised:
+        kx.HTTPClientMobile_LatencyEnable(client, "yes")
+    assert str(raised.value) == (
+        "Wrong number or type of arguments for overloaded function 'HTTPClientMobile_LatencyEnable'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    API::HTTPClientMobile::LatencyEnable(bool)\n"
+        "    API::HTTPClientMobile::LatencyEnable()\n")
+    with pytest.raises(kestrix.KestrixAPIException) as raised:
+        client.HttpMethodSet("patch")
+    assert raised.value.getMessage() == "Failed to parse enum string: patch"
+    assert client.HttpMethodGet() == kx.HTTPRequestMethod_Put
+    statuses = [client.RequestStatusGet() for _ in range(7)]
+    assert statuses == [kx.HTTPRequestStatus_Configuration, kx.HTTPRequestStatus_Scheduled,
+                        kx.HTTPRequestStatus_Connecting, kx.HTTPRequestStatus_Running,
+                        kx.HTTPRequestStatus_Finished, kx.HTTPRequestStatus_Stopped, kx.HTTPRequestStatus_Error]
+    with pytest.raises(RuntimeError) as raised:
+        client.RequestStatusGet()
+    assert str(raised.value) == (
+        "API::InvalidEnumException<Orvanta::Communication::HTTP::RequestStatus>: "
+        "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestStatus: 105")
+
+
+def test_receiver_filters_are_read_once_and_filter_texts_change_nothing(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("receiver")
+    for add, prefix in ((endpoint.RxTriggerBasicAdd, "Trigger"), (endpoint.RxLatencyBasicAdd, "Latency.Basic"),
+                        (endpoint.RxLatencyDistributionAdd, "Latency.Tracker")):
+        receiver = add()
+        receiver.DurationGet()
+        rx = last_id(server, prefix + ".GetDuration")
+        mark = len(server.journal())
+        kx.Rx_FilterSet(receiver, "udp port 9")
+        text = " ip src 0.0.0.0 && udp src 5000 && udp dst 5000"
+        assert (kx.Rx_FilterGet(receiver), receiver.FilterGet()) == (text, text)
+        assert sent(server, mark) == [(prefix + ".GetFilterSourceAddress", [rx]),
+                                      (prefix + ".GetFilterSourceUdpPort", [rx]),
+                                      (prefix + ".GetFilterDestinationUdpPort", [rx])]
+        receiver.FilterSourceAddressSet("10.200.0.1")
+        receiver.FilterUdpSourcePortSet(4000)
+        mark = len(server.journal())
+        assert receiver.FilterGet() == " ip src 10.200.0.1 && udp src 4000 && udp dst 5000"
+        assert receiver.DurationGet() == 10000000000
+        assert sent(server, mark) == []
+
+
+def test_tag_operations_of_an_endpoint_latency_receiver(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("receiver")
+    receiver = endpoint.RxLatencyDistributionAdd()
+    tag = endpoint.TxStreamAdd().FrameAdd().FrameTagTimeGet()
+    receiver.DurationGet()
+    rx = last_id(server, "Latency.Tracker.GetDuration")
+    mark = len(server.journal())
+    rx_tag = kx.TaggedRx_FrameTagGet(receiver)
+    rx_tag.PositionGet()
+    rx_tag.PositionGet()
+    kx.TaggedRx_FrameTagDefaultSet(receiver)
+    assert sent(server, mark) == [("Latency.Tracker.GetTagPosition", [rx]), ("Latency.Tracker.GetTagPosition", [rx]),
+                                  ("Latency.Tracker.SetDefaultTagFormat", [rx]),
+                                  ("Latency.Tracker.SetDefaultTagMetrics", [rx]),
+                                  ("Latency.Tracker.SetDefaultTagPosition", [rx])]
+    mark = len(server.journal())
+    kx.TaggedRx_FrameTagSet(receiver, tag)
+    assert [c for c, _ in sent(server, mark)] == [
+        "Frame.GetTagFormat", "Frame.GetTagMetrics", "Frame.GetTagPosition", "Latency.Tracker.GetTagFormat",
+        "Latency.Tracker.SetTagMetrics", "Latency.Tracker.SetTagPosition"]
+
+
+def test_a_stream_of_one_endpoint_is_counted_by_a_trigger_and_a_latency_receiver_on_another(root, site):
+    server, rallex = site()
+    sender = rallex.DeviceGet("sender")
+    receiver = rallex.DeviceGet("receiver")
+    stream = sender.TxStreamAdd()
+    stream.FrameAdd().PayloadSet("ab" * 100)
+    stream.NumberOfFramesSet(4)
+    stream.InterFrameGapSet(1000000)
+    stream.SourcePortSet(4000)
+    stream.DestinationPortSet(6000)
+    stream.DestinationAddressSet("10.200.0.2")
+    trigger = receiver.RxTriggerBasicAdd()
+    tracker = receiver.RxLatencyDistributionAdd()
+    for rx in (trigger, tracker):
+        rx.FilterSourceAddressSet("10.200.0.1")
+        rx.FilterUdpSourcePortSet(4000)
+        rx.FilterUdpDestinationPortSet(6000)
+    tracker.RangeSet(0, 10000000)
+    both = kestrix.WirelessEndpointList()
+    for endpoint in (sender, receiver):
+        endpoint.Lock(True)
+        both.append(endpoint)
+    rallex.DevicesPrepare(both)
+    rallex.DevicesStart(both)
+    for _ in range(250):  # bounded wait for the four datagrams
+        trigger.ResultGet().Refresh()
+        if trigger.ResultGet().PacketCountGet() == 4:
+            break
+        time.sleep(0.02)
+    first = tracker.ResultGet()
+    second = tracker.ResultGet()
+    with pytest.raises(ReferenceError):
+        first.PacketCountGet()
+    results = kestrix.AbstractRefreshableResultList()
+    for result in (trigger.ResultGet(), second, stream.ResultGet()):
+        results.append(result)
+    root.ResultsRefresh(results)
+    assert (trigger.ResultGet().PacketCountGet(), trigger.ResultGet().ByteCountGet()) == (4, 4 * 142)
+    assert second.PacketCountGet() == 4
+    # Latencies of 2.0, 2.1, 2.2 and 2.3 ms in buckets of 10 us.
+    assert {i: n for i, n in enumerate(second.PacketCountBucketsGet()) if n} == {200: 1, 210: 1, 220: 1, 230: 1}
+    assert stream.ResultGet().PacketCountGet() == 4
+    snapshot = stream.ResultGet()
+    stream.Refresh()
+    with pytest.raises(ReferenceError):
+        snapshot.PacketCountGet()
+    assert stream.ResultGet().PacketCountGet() == 4
+
+
+def test_an_endpoint_http_client_reads_its_session_results(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("sender")
+    client = endpoint.ProtocolHttpClientAdd()
+    client.RemoteAddressSet("10.200.0.2")
+    client.HttpMethodSet("PUT")
+    client.RequestSizeSet(250000)
+    session = client.HttpSessionInfoGet()
+    assert client.HttpSessionInfoGet().this == session.this
+    endpoint.Lock(True)
+    endpoint.Prepare()
+    endpoint.Start()
+    for _ in range(250):  # bounded wait for the request's end
+        if client.RequestStatusGet() == kx.HTTPRequestStatus_Finished:
+            break
+        time.sleep(0.02)
+    result = client.ResultGet()
+    result.Refresh()
+    assert (result.TxByteCountPayloadGet(), result.RxByteCountPayloadGet(), result.TxByteCountHeaderGet(),
+            result.RxByteCountHeaderGet()) == (250000, 0, 120, 180)
+    client.HttpSessionInfoDestroy()
+    with pytest.raises(ReferenceError):
+        session.RequestSizeGet()
+    assert client.HttpSessionInfoGet().RequestSizeGet() == 250000
+
+
+def test_removals_send_destroy_commands_in_release_order_and_release_the_handles(site):
+    server, rallex = site()
+    endpoint = rallex.DeviceGet("sender")
+    stream = endpoint.TxStreamAdd()
+    frames = [stream.FrameAdd() for _ in range(3)]
+    other = endpoint.TxStreamAdd()
+    stream.FrameDestroy(other.FrameAdd())
+    stream.FrameDestroy(frames[1])
+    server.wait_journal("Frame.Destroy")
+    assert [f.this for f in stream.FrameGet()] == [frames[0].this, frames[2].this]
+    with pytest.raises(TypeError) as raised:
+        endpoint.TxStreamRemove(None)
+    assert str(raised.value) == ("invalid null reference in method 'WirelessEndpoint_TxStreamRemove', "
+                                 "argument 2 of type 'API::StreamMobile &'")
+    mark = len(server.journal())
+    endpoint.TxStreamRemove(stream)
+    server.wait_journal("Stream.Destroy")
+    assert [c for c, _ in sent(server, mark)] == ["Frame.Destroy", "Frame.Destroy", "Stream.Destroy"]
+    with pytest.raises(ReferenceError):
+        frames[0].PayloadGet()
+    client = endpoint.ProtocolHttpClientAdd()
+    client.HttpSessionInfoGet()
+    trigger = endpoint.RxTriggerBasicAdd()
+    endpoint.RxLatencyBasicAdd()
+    endpoint.RxLatencyDistributionAdd()
+    mark = len(server.journal())
+    rallex.DeviceDestroy(endpoint)
+    server.wait_journal("MobileDevice.Destroy")
+    assert [c for c, _ in sent(server, mark)] == [
+        "Frame.Destroy", "Stream.Destroy", "Latency.Tracker.Destroy", "Latency.Basic.Destroy", "Trigger.Destroy",
+        "HTTP.Client.Destroy", "HTTP.SessionInfo.Destroy", "MobileDevice.Destroy"]
+    for gone in (other, client, trigger):
+        with pytest.raises(ReferenceError):
+            kx.AbstractObject_DescriptionGet(gone)

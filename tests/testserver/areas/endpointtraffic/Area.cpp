@@ -1,0 +1,18 @@
+// The endpointtraffic area of the simulated rendezvous server: the traffic
+// objects of endpoint handles (EndpointTrafficCommands.cpp) and their HTTP
+// clients (EndpointHTTPCommands.cpp).
+#include "core/Commands.h"
+
+namespace kestrix {
+namespace testserver {
+
+void RegisterEndpointTrafficCommands(TestServer& server);
+void RegisterEndpointHTTPCommands(TestServer& server);
+
+KESTRIX_TESTSERVER_AREA(endpointtraffic) {
+    RegisterEndpointTrafficCommands(server);
+    RegisterEndpointHTTPCommands(server);
+}
+
+}  // namespace testserver
+}  // namespace kestrix
