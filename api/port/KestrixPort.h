@@ -40,6 +40,8 @@ class LatencyDistribution;
 class OutOfSequence;
 class PPPoEClient;
 class Stream;
+class TCPTunnel;
+class TelnetClient;
 class TriggerBasic;
 class TriggerSizeDistribution;
 class VLANTag;
@@ -139,6 +141,14 @@ public:
     CaptureRawPacket* RxCaptureBasicAdd();
     std::vector<CaptureRawPacket*> RxCaptureBasicGet();
     void RxCaptureBasicRemove(CaptureRawPacket& capture);
+    // TCP tunnels and telnet clients (api/tunnel/). A tunnel sends nothing
+    // when added or removed; a removed tunnel is stopped first.
+    TCPTunnel* TunnelTcpAdd();
+    std::vector<TCPTunnel*> TunnelTcpGet();
+    void TunnelTcpRemove(TCPTunnel& tunnel);
+    TelnetClient* ProtocolTelnetClientAdd();
+    std::vector<TelnetClient*> ProtocolTelnetClientGet();
+    void ProtocolTelnetClientRemove(TelnetClient& client);
 
     void Start();
     void Stop();

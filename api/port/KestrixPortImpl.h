@@ -74,6 +74,8 @@ public:
     ChildObjects<TriggerBasic> basicTriggers;
     ChildObjects<TriggerSizeDistribution> sizeDistributionTriggers;
     ChildObjects<CaptureRawPacket> rawCaptures;
+    ChildObjects<TCPTunnel> tunnels;
+    ChildObjects<TelnetClient> telnetClients;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };
