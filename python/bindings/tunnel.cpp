@@ -65,7 +65,7 @@ KX_METHOD(TCPTunnel, Start, kWait,
 KX_METHOD(TCPTunnel, Stop, kWait, "\n\nStops the mapping and closes its connections.\n\n")
 
 // Telnet clients
-KX_METHOD(TelnetClient, PortGet, kLocal, KX_DOC("The port the client runs on.", "KestrixPort"))
+KX_TYPED(TelnetClient, PortGet, kLocal, KX_DOC("The port the client runs on.", "KestrixPort"), API::KestrixPort*())
 KX_METHOD(TelnetClient, RemoteAddressSet, kWait,
           "\n\nSets the address of the telnet server: an IPv4 or IPv6 address of the port's IP version (no host "
           "names). No session opens, and nothing is sent, before an address is set.\n\n"
