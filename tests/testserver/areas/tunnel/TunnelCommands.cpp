@@ -67,7 +67,13 @@ std::string Relay::take() {
 void Relay::close() {
     if (closed_) return;
     closed_ = true;
-    outbox_.clear();
+    std::deque<std::pair<std::string, HeldReply>> unsent;
+    unsent.swap(outbox_);
+    for (const auto& entry : unsent) {
+        Errors::TCPConnectionAborted aborted;
+        aborted.setMessage("the socket was closed before these bytes were written");
+        entry.second.fail(aborted);
+    }
     boost::system::error_code ignored;
     socket_.close(ignored);
     if (receiver_) {

@@ -44,7 +44,7 @@ public:
     // What arrived since the last take, without waiting.
     std::string take();
     // Closes the connection; a waiting receive is answered empty, waiting
-    // sends are dropped.
+    // sends with TCPConnectionAborted.
     void close();
 
     bool connected() const { return connected_; }
