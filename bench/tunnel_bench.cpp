@@ -16,72 +16,43 @@
 // sockets. Run them in one program so they share the machine's state.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "api/core/ChildObject.h"
 #include "api/port/KestrixPort.h"
-#include "api/server/Kestrix.h"
-#include "api/server/KestrixServer.h"
 #include "api/tunnel/TCPTunnel.h"
+#include "bench/PortBench.h"
 #include "tests/api/tunnel/LoopbackPeers.h"
-#include "tests/testserver/core/TestServer.h"
 #include "tests/support/ServerTestSupport.h"
 
 namespace {
 
-namespace ts = kestrix::testserver;
 using tunneltest::Service;
 using tunneltest::Stream;
 
 constexpr std::size_t kTransfer = 64 << 20;
 constexpr std::size_t kBlock = 1 << 20;
 
-struct BenchRoot : API::Kestrix {};
-
-// A simulated server (without a journal), a root connected to it, an echo
-// service and a started tunnel to it.
+// A simulated server that keeps no journal (its Send requests carry the
+// whole transfer), a port on it, an echo service and a started tunnel to it.
 class TunnelBench {
 public:
-    TunnelBench() : echo_(&Service::Echo) {
-        ts::Options options;
-        options.host = "127.0.0.1";
-        server_ = std::make_unique<ts::TestServer>(std::move(options));
-        thread_ = std::thread([this] {
-            try {
-                server_->run();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "test server failed: %s\n", e.what());
-            }
-        });
-        root_ = API::ChildObject<API::Kestrix>(new BenchRoot);
-        root_->Initialize();
-        API::KestrixPort* port =
-            root_->ServerAdd(server_->host(), server_->port(), 10000000000LL)->PortCreate("trunk-1-1");
-        API::TCPTunnel* tunnel = port->TunnelTcpAdd();
+    TunnelBench() : echo_(&Service::Echo), bench_(false) {
+        API::TCPTunnel* tunnel = bench_.port().TunnelTcpAdd();
         localPort_ = srvtest::ClosedPort();
         tunnel->LocalPortSet(localPort_);
         tunnel->RemotePortSet(echo_.port());
         tunnel->RemoteAddressSet("127.0.0.1");
         tunnel->Start();
     }
-    ~TunnelBench() {
-        root_.reset();
-        server_->stop();
-        thread_.join();
-    }
 
     unsigned short tunnelPort() const { return localPort_; }
     unsigned short echoPort() const { return echo_.port(); }
 
 private:
-    Service echo_;
-    std::unique_ptr<ts::TestServer> server_;
-    std::thread thread_;
-    API::ChildObject<API::Kestrix> root_;
+    Service echo_;  // outlives the tunnel's connections to it
+    portbench::Bench bench_;
     unsigned short localPort_ = 0;
 };
 

@@ -208,28 +208,6 @@ def test_the_servers_refusals_reach_the_script(port, service):
     ]
 
 
-# (function, arguments after the client, exception class, text)
-ARGUMENT_ERRORS = [
-    ("TelnetClient_RemotePortSet", ("x",), TypeError,
-     "in method 'TelnetClient_RemotePortSet', argument 2 of type 'int32_t'"),
-    ("TelnetClient_LocalPortSet", (2**31,), OverflowError,
-     "in method 'TelnetClient_LocalPortSet', argument 2 of type 'int32_t'"),
-    ("TelnetClient_RemoteAddressSet", (7,), TypeError,
-     "in method 'TelnetClient_RemoteAddressSet', argument 2 of type 'std::string const &'"),
-    ("TelnetClient_Send", (None,), TypeError,
-     "invalid null reference in method 'TelnetClient_Send', argument 2 of type 'std::string const &'"),
-]
-
-
-@pytest.mark.parametrize("function, args, cls, text", ARGUMENT_ERRORS)
-def test_argument_errors_name_the_function_and_the_type(port, function, args, cls, text):
-    p, _ = port()
-    client = p.ProtocolTelnetClientAdd()
-    with pytest.raises(cls) as error:
-        getattr(kx, function)(client, *args)
-    assert type(error.value) is cls and str(error.value) == text
-
-
 @pytest.mark.parametrize("function, receiver", [
     ("TelnetClient_RemotePortGet", "API::TelnetClient const *"),
     ("TelnetClient_Receive", "API::TelnetClient const *"),

@@ -1,6 +1,6 @@
 """TCP tunnels of a port from a script: local programs (Python sockets)
 talk through the simulated server's TCP sockets to echo services on
-127.0.0.1."""
+127.0.0.1. Also the argument texts of the tunnel and telnet functions."""
 
 import os
 import socket
@@ -286,7 +286,8 @@ def test_an_unreachable_remote_end_closes_each_local_connection(port):
         "TCP.Socket.Destroy"] * 2
 
 
-# (function, arguments after the tunnel, exception class, text)
+# (function, arguments after the object, exception class, text); the
+# function's prefix names the object's class.
 ARGUMENT_ERRORS = [
     ("TCPTunnel_LocalPortSet", ("x",), TypeError, "in method 'TCPTunnel_LocalPortSet', argument 2 of type 'int32_t'"),
     ("TCPTunnel_LocalPortSet", (2**31,), OverflowError,
@@ -299,15 +300,28 @@ ARGUMENT_ERRORS = [
      "in method 'TCPTunnel_RemoteAddressSet', argument 2 of type 'std::string const &'"),
     ("TCPTunnel_RemoteAddressSet", (None,), TypeError,
      "invalid null reference in method 'TCPTunnel_RemoteAddressSet', argument 2 of type 'std::string const &'"),
+    ("TelnetClient_RemotePortSet", ("x",), TypeError,
+     "in method 'TelnetClient_RemotePortSet', argument 2 of type 'int32_t'"),
+    ("TelnetClient_LocalPortSet", (2**31,), OverflowError,
+     "in method 'TelnetClient_LocalPortSet', argument 2 of type 'int32_t'"),
+    ("TelnetClient_RemoteAddressSet", (7,), TypeError,
+     "in method 'TelnetClient_RemoteAddressSet', argument 2 of type 'std::string const &'"),
+    ("TelnetClient_Send", (None,), TypeError,
+     "invalid null reference in method 'TelnetClient_Send', argument 2 of type 'std::string const &'"),
 ]
 
 
 @pytest.mark.parametrize("function, args, cls, text", ARGUMENT_ERRORS)
 def test_argument_errors_name_the_function_and_the_type(port, function, args, cls, text):
     p, _ = port()
-    tunnel = p.TunnelTcpAdd()
+    if function.startswith("TCPTunnel_"):
+        target = p.TunnelTcpAdd()
+    else:
+        p.Layer2EthIISet()
+        p.Layer3IPv4Set()
+        target = p.ProtocolTelnetClientAdd()
     with pytest.raises(cls) as error:
-        getattr(kx, function)(tunnel, *args)
+        getattr(kx, function)(target, *args)
     assert type(error.value) is cls and str(error.value) == text
 
 

@@ -234,9 +234,6 @@ void TestServer::Impl::sendLater(const AbstractMessageSession::ReplySender& repl
 // ---- TestServer -------------------------------------------------------------------
 
 TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(options))) {
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(impl_->options.host), impl_->options.port);
-    impl_->listener = std::make_shared<MessageServer>(impl_->io, endpoint, *impl_);
-    impl_->port = impl_->listener->port();
     if (impl_->options.role == Role::Traffic) {
         RegisterTrafficCommands(*this);
     } else {
@@ -250,6 +247,9 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
     for (const auto& entry : impl_->options.scenario.hostileReplies) {
         if (impl_->commands.count(entry.first) == 0) registerCommand(entry.first, NotSimulated);
     }
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(impl_->options.host), impl_->options.port);
+    impl_->listener = std::make_shared<MessageServer>(impl_->io, endpoint, *impl_);
+    impl_->port = impl_->listener->port();
 }
 
 TestServer::~TestServer() = default;

@@ -128,9 +128,8 @@ struct Options {
 
 class TestServer {
 public:
-    // Builds the state, opens the listening socket (so host() and port()
-    // are known while the commands register) and registers the role's
-    // commands. Throws std::runtime_error for a scenario whose ids
+    // Builds the state, registers the role's commands and opens the
+    // listening socket. Throws std::runtime_error for a scenario whose ids
     // collide or a journal that cannot be opened, and the transport's
     // boost::system::system_error when the socket cannot be opened.
     explicit TestServer(Options options);

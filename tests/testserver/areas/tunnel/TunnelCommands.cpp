@@ -1,5 +1,6 @@
-// TCP socket and telnet client commands. Both reach only the loopback
-// address: a connection elsewhere is refused. A socket's Receive is
+// TCP socket and telnet client commands. Both reach the loopback address
+// and the simulated network's echo host (kEchoHost); a connection
+// elsewhere is refused. A socket's Receive is
 // answered once bytes arrive (empty once the peer has closed) and its Send
 // once the bytes are written, so a client that waits for those answers
 // goes at the pace of the remote end.
@@ -138,15 +139,64 @@ namespace {
 
 // ---- Shared checks ---------------------------------------------------------------
 
-// The endpoint of a loopback address; TCPConnectionRefused for any other.
-tcp::endpoint LoopbackPeer(const std::string& address, int port) {
+// The simulated network's echo host: each connection to its port 7
+// reaches a loopback echo service that the server opens for it.
+constexpr const char* kEchoHost = "192.0.2.7";
+constexpr int kEchoPort = 7;
+
+// The accepted end of a connection to the echo host: writes back what it
+// reads and closes its sending side at the peer's end of stream. Held by
+// its handlers only.
+class EchoPump : public std::enable_shared_from_this<EchoPump> {
+public:
+    explicit EchoPump(asio::io_context& context) : socket(context) {}
+
+    void read() {
+        auto self = shared_from_this();
+        socket.async_read_some(asio::buffer(buffer_), [self](const boost::system::error_code& error, std::size_t n) {
+            if (error) {
+                boost::system::error_code ignored;
+                self->socket.shutdown(tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            asio::async_write(self->socket, asio::buffer(self->buffer_, n),
+                              [self](const boost::system::error_code& failed, std::size_t) {
+                                  if (!failed) self->read();
+                              });
+        });
+    }
+
+    tcp::socket socket;
+
+private:
+    char buffer_[65536];
+};
+
+// Whether `address`:`port` is reachable: the loopback address or the echo
+// host.
+bool Reachable(const std::string& address, int port) {
+    if (address == kEchoHost) return port == kEchoPort;
     boost::system::error_code error;
     const asio::ip::address parsed = asio::ip::make_address(address, error);
-    if (error || !parsed.is_loopback()) {
-        Raise<Errors::TCPConnectionRefused>(address + ":" + std::to_string(port) +
-                                            " is not reachable from the simulated network");
+    return !error && parsed.is_loopback();
+}
+
+// Connects `relay` to a reachable `address`:`port`.
+void Reach(asio::io_context& context, const std::shared_ptr<Relay>& relay, const std::string& address, int port,
+           Relay::Connected done) {
+    if (address != kEchoHost) {
+        relay->connect(tcp::endpoint(asio::ip::make_address(address), static_cast<unsigned short>(port)),
+                       std::move(done));
+        return;
     }
-    return tcp::endpoint(parsed, static_cast<unsigned short>(port));
+    auto listener = std::make_shared<tcp::acceptor>(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    auto pump = std::make_shared<EchoPump>(context);
+    listener->async_accept(pump->socket, [listener, pump](const boost::system::error_code& error) {
+        boost::system::error_code ignored;
+        listener->close(ignored);
+        if (!error) pump->read();
+    });
+    relay->connect(listener->local_endpoint(), std::move(done));
 }
 
 // Closes the object's connection when the client's connection ends (or
@@ -207,13 +257,17 @@ RecursiveAttribute SocketOpen(Request& request) {
     const auto socket = ClosedSocket(request, 1);
     if (!socket->remotePort) Raise<Errors::IncompleteConfig>("RemotePort");
     if (socket->remoteAddress.empty()) Raise<Errors::IncompleteConfig>("RemoteAddress");
-    const tcp::endpoint peer = LoopbackPeer(socket->remoteAddress, *socket->remotePort);
+    if (!Reachable(socket->remoteAddress, *socket->remotePort)) {
+        Raise<Errors::TCPConnectionRefused>(socket->remoteAddress + ":" + std::to_string(*socket->remotePort) +
+                                            " is not reachable from the simulated network");
+    }
     socket->relay = std::make_shared<Relay>(request.server.context());
     CloseWithConnection(request, socket);
     const HeldReply reply = request.hold();
     const std::string target = socket->remoteAddress + ":" + std::to_string(*socket->remotePort);
     const std::weak_ptr<TCPSocket> weak = socket;
-    socket->relay->connect(peer, [reply, target, weak](const boost::system::error_code& error) {
+    Reach(request.server.context(), socket->relay, socket->remoteAddress, *socket->remotePort,
+          [reply, target, weak](const boost::system::error_code& error) {
         if (!error) {
             reply.answer(wire::List());
             return;
@@ -341,16 +395,14 @@ RecursiveAttribute TelnetOpen(Request& request) {
     client->relay = relay;
     client->open = true;
     CloseWithConnection(request, client);
-    boost::system::error_code error;
-    const asio::ip::address parsed = asio::ip::make_address(client->remoteAddress, error);
-    if (error || !parsed.is_loopback()) {
-        relay->close();  // unreachable: never connects
+    if (!Reachable(client->remoteAddress, client->remotePort)) {
+        relay->close();  // never connects
         return wire::List();
     }
-    relay->connect(tcp::endpoint(parsed, static_cast<unsigned short>(client->remotePort)),
-                   [relay](const boost::system::error_code& failed) {
-                       if (failed) relay->close();
-                   });
+    Reach(request.server.context(), relay, client->remoteAddress, client->remotePort,
+          [relay](const boost::system::error_code& failed) {
+              if (failed) relay->close();
+          });
     return wire::List();
 }
 
