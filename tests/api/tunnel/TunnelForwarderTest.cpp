@@ -169,7 +169,10 @@ TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedA
         const std::size_t mark = server().journal().size();
         for (int i = 0; i < 2; ++i) EXPECT_EQ(connectLocal()->readAll(), "");
         port_->TunnelTcpRemove(*port_->TunnelTcpGet().at(0));
-        port_->MDLGet();  // answered after anything sent before it
+        // The tunnel thread's destroy commands are not awaited; the rest of
+        // its commands were answered before each connection closed.
+        if (!c.commands.empty()) ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
+        port_->MDLGet();
         std::vector<std::string> expected = c.commands;
         expected.insert(expected.end(), c.commands.begin(), c.commands.end());
         expected.push_back("Port.GetMDL");
