@@ -171,7 +171,9 @@ TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedA
         port_->TunnelTcpRemove(*port_->TunnelTcpGet().at(0));
         // The tunnel thread's destroy commands are not awaited; the rest of
         // its commands were answered before each connection closed.
-        if (!c.commands.empty()) ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
+        if (!c.commands.empty()) {
+            ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
+        }
         port_->MDLGet();
         std::vector<std::string> expected = c.commands;
         expected.insert(expected.end(), c.commands.begin(), c.commands.end());
