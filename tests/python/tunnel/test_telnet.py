@@ -1,42 +1,17 @@
 """Telnet clients of a port from a script, against the simulated server,
 whose telnet sessions reach a line service on 127.0.0.1."""
 
-import socket
-import threading
-
 import pytest
 
 import _kestrix as kx
 from conftest import requests_since, wait_until
+from loopback_services import LoopbackService, answer_lines
 from kestrixll import kestrix
-
-
-class LineService:
-    """Answers every line with "echo: <line>"; remembers nothing."""
-
-    def __init__(self):
-        self.listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self.listener.getsockname()[1]
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
-
-    @staticmethod
-    def _answer(conn):
-        with conn, conn.makefile("rb") as lines:
-            for line in lines:
-                conn.sendall(b"echo: " + line)
 
 
 @pytest.fixture
 def service():
-    line_service = LineService()
+    line_service = LoopbackService(answer_lines)
     yield line_service
     line_service.listener.close()
 

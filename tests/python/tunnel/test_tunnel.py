@@ -10,34 +10,8 @@ import pytest
 
 import _kestrix as kx
 from conftest import requests_since, wait_until
+from loopback_services import LoopbackService, echo as echo_bytes
 from kestrixll import kestrix
-
-
-class EchoService:
-    """Echoes every byte back on each accepted connection; closes after the peer's end of stream."""
-
-    def __init__(self):
-        self.listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self.listener.getsockname()[1]
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
-
-    def _serve(self):
-        while True:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._echo, args=(conn,), daemon=True).start()
-
-    @staticmethod
-    def _echo(conn):
-        with conn:
-            while data := conn.recv(1 << 16):
-                conn.sendall(data)
-
-    def close(self):
-        self.listener.close()
 
 
 @pytest.fixture
@@ -45,7 +19,7 @@ def echo():
     services = []
 
     def make():
-        services.append(EchoService())
+        services.append(LoopbackService(echo_bytes))
         return services[-1]
 
     yield make
