@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "api/tunnel/TCPTunnel.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
+#include "tests/testserver/core/Wire.h"
 #include "tests/api/tunnel/LoopbackPeers.h"
 
 namespace {
@@ -230,6 +232,38 @@ TEST_F(TunnelForwarderTest, StopEndsWhileALocalProgramReadsNothing) {
     local->shutdownSend();
     sender.join();
     EXPECT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+}
+
+TEST_F(TunnelForwarderTest, ATunnelWhoseThreadEndedReadsStoppedAndClosesItsListener) {
+    // A Receive answer larger than the local socket takes while nobody
+    // reads: its write is still going on when the connection fails, and the
+    // next Receive cannot be sent.
+    const std::string big(8 << 20, 'b');
+    startWith({{"TCP.Socket.Receive", {Reply(kestrix::testserver::wire::Text(big))}}});
+    Service echo(&Service::Echo);
+    TCPTunnel* tunnel = startTunnel(echo.port());
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    std::unique_ptr<Stream> local = connectLocal();
+    std::string received = local->read(1);
+    ASSERT_EQ(received, "b");
+    const std::string first = server().host() + ":" + std::to_string(server().port());
+    start();  // the first server goes away
+    const Orvanta::RPC::Client& client = port_->getClient();
+    for (int i = 0; i < 3000 && client.isConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(client.isConnected());
+    received += local->readAll();
+    EXPECT_EQ(received, big);
+    EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Stopped\n}\n");
+    EXPECT_EQ(connectLocal()->fd(), -1);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.lines()) warnings.push_back(entry.second);
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "TCP Tunnel: failed to start TCP Tunneling server. Reason: Failed to connect with the "
+                            "Kestrix server: " + first});
+    // The ended forwarder is released on the next start, which listens again.
+    tunnel->Start();
+    EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Started\n}\n");
+    EXPECT_NE(connectLocal()->fd(), -1);
 }
 
 }  // namespace
