@@ -23,11 +23,12 @@ constexpr long long kConnectTimeout = 10000000000LL;
 
 class Bench {
 public:
-    Bench() {
+    // Without `keepJournal` the requests are not kept (requests() reads 0).
+    explicit Bench(bool keepJournal = true) {
         ts::Options options;
         options.host = "127.0.0.1";
         options.port = 0;
-        options.keepJournal = true;
+        options.keepJournal = keepJournal;
         server_ = std::make_unique<ts::TestServer>(std::move(options));
         thread_ = std::thread([this] {
             try {

@@ -42,6 +42,8 @@ class PPPoEClient;
 class RTCPProtocol;
 class RTPProtocol;
 class Stream;
+class TCPTunnel;
+class TelnetClient;
 class TriggerBasic;
 class TriggerSizeDistribution;
 class VLANTag;
@@ -149,6 +151,14 @@ public:
     RTCPProtocol* ProtocolRtcpAdd();
     std::vector<RTCPProtocol*> ProtocolRtcpGet();
     void ProtocolRtcpRemove(RTCPProtocol& session);
+    // TCP tunnels and telnet clients (api/tunnel/). A tunnel sends nothing
+    // when added or removed; a removed tunnel is stopped first.
+    TCPTunnel* TunnelTcpAdd();
+    std::vector<TCPTunnel*> TunnelTcpGet();
+    void TunnelTcpRemove(TCPTunnel& tunnel);
+    TelnetClient* ProtocolTelnetClientAdd();
+    std::vector<TelnetClient*> ProtocolTelnetClientGet();
+    void ProtocolTelnetClientRemove(TelnetClient& client);
 
     void Start();
     void Stop();

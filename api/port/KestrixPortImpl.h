@@ -76,6 +76,8 @@ public:
     ChildObjects<CaptureRawPacket> rawCaptures;
     ChildObjects<RTPProtocol> rtpSessions;
     ChildObjects<RTCPProtocol> rtcpSessions;
+    ChildObjects<TCPTunnel> tunnels;
+    ChildObjects<TelnetClient> telnetClients;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };

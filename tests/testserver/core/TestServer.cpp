@@ -205,8 +205,10 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
                                                                                            : &omitted->second);
         const Arguments args(name, arguments);
         Request request{name, args, state, connection, owner};
+        request.sender = [reply](const std::string& held) { Send(reply, held); };
         try {
             body = wire::ReplyBody(100, command->second(request));
+            if (request.held) return;
         } catch (const RPC::Exception& e) {
             body = ErrorBody(e.getTypeNames(), e.getMessage());
         } catch (const std::exception& e) {
@@ -287,6 +289,16 @@ std::vector<std::string> TestServer::commandNames() const {
 ExampleBook& TestServer::examples() { return impl_->examples; }
 
 const ExampleBook& TestServer::examples() const { return impl_->examples; }
+
+asio::io_context& TestServer::context() { return impl_->io; }
+
+void HeldReply::answer(const RecursiveAttribute& payload) const {
+    if (sender_) sender_(wire::ReplyBody(100, payload));
+}
+
+void HeldReply::fail(const RPC::Exception& error) const {
+    if (sender_) sender_(ErrorBody(error.getTypeNames(), error.getMessage()));
+}
 
 void TestServer::post(std::function<void()> task) { asio::post(impl_->io, std::move(task)); }
 

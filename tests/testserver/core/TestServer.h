@@ -35,12 +35,38 @@
 #include "core/Json.h"
 #include "core/Scenario.h"
 #include "core/ServerState.h"
+#include "rpc/Exception.h"
 #include "rpc/RecursiveAttribute.h"
+
+namespace boost {
+namespace asio {
+class io_context;
+}  // namespace asio
+}  // namespace boost
 
 namespace kestrix {
 namespace testserver {
 
 class TestServer;
+
+// The reply of a request that its handler answers later (Request::hold):
+// once, on the loop thread, while the connection lasts (later answers are
+// dropped by the transport). Copies share the one reply.
+class HeldReply {
+public:
+    using Sender = std::function<void(const std::string& body)>;
+
+    HeldReply() = default;
+    explicit HeldReply(Sender sender) : sender_(std::move(sender)) {}
+
+    // Answers [100, payload].
+    void answer(const Orvanta::RPC::RecursiveAttribute& payload) const;
+    // Answers [101, [the error's type names, its message]].
+    void fail(const Orvanta::RPC::Exception& error) const;
+
+private:
+    Sender sender_;
+};
 
 // One client connection.
 struct Connection {
@@ -61,6 +87,15 @@ struct Request {
     // later, while other requests are served. A scenario "delays" entry for
     // the command replaces it.
     std::chrono::milliseconds delay{0};
+
+    // Leaves the reply to the returned HeldReply: what the handler returns
+    // is then not sent.
+    HeldReply hold() {
+        held = true;
+        return HeldReply(sender);
+    }
+    HeldReply::Sender sender = {};
+    bool held = false;
 };
 
 // The object of kind T named by the request's first argument, once the
@@ -124,6 +159,11 @@ public:
     // an area adds its own where it registers its commands.
     ExampleBook& examples();
     const ExampleBook& examples() const;
+
+    // The loop's event context, for an area's own sockets and timers; loop
+    // thread only. What an area opens on it must be closed by the time
+    // run() returns (a Connection cleanup serves).
+    boost::asio::io_context& context();
 
     // Runs `task` on the loop thread. Any thread.
     void post(std::function<void()> task);

@@ -1,0 +1,269 @@
+// TCP tunnels end to end: local programs (loopback sockets of the test)
+// talk through the tunnel and the simulated server's TCP sockets to
+// services of the test. What each connection sends to the server, how the
+// forwarder meets refusals and failures, and how it stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/port/KestrixPort.h"
+#include "api/server/KestrixServer.h"
+#include "api/tunnel/TCPTunnel.h"
+#include "support/ObjectModelSupport.h"
+#include "support/ServerTestSupport.h"
+#include "tests/testserver/core/Wire.h"
+#include "tests/api/tunnel/LoopbackPeers.h"
+
+namespace {
+
+using namespace srvtest;
+using API::TCPTunnel;
+using tunneltest::Service;
+using tunneltest::Stream;
+
+// The commands of one connection's socket, without the relay's Receive
+// and Send commands, whose interleaving follows the traffic.
+std::vector<std::string> WithoutRelay(const std::vector<std::string>& commands) {
+    std::vector<std::string> kept;
+    for (const std::string& command : commands) {
+        if (command.rfind("TCP.Socket.Receive", 0) != 0 && command.rfind("TCP.Socket.Send", 0) != 0) {
+            kept.push_back(command);
+        }
+    }
+    return kept;
+}
+
+class TunnelForwarderTest : public ConnectionTest {
+protected:
+    // A started tunnel of a new port to 127.0.0.1:remotePort.
+    TCPTunnel* startTunnel(unsigned short remotePort, const std::string& address = "127.0.0.1") {
+        port_ = connect(server())->PortCreate("trunk-1-1");
+        TCPTunnel* tunnel = port_->TunnelTcpAdd();
+        localPort_ = ClosedPort();
+        tunnel->LocalPortSet(localPort_);
+        tunnel->RemotePortSet(remotePort);
+        tunnel->RemoteAddressSet(address);
+        tunnel->Start();
+        return tunnel;
+    }
+    std::unique_ptr<Stream> connectLocal() { return Stream::Connect(localPort_); }
+    std::string portId() const { return Id(*port_); }
+    // The socket id of the n-th "TCP.Socket.Open" of the journal.
+    std::string socketId(std::size_t n = 0) { return JournalArgs(server().journal("TCP.Socket.Open").at(n)).at(0); }
+
+    API::KestrixPort* port_ = nullptr;
+    unsigned short localPort_ = 0;
+};
+
+TEST_F(TunnelForwarderTest, AConnectionSetsUpItsSocketRelaysAndDestroysItWhenBothEndsClosed) {
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    const std::size_t mark = server().journal().size();
+    {
+        std::unique_ptr<Stream> local = connectLocal();
+        ASSERT_TRUE(local->sendAll("ping"));
+        local->shutdownSend();
+        EXPECT_EQ(local->readAll(), "ping");
+    }
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    const std::string id = socketId();
+    EXPECT_EQ(WithoutRelay(CommandsSince(server(), mark)),
+              (std::vector<std::string>{"TCP.Socket.Create [" + portId() + "]",
+                                        "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(echo.port()) + "]",
+                                        "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
+                                        "TCP.Socket.Open [" + id + "]", "TCP.Socket.Shutdown [" + id + "]",
+                                        "TCP.Socket.Destroy [" + id + "]"}));
+    std::vector<std::string> sends;
+    for (const Json& entry : server().journal("TCP.Socket.Send")) sends.push_back(JournalArgs(entry).at(1));
+    EXPECT_EQ(sends, std::vector<std::string>{"ping"});
+}
+
+TEST_F(TunnelForwarderTest, ThreeMebibytesLeaveInOrderInSendsOfAtMostOneMebibyte) {
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    std::string payload;
+    for (int i = 0; payload.size() < 3 * 1048576 + 5; ++i) payload += "block " + std::to_string(i) + "\n";
+    std::unique_ptr<Stream> local = connectLocal();
+    std::thread sender([&] {
+        local->sendAll(payload);
+        local->shutdownSend();
+    });
+    EXPECT_EQ(local->readAll(), payload);
+    sender.join();
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    std::string sent;
+    std::size_t largest = 0;
+    for (const Json& entry : server().journal("TCP.Socket.Send")) {
+        const std::string bytes = JournalArgs(entry).at(1);
+        largest = std::max(largest, bytes.size());
+        sent += bytes;
+    }
+    EXPECT_EQ(sent, payload);
+    EXPECT_LE(largest, std::size_t{1048576});
+    EXPECT_GE(server().journal("TCP.Socket.Send").size(), 4u);
+}
+
+TEST_F(TunnelForwarderTest, ALargeReceiveIsWrittenWholeBeforeTheNextReceive) {
+    const std::string big(200000, 'r');
+    start(R"({"replies": {"TCP.Socket.Receive": [{"payload": {"STRING": [")" + big + R"("]}, "once": true}]}})");
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    std::unique_ptr<Stream> local = connectLocal();
+    EXPECT_EQ(local->read(big.size()), big);
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Receive", 2));
+}
+
+// (what the server answers to Receive, what the local program reads)
+struct RemoteEnd {
+    const char* replies;
+    const char* name;
+};
+
+TEST_F(TunnelForwarderTest, AReceiveRefusedOrMissingClosesTheLocalConnection) {
+    const std::vector<RemoteEnd> ends = {
+        {R"({"replies": {"TCP.Socket.Receive": {"error": "SessionUnavailable", "message": "gone"}}})", "refused"},
+        {R"({"remove_commands": ["TCP.Socket.Receive"]})", "missing"},
+    };
+    for (const RemoteEnd& end : ends) {
+        SCOPED_TRACE(end.name);
+        start(end.replies);
+        Service echo(&Service::Echo);
+        startTunnel(echo.port());
+        const std::size_t mark = server().journal().size();
+        std::unique_ptr<Stream> local = connectLocal();
+        EXPECT_EQ(local->readAll(), "");
+        ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+        const std::string id = socketId();
+        std::vector<std::string> expected = {"TCP.Socket.Create", "TCP.Socket.SetRemotePort",
+                                             "TCP.Socket.SetRemoteAddress", "TCP.Socket.Open"};
+        if (std::string(end.name) == "refused") expected.push_back("TCP.Socket.Receive");
+        expected.insert(expected.end(), {"TCP.Socket.Shutdown", "TCP.Socket.Destroy"});
+        EXPECT_EQ(CommandNamesSince(server(), mark), expected);
+        releaseRoot();
+    }
+}
+
+TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedAgain) {
+    struct Case {
+        const char* scenario;
+        std::string reason;
+        std::vector<std::string> commands;  // of one connection
+    };
+    const std::vector<Case> cases = {
+        {R"({"remove_commands": ["TCP.Socket.Create"]})",
+         "Feature not supported by Kestrix server: TCP.Socket.Create. Please update your server.", {}},
+        {R"({"replies": {"TCP.Socket.Open": {"error": "TCPConnectionRefused", "message": "no"}}})",
+         "TCP connection refused. Info: no",
+         {"TCP.Socket.Create", "TCP.Socket.SetRemotePort", "TCP.Socket.SetRemoteAddress", "TCP.Socket.Open",
+          "TCP.Socket.Destroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        start(c.scenario);
+        Service echo(&Service::Echo);
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
+        startTunnel(echo.port());
+        const std::size_t mark = server().journal().size();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(connectLocal()->readAll(), "");
+        port_->TunnelTcpRemove(*port_->TunnelTcpGet().at(0));
+        // The tunnel thread's destroy commands are not awaited; the rest of
+        // its commands were answered before each connection closed.
+        if (!c.commands.empty()) {
+            ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
+        }
+        port_->MDLGet();
+        std::vector<std::string> expected = c.commands;
+        expected.insert(expected.end(), c.commands.begin(), c.commands.end());
+        expected.push_back("Port.GetMDL");
+        EXPECT_EQ(CommandNamesSince(server(), mark), expected);
+        const std::string line = "TCP Tunnel: failed to create a connection to 127.0.0.1:" +
+                                 std::to_string(echo.port()) + ". Reason: " + c.reason;
+        std::vector<std::string> warnings;
+        for (const auto& entry : log.lines()) warnings.push_back(entry.second);
+        EXPECT_EQ(warnings, (std::vector<std::string>{line, line}));
+        releaseRoot();
+    }
+}
+
+TEST_F(TunnelForwarderTest, StopClosesLiveConnectionsAndDestroysTheirSocketsWithoutShutdown) {
+    Service echo(&Service::Echo);
+    TCPTunnel* tunnel = startTunnel(echo.port());
+    std::unique_ptr<Stream> a = connectLocal();
+    std::unique_ptr<Stream> b = connectLocal();
+    for (Stream* local : {a.get(), b.get()}) {
+        ASSERT_TRUE(local->sendAll("x"));
+        EXPECT_EQ(local->read(1), "x");
+    }
+    const std::size_t mark = server().journal().size();
+    tunnel->Stop();
+    EXPECT_EQ(a->readAll(), "");
+    EXPECT_EQ(b->readAll(), "");
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
+    EXPECT_EQ(WithoutRelay(CommandNamesSince(server(), mark)),
+              (std::vector<std::string>{"TCP.Socket.Destroy", "TCP.Socket.Destroy"}));
+    EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Stopped\n}\n");
+}
+
+TEST_F(TunnelForwarderTest, StopEndsWhileTheServerHoldsASetUpReply) {
+    start(R"({"delays": {"TCP.Socket.Open": 600000}})");
+    Service echo(&Service::Echo);
+    TCPTunnel* tunnel = startTunnel(echo.port());
+    std::unique_ptr<Stream> local = connectLocal();
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Open"));
+    tunnel->Stop();  // the tunnel thread waits for the Open reply
+    EXPECT_EQ(local->readAll(), "");
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    EXPECT_EQ(JournalArgs(server().journal("TCP.Socket.Destroy").at(0)), std::vector<std::string>{socketId()});
+}
+
+TEST_F(TunnelForwarderTest, StopEndsWhileALocalProgramReadsNothing) {
+    Service echo(&Service::Echo);
+    TCPTunnel* tunnel = startTunnel(echo.port());
+    std::unique_ptr<Stream> local = connectLocal();
+    // More than the sockets hold: the echo comes back faster than it is read.
+    std::thread sender([&] { local->sendAll(std::string(16 << 20, 'z')); });
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Receive", 3));
+    tunnel->Stop();
+    local->shutdownSend();
+    sender.join();
+    EXPECT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+}
+
+TEST_F(TunnelForwarderTest, ATunnelWhoseThreadEndedReadsStoppedAndClosesItsListener) {
+    // A Receive answer larger than the local socket takes while nobody
+    // reads: its write is still going on when the connection fails, and the
+    // next Receive cannot be sent.
+    const std::string big(8 << 20, 'b');
+    startWith({{"TCP.Socket.Receive", {Reply(kestrix::testserver::wire::Text(big))}}});
+    Service echo(&Service::Echo);
+    TCPTunnel* tunnel = startTunnel(echo.port());
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    std::unique_ptr<Stream> local = connectLocal();
+    std::string received = local->read(1);
+    ASSERT_EQ(received, "b");
+    const std::string first = server().host() + ":" + std::to_string(server().port());
+    start();  // the first server goes away
+    const Orvanta::RPC::Client& client = port_->getClient();
+    for (int i = 0; i < 3000 && client.isConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(client.isConnected());
+    received += local->readAll();
+    EXPECT_EQ(received, big);
+    EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Stopped\n}\n");
+    EXPECT_EQ(connectLocal()->fd(), -1);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.lines()) warnings.push_back(entry.second);
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "TCP Tunnel: failed to start TCP Tunneling server. Reason: Failed to connect with the "
+                            "Kestrix server: " + first});
+    // The ended forwarder is released on the next start, which listens again.
+    tunnel->Start();
+    EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Started\n}\n");
+    EXPECT_NE(connectLocal()->fd(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+"""TCP tunnels of a port from a script: local programs (Python sockets)
+talk through the simulated server's TCP sockets to echo services on
+127.0.0.1. Also the argument texts of the tunnel and telnet functions."""
+
+import os
+import socket
+import threading
+
+import pytest
+
+import _kestrix as kx
+from conftest import requests_since, wait_until
+from loopback_services import LoopbackService, echo as echo_bytes
+from kestrixll import kestrix
+
+
+@pytest.fixture
+def echo():
+    services = []
+
+    def make():
+        services.append(LoopbackService(echo_bytes))
+        return services[-1]
+
+    yield make
+    for service in services:
+        service.close()
+
+
+def free_port():
+    with socket.create_server(("127.0.0.1", 0)) as probe:
+        return probe.getsockname()[1]
+
+
+@pytest.fixture
+def port(root, testserver_factory):
+    def make(scenario=None):
+        ts = testserver_factory(scenario)
+        server = root.ServerAdd(ts.host, ts.port)
+        return server.PortCreate("trunk-1-1"), ts
+
+    return make
+
+
+def started_tunnel(p, remote_port, local_port=None):
+    tunnel = p.TunnelTcpAdd()
+    tunnel.LocalPortSet(local_port or free_port())
+    tunnel.RemotePortSet(remote_port)
+    tunnel.RemoteAddressSet("127.0.0.1")
+    tunnel.Start()
+    return tunnel
+
+
+def local_port_of(tunnel):
+    return int(tunnel.DescriptionGet().split("LocalPort: ")[1].split("\n")[0])
+
+
+def echo_through(local_port, payload):
+    """Sends `payload` on a new connection to the local port while reading the echo; returns what came back."""
+    with socket.create_connection(("127.0.0.1", local_port), timeout=60) as conn:
+        sender = threading.Thread(target=lambda: (conn.sendall(payload), conn.shutdown(socket.SHUT_WR)))
+        sender.start()
+        received = bytearray()
+        while chunk := conn.recv(1 << 20):
+            received += chunk
+        sender.join()
+    return bytes(received)
+
+
+def test_a_new_tunnel_describes_itself_empty_and_stopped(port):
+    p, ts = port()
+    start = len(ts.journal())
+    tunnel = p.TunnelTcpAdd()
+    assert type(tunnel) is kestrix.TCPTunnel and not tunnel.this.own()
+    assert tunnel.DescriptionGet() == (
+        "TCPTunnel: {\n  LocalPort: (empty)\n  RemoteAddress: (empty)\n  RemotePort: (empty)\n  Status: Stopped\n}\n")
+    tunnel.LocalPortSet(4000)
+    tunnel.RemotePortSet(80)
+    tunnel.RemoteAddressSet("not an address")
+    assert tunnel.DescriptionGet() == (
+        "TCPTunnel: {\n  LocalPort: 4000\n  RemoteAddress: not an address\n  RemotePort: 80\n  Status: Stopped\n}\n")
+    listed = p.TunnelTcpGet()
+    assert type(listed).__name__ == "TCPTunnelList"
+    assert [t.this for t in listed] == [tunnel.this]
+    p.TunnelTcpRemove(tunnel)
+    assert len(p.TunnelTcpGet()) == 0
+    p.MDLGet()  # answered after anything sent before it
+    assert [c for c, _ in requests_since(ts, start)] == ["Port.GetMDL"]
+
+
+# (settings made before Start, class raised, its text, its information)
+START_CHECKS = [
+    ({}, kestrix.ConfigError, "Incomplete config: LocalPort", "LocalPort"),
+    ({"LocalPortSet": 4001}, kestrix.ConfigError, "Incomplete config: RemotePort", "RemotePort"),
+    ({"RemotePortSet": 80, "RemoteAddressSet": "10.0.0.1"}, kestrix.ConfigError, "Incomplete config: LocalPort",
+     "LocalPort"),
+    ({"LocalPortSet": 4001, "RemotePortSet": 80}, kestrix.ConfigError, "Incomplete config: RemoteAddress",
+     "RemoteAddress"),
+    ({"LocalPortSet": 4001, "RemotePortSet": 80, "RemoteAddressSet": ""}, kestrix.ConfigError,
+     "Incomplete config: RemoteAddress", "RemoteAddress"),
+]
+
+
+@pytest.mark.parametrize("settings, cls, text, info", START_CHECKS)
+def test_start_names_the_first_missing_setting(port, settings, cls, text, info):
+    p, _ = port()
+    tunnel = p.TunnelTcpAdd()
+    for setter, value in settings.items():
+        getattr(tunnel, setter)(value)
+    with pytest.raises(kestrix.KestrixAPIException) as error:
+        tunnel.Start()
+    assert (type(error.value), str(error.value), error.value.getInfo()) == (cls, text, info)
+    assert tunnel.DescriptionGet().endswith("  Status: Stopped\n}\n")
+
+
+@pytest.mark.parametrize("value", [-1, 0, 65536, 70000, -2**31, 2**31 - 1])
+def test_ports_outside_the_tcp_range_are_refused_and_not_kept(port, value):
+    p, _ = port()
+    tunnel = p.TunnelTcpAdd()
+    for setter in ("LocalPortSet", "RemotePortSet"):
+        with pytest.raises(kestrix.ConfigError) as error:
+            getattr(tunnel, setter)(value)
+        assert str(error.value) == f"Invalid port number {value}"
+    assert "LocalPort: (empty)" in tunnel.DescriptionGet()
+    assert "RemotePort: (empty)" in tunnel.DescriptionGet()
+
+
+def test_a_started_tunnel_refuses_changes_and_a_second_start(port, echo):
+    p, _ = port()
+    service = echo()
+    tunnel = started_tunnel(p, service.port)
+    before = tunnel.DescriptionGet()
+    assert before.endswith("  Status: Started\n}\n")
+    for call in (lambda: tunnel.LocalPortSet(5000), lambda: tunnel.RemotePortSet(5000),
+                 lambda: tunnel.RemoteAddressSet("127.0.0.2"), tunnel.Start):
+        with pytest.raises(kestrix.InProgressError) as error:
+            call()
+        assert (str(error.value), error.value.getInfo()) == ("Config attempted during run. Info: AlreadyStarted", "AlreadyStarted")
+    assert tunnel.DescriptionGet() == before
+    tunnel.Stop()
+    tunnel.Stop()  # stopped: nothing happens
+    assert tunnel.DescriptionGet().endswith("  Status: Stopped\n}\n")
+
+
+def test_ten_megabytes_echo_back_intact(port, echo):
+    p, _ = port()
+    tunnel = started_tunnel(p, echo().port)
+    payload = os.urandom(10 * 1000 * 1000)
+    assert echo_through(local_port_of(tunnel), payload) == payload
+
+
+def test_several_local_connections_at_once(port, echo):
+    p, _ = port()
+    tunnel = started_tunnel(p, echo().port)
+    local = local_port_of(tunnel)
+    payloads = [bytes([n]) * (300000 + n) for n in range(4)]
+    results = [None] * len(payloads)
+
+    def run(i):
+        results[i] = echo_through(local, payloads[i])
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(len(payloads))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert results == payloads
+
+
+def test_one_connection_sets_up_shuts_down_and_destroys_its_socket(port, echo):
+    p, ts = port()
+    service = echo()
+    tunnel = started_tunnel(p, service.port)
+    start = len(ts.journal())
+    assert echo_through(local_port_of(tunnel), b"hello") == b"hello"
+    assert wait_until(lambda: ts.journal("TCP.Socket.Destroy"))
+    requests = requests_since(ts, start)
+    made = [(c, v) for c, v in requests if c not in ("TCP.Socket.Receive", "TCP.Socket.Send")]
+    port_id, socket_id = made[0][1], made[1][1][0]
+    assert made == [
+        ("TCP.Socket.Create", port_id),
+        ("TCP.Socket.SetRemotePort", [socket_id, [service.port]]),
+        ("TCP.Socket.SetRemoteAddress", [socket_id, ["127.0.0.1"]]),
+        ("TCP.Socket.Open", [socket_id]),
+        ("TCP.Socket.Shutdown", [socket_id]),
+        ("TCP.Socket.Destroy", [socket_id]),
+    ]
+    assert [v for c, v in requests if c == "TCP.Socket.Send"] == [[socket_id, ["hello"]]]
+
+
+def test_a_local_port_in_use_fails_the_start_and_leaves_the_first_tunnel_running(port, echo):
+    p, _ = port()
+    service = echo()
+    first = started_tunnel(p, service.port)
+    local = local_port_of(first)
+    second = p.TunnelTcpAdd()
+    second.LocalPortSet(local)
+    second.RemotePortSet(service.port)
+    second.RemoteAddressSet("127.0.0.1")
+    with pytest.raises(kestrix.ConfigError) as error:
+        second.Start()
+    assert str(error.value) == "System error: bind: Address already in use"
+    assert second.DescriptionGet().endswith("  Status: Stopped\n}\n")
+    assert first.DescriptionGet().endswith("  Status: Started\n}\n")
+    assert echo_through(local, b"still here") == b"still here"
+
+
+def test_stop_closes_the_listener_and_a_restart_takes_the_new_settings(port, echo):
+    p, _ = port()
+    one, two = echo(), echo()
+    tunnel = started_tunnel(p, one.port)
+    local = local_port_of(tunnel)
+    statuses = [tunnel.DescriptionGet().split("Status: ")[1].split("\n")[0]]
+    held = socket.create_connection(("127.0.0.1", local), timeout=30)
+    held.sendall(b"x")
+    assert held.recv(1) == b"x"
+    tunnel.Stop()
+    statuses.append(tunnel.DescriptionGet().split("Status: ")[1].split("\n")[0])
+    assert held.recv(1) == b""  # closed by the stop
+    held.close()
+    with pytest.raises(ConnectionRefusedError):
+        socket.create_connection(("127.0.0.1", local), timeout=30)
+    tunnel.RemotePortSet(two.port)
+    tunnel.Start()
+    statuses.append(tunnel.DescriptionGet().split("Status: ")[1].split("\n")[0])
+    assert statuses == ["Started", "Stopped", "Started"]
+    assert echo_through(local, b"second") == b"second"
+
+
+def test_removing_a_started_tunnel_stops_it_and_destroys_its_sockets(port, echo):
+    p, ts = port()
+    tunnel = started_tunnel(p, echo().port)
+    local = local_port_of(tunnel)
+    held = socket.create_connection(("127.0.0.1", local), timeout=30)
+    held.sendall(b"y")
+    assert held.recv(1) == b"y"
+    p.TunnelTcpRemove(tunnel)
+    assert held.recv(1) == b""
+    held.close()
+    assert wait_until(lambda: ts.journal("TCP.Socket.Destroy"))
+    assert [e["command"] for e in ts.journal() if e["command"] == "TCP.Socket.Shutdown"] == []
+    with pytest.raises(ConnectionRefusedError):
+        socket.create_connection(("127.0.0.1", local), timeout=30)
+
+
+def test_an_unreachable_remote_end_closes_each_local_connection(port):
+    p, ts = port()
+    tunnel = started_tunnel(p, 80)
+    tunnel.Stop()
+    tunnel.RemoteAddressSet("10.0.0.1")
+    tunnel.Start()
+    local = local_port_of(tunnel)
+    for _ in range(2):
+        with socket.create_connection(("127.0.0.1", local), timeout=30) as conn:
+            assert conn.recv(1) == b""
+    assert wait_until(lambda: len(ts.journal("TCP.Socket.Destroy")) == 2)
+    assert tunnel.DescriptionGet().endswith("  Status: Started\n}\n")
+    assert [e["command"] for e in ts.journal() if e["command"].startswith("TCP.Socket.")] == [
+        "TCP.Socket.Create", "TCP.Socket.SetRemotePort", "TCP.Socket.SetRemoteAddress", "TCP.Socket.Open",
+        "TCP.Socket.Destroy"] * 2
+
+
+# (function, arguments after the object, exception class, text); the
+# function's prefix names the object's class.
+ARGUMENT_ERRORS = [
+    ("TCPTunnel_LocalPortSet", ("x",), TypeError, "in method 'TCPTunnel_LocalPortSet', argument 2 of type 'int32_t'"),
+    ("TCPTunnel_LocalPortSet", (2**31,), OverflowError,
+     "in method 'TCPTunnel_LocalPortSet', argument 2 of type 'int32_t'"),
+    ("TCPTunnel_RemotePortSet", (1.5,), TypeError,
+     "in method 'TCPTunnel_RemotePortSet', argument 2 of type 'int32_t'"),
+    ("TCPTunnel_RemotePortSet", (-2**31 - 1,), OverflowError,
+     "in method 'TCPTunnel_RemotePortSet', argument 2 of type 'int32_t'"),
+    ("TCPTunnel_RemoteAddressSet", (5,), TypeError,
+     "in method 'TCPTunnel_RemoteAddressSet', argument 2 of type 'std::string const &'"),
+    ("TCPTunnel_RemoteAddressSet", (None,), TypeError,
+     "invalid null reference in method 'TCPTunnel_RemoteAddressSet', argument 2 of type 'std::string const &'"),
+    ("TelnetClient_RemotePortSet", ("x",), TypeError,
+     "in method 'TelnetClient_RemotePortSet', argument 2 of type 'int32_t'"),
+    ("TelnetClient_LocalPortSet", (2**31,), OverflowError,
+     "in method 'TelnetClient_LocalPortSet', argument 2 of type 'int32_t'"),
+    ("TelnetClient_RemoteAddressSet", (7,), TypeError,
+     "in method 'TelnetClient_RemoteAddressSet', argument 2 of type 'std::string const &'"),
+    ("TelnetClient_Send", (None,), TypeError,
+     "invalid null reference in method 'TelnetClient_Send', argument 2 of type 'std::string const &'"),
+]
+
+
+@pytest.mark.parametrize("function, args, cls, text", ARGUMENT_ERRORS)
+def test_argument_errors_name_the_function_and_the_type(port, function, args, cls, text):
+    p, _ = port()
+    if function.startswith("TCPTunnel_"):
+        target = p.TunnelTcpAdd()
+    else:
+        p.Layer2EthIISet()
+        p.Layer3IPv4Set()
+        target = p.ProtocolTelnetClientAdd()
+    with pytest.raises(cls) as error:
+        getattr(kx, function)(target, *args)
+    assert type(error.value) is cls and str(error.value) == text
+
+
+def test_the_port_functions_name_their_types(port):
+    p, _ = port()
+    with pytest.raises(TypeError) as error:
+        kx.KestrixPort_TunnelTcpRemove(p, None)
+    assert str(error.value) == (
+        "invalid null reference in method 'KestrixPort_TunnelTcpRemove', argument 2 of type 'API::TCPTunnel &'")
+    with pytest.raises(TypeError) as error:
+        kx.TCPTunnel_Start(p)
+    assert str(error.value) == "in method 'TCPTunnel_Start', argument 1 of type 'API::TCPTunnel *'"
+    with pytest.raises(TypeError) as error:
+        kx.TCPTunnel_LocalPortSet(p.TunnelTcpAdd())
+    assert str(error.value) == "TCPTunnel_LocalPortSet expected 2 arguments, got 1"
