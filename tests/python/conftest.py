@@ -22,8 +22,9 @@ test. Fixtures:
     A traffic server with the default scenario, started for one test.
 
 ``testserver_factory``
-    ``testserver_factory(scenario=None, rendezvous=False)`` starts another
-    server; ``scenario`` is a dict in the scenario-file format (documented at
+    ``testserver_factory(scenario=None, rendezvous=False, both=False)`` starts
+    another server (``both``: one world behind a rendezvous listener at
+    ``.port`` and a traffic listener at ``.traffic_port``); ``scenario`` is a dict in the scenario-file format (documented at
     the top of tests/testserver/core/Scenario.h). Every server it started is
     stopped when the test ends.
 
@@ -77,7 +78,7 @@ class TestServer:
 
     __test__ = False  # not a test class
 
-    def __init__(self, workdir, scenario=None, rendezvous=False):
+    def __init__(self, workdir, scenario=None, rendezvous=False, both=False):
         exe = server_executable()
         if not exe.is_file():
             pytest.fail(f"{exe} not found: build the project or set KESTRIX_BUILD_DIR")
@@ -85,7 +86,9 @@ class TestServer:
         self.journal_path = workdir / "journal.jsonl"
         self._stderr_path = workdir / "stderr.txt"
         args = [str(exe), "--host", "127.0.0.1", "--port", "0", "--journal", str(self.journal_path)]
-        if rendezvous:
+        if both:
+            args.append("--both")
+        elif rendezvous:
             args.append("--rendezvous")
         if scenario is not None:
             scenario_path = workdir / "scenario.json"
@@ -95,7 +98,7 @@ class TestServer:
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._stderr)
         self.exit_code = None
         try:
-            self.host, self.port = self._read_address()
+            (self.host, self.port), self.traffic_port = self._read_address()
         except BaseException:
             self._kill()
             raise
@@ -117,8 +120,10 @@ class TestServer:
         prefix = "listening on "
         if not text.startswith(prefix):
             raise RuntimeError(f"unexpected first line from kestrix-testserver: {text!r}")
-        host, _, port = text[len(prefix):].rpartition(":")
-        return host, int(port)
+        # With --both: "listening on ADDR:PORT, traffic on ADDR:PORT".
+        first, _, traffic = text[len(prefix):].partition(", traffic on ")
+        host, _, port = first.rpartition(":")
+        return (host, int(port)), int(traffic.rpartition(":")[2]) if traffic else None
 
     def stderr_text(self):
         if not self._stderr.closed:
@@ -236,8 +241,8 @@ class LineReader:
 def testserver_factory(tmp_path):
     servers = []
 
-    def start(scenario=None, rendezvous=False):
-        server = TestServer(tmp_path / f"server{len(servers)}", scenario=scenario, rendezvous=rendezvous)
+    def start(scenario=None, rendezvous=False, both=False):
+        server = TestServer(tmp_path / f"server{len(servers)}", scenario=scenario, rendezvous=rendezvous, both=both)
         servers.append(server)
         return server
 

@@ -183,6 +183,7 @@ TEST(TestServerProcess, BadStartsExitWithoutListening) {
     };
     const Case cases[] = {
         {{"--port", "70000"}, 2},
+        {{"--both", "--traffic-port", "-1"}, 2},
         {{"--port"}, 2},
         {{"--verbose"}, 2},
         {{"--scenario", TempPath("missing.json")}, 2},

@@ -1,9 +1,13 @@
 // kestrix-testserver: the simulated traffic or rendezvous server.
 //
-//   kestrix-testserver [--host ADDR] [--port N] [--rendezvous]
-//                      [--scenario FILE] [--journal FILE] [--list-commands]
+//   kestrix-testserver [--host ADDR] [--port N] [--rendezvous | --both]
+//                      [--traffic-port N] [--scenario FILE] [--journal FILE]
+//                      [--list-commands]
 //
-// Prints "listening on ADDR:PORT" once the socket is open, serves until
+// --both serves one world on two listeners, the rendezvous one on --port
+// and the traffic one on --traffic-port.
+// Prints "listening on ADDR:PORT" once the socket is open (with --both
+// "listening on ADDR:PORT, traffic on ADDR:PORT"), serves until
 // SIGTERM or SIGINT and exits 0. With --list-commands it prints the
 // commands it would offer instead, one a line in the order it lists them,
 // and exits 0. Exit 2 for a bad command line, 1 when the server cannot
@@ -31,8 +35,8 @@ using kestrix::testserver::TestServer;
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << "kestrix-testserver: " << problem << "\n"
-              << "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous] [--scenario FILE] "
-                 "[--journal FILE] [--list-commands]\n";
+              << "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous | --both] [--traffic-port N] "
+                 "[--scenario FILE] [--journal FILE] [--list-commands]\n";
     std::exit(2);
 }
 
@@ -45,16 +49,23 @@ Options ParseCommandLine(int argc, char** argv, bool& listCommands) {
             if (i + 1 >= argc) Usage(arg + " needs a value");
             return argv[++i];
         };
+        auto port = [&]() -> unsigned short {
+            const std::string text = value();
+            char* end = nullptr;
+            const long number = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || number < 0 || number > 65535) Usage("bad port " + text);
+            return static_cast<unsigned short>(number);
+        };
         if (arg == "--host") {
             options.host = value();
         } else if (arg == "--port") {
-            const std::string text = value();
-            char* end = nullptr;
-            const long port = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || port < 0 || port > 65535) Usage("bad port " + text);
-            options.port = static_cast<unsigned short>(port);
+            options.port = port();
+        } else if (arg == "--traffic-port") {
+            options.trafficPort = port();
         } else if (arg == "--rendezvous") {
             options.role = Role::Rendezvous;
+        } else if (arg == "--both") {
+            options.role = Role::Both;
         } else if (arg == "--scenario") {
             scenarioPath = value();
         } else if (arg == "--journal") {
@@ -109,7 +120,9 @@ int main(int argc, char** argv) {
         server->stop();
     });
 
-    std::cout << "listening on " << server->host() << ":" << server->port() << std::endl;
+    std::cout << "listening on " << server->host() << ":" << server->port();
+    if (options.role == Role::Both) std::cout << ", traffic on " << server->host() << ":" << server->trafficPort();
+    std::cout << std::endl;
 
     int status = 0;
     try {

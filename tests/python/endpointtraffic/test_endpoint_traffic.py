@@ -338,3 +338,94 @@ def test_removals_send_destroy_commands_in_release_order_and_release_the_handles
     for gone in (other, client, trigger):
         with pytest.raises(ReferenceError):
             kx.AbstractObject_DescriptionGet(gone)
+
+
+@pytest.fixture
+def world(root, testserver_factory):
+    """One simulated world behind a rendezvous and a traffic listener: (rallex, server, world)."""
+    ts = testserver_factory(ENDPOINTS, both=True)
+    return root.RallexAdd("localhost", ts.port), root.ServerAdd(ts.host, ts.traffic_port), ts
+
+
+def port_at(server, address):
+    """A new port of `server` holding `address`."""
+    port = server.PortCreate("trunk-1-1")
+    port.Layer2EthIISet().MacSet("02:00:00:00:00:" + address.rpartition(".")[2])
+    port.Layer3IPv4Set().IpSet(address)
+    return port
+
+
+def run_scenario(rallex, until, tries=250):
+    """Starts the sender's scenario and waits (bounded) until `until()` holds."""
+    sender = rallex.DeviceGet("sender")
+    sender.Lock(True)
+    sender.Prepare()
+    sender.Start()
+    for _ in range(tries):
+        if until():
+            return
+        time.sleep(0.02)
+
+
+def test_endpoint_datagrams_for_a_port_address_reach_the_port_receivers(world):
+    rallex, server, _ = world
+    port = port_at(server, "10.0.0.10")
+    sender = rallex.DeviceGet("sender")
+    for address, port_number, frames in (("10.0.0.10", 6000, 4), ("10.0.0.10", 7000, 2), ("10.0.0.99", 6000, 3)):
+        stream = sender.TxStreamAdd()
+        stream.FrameAdd().PayloadSet("ab" * 100)
+        stream.NumberOfFramesSet(frames)
+        stream.InterFrameGapSet(1000000)
+        stream.SourcePortSet(4000)
+        stream.DestinationPortSet(port_number)
+        stream.DestinationAddressSet(address)
+    # UDP (IPv4 protocol 17) from 10.200.0.1 port 4000 to 10.0.0.10 port 6000 (0x1770).
+    filters = {"": 6, "ether[23] == 17 and ether[29] == 1 and ether[33] == 10": 6,
+               "ether[34] == 0x0f and ether[35] == 0xa0 and ether[36] == 0x17 and ether[37] == 0x70": 4,
+               "ether[37] == 0x71": 0, "len == 142": 6, "len != 142": 0}
+    triggers = []
+    for text in filters:
+        trigger = port.RxTriggerBasicAdd()
+        trigger.FilterSet(text)
+        triggers.append(trigger)
+    latency = port.RxLatencyBasicAdd()
+
+    def counted():
+        triggers[0].Refresh()
+        return triggers[0].ResultGet().PacketCountGet() == 6
+    run_scenario(rallex, counted)
+    for trigger in triggers:
+        trigger.Refresh()
+    assert {text: (t.ResultGet().PacketCountGet(), t.ResultGet().ByteCountGet())
+            for text, t in zip(filters, triggers)} == {text: (n, n * 142) for text, n in filters.items()}
+    latency.Refresh()
+    assert latency.ResultGet().PacketCountGet() == 6
+
+
+def test_an_endpoint_http_client_is_served_by_the_http_server_of_a_port(world):
+    rallex, server, _ = world
+    web = port_at(server, "10.0.0.10").ProtocolHttpServerAdd()
+    port_at(server, "10.0.0.11")  # no HTTP server there
+    sender = rallex.DeviceGet("sender")
+    served = sender.ProtocolHttpClientAdd()
+    served.RemoteAddressSet("10.0.0.10")
+    served.RequestSizeSet(250000)
+    refused = sender.ProtocolHttpClientAdd()
+    refused.RemoteAddressSet("10.0.0.11")
+    refused.RequestSizeSet(250000)
+    with pytest.raises(kestrix.KestrixAPIException) as raised:
+        web.HttpSessionInfoGet(served.ClientIdGet())
+    assert (type(raised.value).__name__, raised.value.getMessage()) == (
+        "ConfigError", "Session is not available: client " + served.ClientIdGet())
+    run_scenario(rallex, lambda: served.RequestStatusGet() == kx.HTTPRequestStatus_Finished)
+    assert (served.RequestStatusGet(), refused.RequestStatusGet()) == (
+        kx.HTTPRequestStatus_Finished, kx.HTTPRequestStatus_Error)
+    info = web.HttpSessionInfoGet(served.ClientIdGet())
+    assert (info.RoleGet(), info.RequestTypeGet(), info.RequestSizeGet(), info.RequestMethodGet()) == (
+        kx.HTTPSessionInfo_Role_Server, kx.HTTPRequestType_Size, 250000, kx.HTTPRequestMethod_Get)
+    mine, theirs = served.ResultGet(), web.ResultGet(served.ClientIdGet())
+    mine.Refresh()
+    assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
+            for s in (mine, theirs)] == [(180, 250000, 120, 0), (120, 0, 180, 250000)]
+    with pytest.raises(kestrix.KestrixAPIException):
+        web.HttpSessionInfoGet(refused.ClientIdGet())

@@ -27,6 +27,13 @@ public:
         return *static_cast<T*>(value.get());
     }
 
+    // The holder's T; nullptr before its first use.
+    template <class T>
+    const T* find() const {
+        auto found = values_.find(std::type_index(typeid(T)));
+        return found == values_.end() ? nullptr : static_cast<const T*>(found->second.get());
+    }
+
 private:
     std::map<std::type_index, std::shared_ptr<void>> values_;
 };

@@ -12,7 +12,7 @@ using Orvanta::RPC::RecursiveAttribute;
 // Every offered command, byte-wise ascending, as one STRING node.
 RecursiveAttribute GetCommands(Request& request) {
     request.args.expectCount(0);
-    return wire::Texts(request.server.commandNames());
+    return wire::Texts(request.server.commandNames(request.connection.role));
 }
 
 const CommandEntry kRpcCommands[] = {

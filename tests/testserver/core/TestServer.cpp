@@ -68,8 +68,31 @@ RecursiveAttribute NotSimulated(Request& request) {
 
 }  // namespace
 
-class TestServer::Impl : public AbstractMessageSession::MessageHandler {
+// What a listener's sessions are told: its role's commands.
+int Side(Role role) { return role == Role::Rendezvous ? 1 : 0; }
+
+class TestServer::Impl {
 public:
+    // One listening socket and the commands it offers.
+    class Listener : public AbstractMessageSession::MessageHandler {
+    public:
+        Listener(Impl& impl, Role role) : impl(impl), role(role) {}
+        void handleRequest(AbstractMessageSession& session, const std::string& body,
+                           const AbstractMessageSession::ReplySender& reply) override {
+            impl.handleRequest(session, body, reply);
+        }
+        void notifySessionCreated(AbstractMessageSession& session) override {
+            impl.notifySessionCreated(session, role);
+        }
+        void notifySessionClosed(AbstractMessageSession& session) override { impl.notifySessionClosed(session); }
+
+        Impl& impl;
+        const Role role;
+        std::map<std::string, Handler> commands;
+        ExampleBook examples;
+        std::shared_ptr<MessageServer> server;
+    };
+
     Impl(TestServer& owner, Options opts)
         : owner(owner),
           options(std::move(opts)),
@@ -80,19 +103,22 @@ public:
         }
     }
 
-    ~Impl() override {
-        // Pending operations may still hold the listener; close it now.
-        if (listener) listener->close();
+    ~Impl() {
+        // Pending operations may still hold the listeners; close them now.
+        for (Listener& listener : listeners) {
+            if (listener.server) listener.server->close();
+        }
     }
 
     void handleRequest(AbstractMessageSession& session, const std::string& body,
-                       const AbstractMessageSession::ReplySender& reply) override;
-    void notifySessionCreated(AbstractMessageSession& session) override {
+                       const AbstractMessageSession::ReplySender& reply);
+    void notifySessionCreated(AbstractMessageSession& session, Role role) {
         Connection connection;
         connection.number = session.number();
+        connection.role = role;
         connections.emplace(&session, std::move(connection));
     }
-    void notifySessionClosed(AbstractMessageSession& session) override {
+    void notifySessionClosed(AbstractMessageSession& session) {
         auto it = connections.find(&session);
         if (it == connections.end()) return;
         Connection connection = std::move(it->second);
@@ -114,16 +140,16 @@ public:
     Options options;
     Journal journal;
     ServerState state;
-    std::map<std::string, Handler> commands;
-    ExampleBook examples;
+    // Traffic, then rendezvous: what each listener offers; only the role's
+    // ones listen (both for Both).
+    Listener listeners[2] = {Listener(*this, Role::Traffic), Listener(*this, Role::Rendezvous)};
+    Listener* registering = nullptr;  // where registerCommand adds
     std::map<std::string, std::deque<FixedReply>> fixed;
     std::map<AbstractMessageSession*, Connection> connections;
     std::atomic<bool> started{false};
     // Destroyed before the members above; its pending handlers hold the
     // sessions and reply timers.
     asio::io_context io;
-    std::shared_ptr<MessageServer> listener;
-    unsigned short port = 0;
 };
 
 void TestServer::Impl::handleRequest(AbstractMessageSession& session, const std::string& body,
@@ -178,6 +204,7 @@ void TestServer::Impl::handleRequest(AbstractMessageSession& session, const std:
 
 void TestServer::Impl::dispatch(Connection& connection, const std::string& name, const RecursiveAttribute& arguments,
                                 const AbstractMessageSession::ReplySender& reply) {
+    const auto& commands = listeners[Side(connection.role)].commands;
     auto command = commands.find(name);
     if (command == commands.end()) {
         Send(reply, ErrorBody(RPC::UnknownCommand(name).getTypeNames(), name));
@@ -234,37 +261,59 @@ void TestServer::Impl::sendLater(const AbstractMessageSession::ReplySender& repl
 // ---- TestServer -------------------------------------------------------------------
 
 TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(options))) {
-    if (impl_->options.role == Role::Traffic) {
+    const Role role = impl_->options.role;
+    std::vector<Impl::Listener*> open;
+    if (role != Role::Rendezvous) {
+        impl_->registering = &impl_->listeners[0];
         RegisterTrafficCommands(*this);
-    } else {
-        RegisterRendezvousCommands(*this);
+        open.push_back(impl_->registering);
     }
-    for (const auto& entry : impl_->fixed) {
-        if (impl_->commands.count(entry.first) == 0 && !entry.second.empty()) {
-            registerCommand(entry.first, NotSimulated);
+    if (role != Role::Traffic) {
+        impl_->registering = &impl_->listeners[1];
+        RegisterRendezvousCommands(*this);
+        open.insert(open.begin(), impl_->registering);
+    }
+    for (Impl::Listener* listener : open) {
+        impl_->registering = listener;
+        for (const auto& entry : impl_->fixed) {
+            if (listener->commands.count(entry.first) == 0 && !entry.second.empty()) {
+                registerCommand(entry.first, NotSimulated);
+            }
+        }
+        for (const auto& entry : impl_->options.scenario.hostileReplies) {
+            if (listener->commands.count(entry.first) == 0) registerCommand(entry.first, NotSimulated);
         }
     }
-    for (const auto& entry : impl_->options.scenario.hostileReplies) {
-        if (impl_->commands.count(entry.first) == 0) registerCommand(entry.first, NotSimulated);
+    impl_->registering = open.front();
+    const auto address = asio::ip::make_address(impl_->options.host);
+    for (Impl::Listener* listener : open) {
+        const unsigned short port = listener == open.front() ? impl_->options.port : impl_->options.trafficPort;
+        listener->server = std::make_shared<MessageServer>(impl_->io, asio::ip::tcp::endpoint(address, port), *listener);
     }
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(impl_->options.host), impl_->options.port);
-    impl_->listener = std::make_shared<MessageServer>(impl_->io, endpoint, *impl_);
-    impl_->port = impl_->listener->port();
 }
 
 TestServer::~TestServer() = default;
 
 const std::string& TestServer::host() const { return impl_->options.host; }
 
-unsigned short TestServer::port() const { return impl_->port; }
+unsigned short TestServer::port() const { return impl_->registering->server->port(); }
+
+unsigned short TestServer::trafficPort() const {
+    const auto& server = impl_->listeners[0].server;
+    return server ? server->port() : 0;
+}
 
 void TestServer::run() {
     if (impl_->started.exchange(true)) throw std::logic_error("TestServer::run: the server has run already");
-    impl_->listener->start_accept();
+    for (Impl::Listener& listener : impl_->listeners) {
+        if (listener.server) listener.server->start_accept();
+    }
     impl_->io.run();
     // Stopped: end every connection and run its cleanup.
     for (auto& entry : impl_->connections) Impl::close(*entry.first);
-    impl_->listener->close();
+    for (Impl::Listener& listener : impl_->listeners) {
+        if (listener.server) listener.server->close();
+    }
     auto connections = std::move(impl_->connections);
     impl_->connections.clear();
     for (auto& entry : connections) RunCleanup(entry.second);
@@ -275,20 +324,22 @@ void TestServer::stop() { impl_->io.stop(); }
 void TestServer::registerCommand(const std::string& name, Handler handler) {
     if (impl_->options.scenario.removedCommands.count(name) != 0) return;
     if (!handler) throw std::logic_error("TestServer: empty handler for " + name);
-    if (!impl_->commands.emplace(name, std::move(handler)).second) {
+    if (!impl_->registering->commands.emplace(name, std::move(handler)).second) {
         throw std::logic_error("TestServer: command registered twice: " + name);
     }
 }
 
-std::vector<std::string> TestServer::commandNames() const {
+std::vector<std::string> TestServer::commandNames() const { return commandNames(impl_->registering->role); }
+
+std::vector<std::string> TestServer::commandNames(Role listener) const {
     std::vector<std::string> names;
-    for (const auto& entry : impl_->commands) names.push_back(entry.first);
+    for (const auto& entry : impl_->listeners[Side(listener)].commands) names.push_back(entry.first);
     return names;
 }
 
-ExampleBook& TestServer::examples() { return impl_->examples; }
+ExampleBook& TestServer::examples() { return impl_->registering->examples; }
 
-const ExampleBook& TestServer::examples() const { return impl_->examples; }
+const ExampleBook& TestServer::examples() const { return impl_->registering->examples; }
 
 asio::io_context& TestServer::context() { return impl_->io; }
 

@@ -1,4 +1,6 @@
-// The simulated traffic or rendezvous server used by the end-to-end tests.
+// The simulated traffic or rendezvous server used by the end-to-end tests;
+// in the role Both, one world behind a rendezvous listener and a traffic
+// listener, so that endpoint traffic reaches the traffic ports.
 //
 // It runs on the request server's transport (the listener and message
 // sessions of rpc/ServerSession.h) and speaks the real wire protocol: each
@@ -68,9 +70,16 @@ private:
     Sender sender_;
 };
 
+enum class Role {
+    Traffic,
+    Rendezvous,
+    Both,  // a rendezvous and a traffic listener sharing one state
+};
+
 // One client connection.
 struct Connection {
     uint64_t number = 0;    // the transport's session number
+    Role role = Role::Traffic;  // of its listener: Traffic or Rendezvous
     long long requests = 0;  // requests received on it so far
     // Run when the connection ends or the server stops, last added first.
     std::vector<std::function<void()>> cleanup;
@@ -115,12 +124,11 @@ struct CommandEntry {
     HandlerFunction handler;
 };
 
-enum class Role { Traffic, Rendezvous };
-
 struct Options {
     std::string host = "127.0.0.1";
     unsigned short port = 0;  // 0: the system's choice
     Role role = Role::Traffic;
+    unsigned short trafficPort = 0;  // Both: the traffic listener's (0: the system's choice)
     Scenario scenario;
     std::string journalPath;   // empty: no journal file
     bool keepJournal = false;  // keep the journal in memory for journal()
@@ -139,24 +147,32 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     const std::string& host() const;
+    // The listener of the role (the rendezvous one for Both).
     unsigned short port() const;
+    // The traffic listener's: port() for Traffic, 0 for Rendezvous.
+    unsigned short trafficPort() const;
 
     // Serves until stop(); once per server.
     void run();
     // Ends run(); before run() it makes run() return at once. Any thread.
     void stop();
 
-    // Registers a handler; a name the scenario removes is left out.
+    // Registers a handler with the listener whose commands are being
+    // registered (for Both: the traffic one within RegisterTrafficCommands,
+    // else the rendezvous one); a name the scenario removes is left out.
     // std::logic_error for a name registered twice.
     void registerCommand(const std::string& name, Handler handler);
     template <std::size_t N>
     void registerCommands(const CommandEntry (&table)[N]) {
         for (const CommandEntry& entry : table) registerCommand(entry.name, entry.handler);
     }
-    // The offered commands, in byte-wise order.
+    // The commands a listener offers, in byte-wise order: of the role's
+    // listener (the rendezvous one for Both), or of `listener`.
     std::vector<std::string> commandNames() const;
+    std::vector<std::string> commandNames(Role listener) const;
     // The example requests of the registered commands (core/Examples.h):
-    // an area adds its own where it registers its commands.
+    // an area adds its own where it registers its commands (one book per
+    // listener, as registerCommand).
     ExampleBook& examples();
     const ExampleBook& examples() const;
 

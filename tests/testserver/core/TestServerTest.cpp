@@ -63,6 +63,32 @@ TEST_F(TestServerScenario, RemovedCommandsAreNeitherListedNorServed) {
     EXPECT_EQ(removed.errorMessage(), "Server.GetMachineId");
 }
 
+// Both roles: each listener offers its role's commands, over one object
+// store, so that ids made through one are never those of the other.
+TEST_F(TestServerScenario, BothRolesListenApartOverOneWorld) {
+    InProcessServer& both = start("{}", Role::Both);
+    const unsigned short trafficPort = both.onLoop([&] { return both.server().trafficPort(); });
+    ASSERT_NE(trafficPort, both.port());
+    Options rendezvousOnly;
+    rendezvousOnly.role = Role::Rendezvous;
+    const std::vector<std::string> rendezvous = TestServer(rendezvousOnly).commandNames();
+    const std::vector<std::string> traffic = TestServer(Options()).commandNames();
+    ASSERT_NE(rendezvous, traffic);
+    struct Case {
+        unsigned short port;
+        const std::vector<std::string>& offered;
+    };
+    for (const Case& c : {Case{both.port(), rendezvous}, Case{trafficPort, traffic}}) {
+        SCOPED_TRACE(c.port);
+        RPC::Client client(both.host(), c.port, 5);
+        EXPECT_EQ(client.do_send<RPC::Detail::GetCommands>({}), c.offered);
+    }
+    const auto counts = both.onLoop([&] {
+        return std::make_pair(both.server().commandNames(Role::Traffic), both.server().commandNames());
+    });
+    EXPECT_EQ(counts, std::make_pair(traffic, rendezvous));
+}
+
 TEST_F(TestServerScenario, WithoutTheCommandListTheClientCannotConnect) {
     start(R"({"remove_commands": ["RPC.Server.GetCommands"]})");
     try {

@@ -2,8 +2,11 @@
 //
 // A client's request begins at its agent's run start plus its initial
 // wait and goes to its remote address and port: the far end is an HTTP
-// server on port 80 of any IPv4 address, so a request without a remote
-// address, or to another port, ends in Error as it begins. Otherwise it
+// server on port 80 of any IPv4 address but those of the ports' stacks,
+// where it is the port's HTTP server (areas/http/, a server serving both
+// roles), which then knows the session by the client's id. A request
+// without a remote address, to another port, or to a port address without
+// an HTTP server ends in Error as it begins. Otherwise it
 // connects at once and moves its payload at its rate limit (12.5 MB/s
 // without one): a size request until its bytes have moved, a duration
 // request for its duration; the run's end stops it. GET, and every method
@@ -22,11 +25,14 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "areas/endpointtraffic/EndpointCommandSupport.h"
 #include "areas/endpointtraffic/EndpointTrafficObjects.h"
+#include "areas/http/HTTPObjects.h"
+#include "areas/http/results/HTTPResultObjects.h"
 #include "communication/Exceptions.h"
 #include "communication/HTTPSessionTypes.h"
 #include "core/Commands.h"
@@ -96,7 +102,8 @@ MobileRequest RequestOf(ServerState& state, const MobileHttpClient& client, long
         request.status = run.end <= request.begin ? kHttpStopped : kHttpScheduled;
         return request;
     }
-    if (client.remoteAddress.empty() || client.remotePort != 80) {
+    if (client.remoteAddress.empty() || client.remotePort != 80 ||
+        (IsPortAddress(state, client.remoteAddress) && !HTTPServerAt(state, client.remoteAddress))) {
         request.status = kHttpError;
         request.end = request.begin;
         return request;
@@ -240,7 +247,11 @@ HttpReply HttpGetClientId(Request& request) {
 }
 HttpReply HttpGetServerId(Request& request) {
     auto client = Target<MobileHttpClient>(request, 1);
-    return wire::Text(client->remoteAddress.empty() ? "" : "server-" + client->remoteAddress);
+    if (client->remoteAddress.empty()) return wire::Text("");
+    if (const auto server = HTTPServerAt(request.state, client->remoteAddress)) {
+        return wire::Text(server->id().toString());
+    }
+    return wire::Text("server-" + client->remoteAddress);
 }
 HttpReply HttpGetServerClientId(Request& request) {
     auto client = Target<MobileHttpClient>(request, 1);
@@ -274,6 +285,44 @@ HttpReply SessionRequestStatus(Request& request) {
 }
 
 using SessionSampling = SamplingCommands<MobileHttpSession, &MobileHttpSession::window>;
+
+// ---- the port HTTP servers' view ---------------------------------------------------
+
+// Brings `mirror`, an endpoint client's session as a port's HTTP server
+// sees it, up to `now`.
+void FollowRequest(ServerState& state, const MobileHttpClient& client, HTTPClient& mirror, long long now) {
+    UpdateMobileRuns(state, now);
+    const MobileRequest request = RequestOf(state, client, now);
+    mirror.sizeRequest = client.sizeRequest;
+    mirror.requestValue = client.requestValue;
+    mirror.rateLimit = request.rate;
+    mirror.method = client.method;
+    mirror.remoteAddress = client.remoteAddress;
+    mirror.remotePort = client.remotePort;
+    mirror.latency = client.latency;
+    mirror.historyInterval = client.historyInterval;
+    const bool connected = request.status == kHttpRunning || request.status == kHttpFinished ||
+                           (request.status == kHttpStopped && request.end != 0);
+    mirror.follow(static_cast<HTTPStatusCode>(request.status), connected ? request.begin : 0, request.end);
+}
+
+// The endpoint client "client-<id>" whose request `server` took.
+std::optional<ForeignHTTPClient> ServedEndpointClient(ServerState& state, const std::string& clientId,
+                                                      const HTTPServer& server) {
+    for (const auto& client : state.objects.all<MobileHttpClient>()) {
+        if ("client-" + client->id().toString() != clientId) continue;
+        if (client->remotePort != 80 || HTTPServerAt(state, client->remoteAddress).get() != &server) break;
+        auto mirror = std::make_shared<HTTPClient>(state);
+        const long long now = ServerState::Now();
+        FollowRequest(state, *client, *mirror, now);
+        if (mirror->connectedAt() == 0) break;
+        std::weak_ptr<MobileHttpClient> followed = client;
+        return ForeignHTTPClient{mirror, client->id(), [&state, followed](HTTPClient& session, long long at) {
+                                     if (auto alive = followed.lock()) FollowRequest(state, *alive, session, at);
+                                 }};
+    }
+    return std::nullopt;
+}
 
 const CommandEntry kEndpointHTTPCommands[] = {
     {"HTTP.Client.Create", HttpCreate},
@@ -321,7 +370,13 @@ const CommandEntry kEndpointHTTPCommands[] = {
 
 }  // namespace
 
-void RegisterEndpointHTTPCommands(TestServer& server) { server.registerCommands(kEndpointHTTPCommands); }
+void RegisterEndpointHTTPCommands(TestServer& server) {
+    server.registerCommands(kEndpointHTTPCommands);
+    ServerState& state = server.state();
+    AddForeignHTTPClientFinder(state, [&state](const std::string& clientId, const HTTPServer& httpServer) {
+        return ServedEndpointClient(state, clientId, httpServer);
+    });
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -1,7 +1,15 @@
 #include "areas/endpointtraffic/EndpointTrafficObjects.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
+
+#include "areas/l3/L3Objects.h"
+#include "areas/stream/SentFrames.h"
+#include "areas/stream/StreamObjects.h"
+#include "communication/IPv4Address.h"
 
 namespace kestrix {
 namespace testserver {
@@ -25,7 +33,95 @@ long long SaturatingAdd(long long a, long long b) {
     return a + b;
 }
 
+// The IPv4 address of `text` as a number; 0 for none.
+std::uint32_t IPv4Number(const std::string& text) {
+    Orvanta::IPv4Address address;
+    if (!address.assign(text)) return 0;
+    const auto& b = address.bytes();
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+void PutBigEndian(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * (width - 1 - i)));
+    }
+}
+
+// The Ethernet, IPv4 and UDP headers and the payload of one datagram of
+// `stream` sent from `source`; its tags are the frame's.
+std::unique_ptr<Frame> DatagramFrame(const MobileStream& stream, const MobileFrame& frame, std::uint32_t source,
+                                     std::uint32_t destination) {
+    auto made = std::make_unique<Frame>();
+    Frame& wire = *made;
+    const std::size_t payload = frame.payload.size();
+    wire.bytes.assign(static_cast<std::size_t>(kMobileHeaderBytes), 0);
+    wire.bytes.insert(wire.bytes.end(), frame.payload.begin(), frame.payload.end());
+    // Ethernet: locally administered MACs, the agent's ending in its address.
+    PutBigEndian(wire.bytes, 0, 0x0200, 2);
+    PutBigEndian(wire.bytes, 2, destination, 4);
+    PutBigEndian(wire.bytes, 6, 0x0200, 2);
+    PutBigEndian(wire.bytes, 8, source, 4);
+    PutBigEndian(wire.bytes, 12, 0x0800, 2);
+    // IPv4, without options.
+    wire.bytes[14] = 0x45;
+    wire.bytes[15] = static_cast<unsigned char>(stream.typeOfService);
+    PutBigEndian(wire.bytes, 16, static_cast<std::uint32_t>(20 + 8 + payload), 2);
+    wire.bytes[22] = 64;  // time to live
+    wire.bytes[23] = 17;  // UDP
+    PutBigEndian(wire.bytes, 26, source, 4);
+    PutBigEndian(wire.bytes, 30, destination, 4);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 14; i < 34; i += 2) sum += (std::uint32_t{wire.bytes[i]} << 8) | wire.bytes[i + 1];
+    while (sum > 0xffff) sum = (sum & 0xffff) + (sum >> 16);
+    PutBigEndian(wire.bytes, 24, ~sum & 0xffff, 2);
+    // UDP, no checksum.
+    PutBigEndian(wire.bytes, 34, static_cast<std::uint32_t>(stream.localPort), 2);
+    PutBigEndian(wire.bytes, 36, static_cast<std::uint32_t>(stream.remotePort), 2);
+    PutBigEndian(wire.bytes, 38, static_cast<std::uint32_t>(8 + payload), 2);
+    for (int tag = 0; tag < 2; ++tag) {
+        wire.tags[tag].enabled = frame.tags[tag].enabled;
+        wire.tags[tag].automatic = frame.tags[tag].automatic;
+        wire.tags[tag].position = frame.tags[tag].position;
+    }
+    return made;
+}
+
 }  // namespace
+
+bool IsPortAddress(const ServerState& state, const std::string& address) {
+    const std::uint32_t number = IPv4Number(address);
+    if (number == 0) return false;
+    for (const auto& stack : state.objects.all<IPv4Stack>()) {
+        if (stack->address == number) return true;
+    }
+    return false;
+}
+
+void SendEndpointDatagramsToPorts(ServerState& state) {
+    ServerState* world = &state;
+    AddSentFrameSource(state, [world](long long from, long long to, const SentFrameVisit& visit) {
+        std::set<std::uint32_t> portAddresses;
+        for (const auto& stack : world->objects.all<IPv4Stack>()) {
+            if (stack->address != 0) portAddresses.insert(stack->address);
+        }
+        if (portAddresses.empty()) return;
+        UpdateMobileRuns(*world, ServerState::Now());
+        for (const std::shared_ptr<MobileStream>& stream : world->objects.all<MobileStream>()) {
+            const std::uint32_t destination = IPv4Number(stream->remoteAddress);
+            if (portAddresses.count(destination) == 0) continue;
+            const std::uint32_t source = IPv4Number(AgentAddress(*AgentOf(*world, *stream)));
+            std::map<const MobileFrame*, std::unique_ptr<Frame>> frames;
+            ForEachStreamDatagram(*world, *stream, from, to, [&](const MobileDatagram& datagram, const MobileFrame& frame) {
+                auto built = frames.find(&frame);
+                if (built == frames.end()) {
+                    built = frames.emplace(&frame, DatagramFrame(*stream, frame, source, destination)).first;
+                }
+                visit(SentFrame{nullptr, Orvanta::RPC::RemoteId(), built->second.get(), datagram.index, datagram.sentAt,
+                                stream.get()});
+            });
+        }
+    });
+}
 
 const TagRules kMobileTagRules{kTimeStampTag, 64, std::numeric_limits<int>::min(), TagPairReading::Elements};
 

@@ -7,10 +7,14 @@
 // scenario runs: datagram k leaves at the run's start + the initial wait +
 // k gaps, for its number of frames (-1: until the run ends), its frames'
 // payloads in turn, from its agent's address and source port to its
-// destination address and port; one that no agent has is lost. The run
+// destination address and port; one that neither an agent nor a port has is lost. The run
 // ends when the scenario stops or ends (seen at the next request of this
 // area). A datagram on the wire is its payload plus 42 bytes of headers.
 // It arrives 2 ms later, plus 100 us times its number modulo 5.
+//
+// A datagram for an address of a port's IPv4 stack (a server serving both
+// roles, core/TestServer.h) reaches the ports as a frame (SentFrames.h):
+// Ethernet, IPv4 and UDP headers, then the payload, with the frame's tags.
 //
 // A receiver (trigger, basic latency, latency distribution) counts the
 // datagrams that reach its agent from its filter source address (0.0.0.0:
@@ -152,6 +156,13 @@ void ForEachStreamDatagram(ServerState& state, const MobileStream& stream, long 
 // in [from, to) within its listening window, stream by stream in id order.
 void ForEachReceivedDatagram(ServerState& state, const Agent& agent, const MobileFilter& filter, long long from,
                              long long to, const std::function<void(const MobileDatagram&)>& visit);
+
+// Whether `address` is held by a port's IPv4 stack.
+bool IsPortAddress(const ServerState& state, const std::string& address);
+
+// Makes the datagrams that endpoint streams send to port addresses frames
+// the ports receive.
+void SendEndpointDatagramsToPorts(ServerState& state);
 
 // The filter fields as the server reports them.
 std::string FilterAddressOf(const MobileFilter& filter);

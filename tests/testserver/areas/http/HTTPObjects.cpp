@@ -47,6 +47,26 @@ long long HTTPTransferTime(long long bytes, long long rate) {
 
 }  // namespace
 
+std::shared_ptr<HTTPServer> HTTPServerAt(const ServerState& state, const std::string& address) {
+    for (const auto& server : state.objects.all<HTTPServer>()) {
+        if (PortHoldsAddress(state, server->owner(), address)) return server;
+    }
+    return nullptr;
+}
+
+void HTTPClient::follow(HTTPStatusCode status, long long connectedAt, long long transferEnd) {
+    switch (status) {
+        case HTTPStatusCode::Configuration: phase_ = Phase::Idle; break;
+        case HTTPStatusCode::Scheduled: phase_ = Phase::Scheduled; break;
+        case HTTPStatusCode::Running: phase_ = Phase::Running; break;
+        case HTTPStatusCode::Finished: phase_ = Phase::Finished; break;
+        case HTTPStatusCode::Stopped: phase_ = Phase::Stopped; break;
+        case HTTPStatusCode::Error: phase_ = Phase::Failed; break;
+    }
+    connectedAt_ = connectedAt;
+    runEnd_ = transferEnd;
+}
+
 void HTTPClient::start() {
     Schedulable::start();
     begin(ServerState::Now());
@@ -94,8 +114,7 @@ void HTTPClient::connect() {
     const long long connectAt = beginAt_ + initialTimeToWait;
     if (remoteAddress.empty()) return fail("IncompleteConfig", "remote address not set");
     if (remotePort == kHTTPListenPort) {
-        for (const auto& server : state_.objects.all<HTTPServer>()) {
-            if (!PortHoldsAddress(state_, server->owner(), remoteAddress)) continue;
+        if (const auto server = HTTPServerAt(state_, remoteAddress)) {
             serverId_ = server->id().toString();
             phase_ = Phase::Running;
             connectedAt_ = connectAt;

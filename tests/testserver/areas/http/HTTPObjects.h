@@ -57,6 +57,10 @@ public:
     void begin(long long at);
     // Ends a waiting or running request as stopped.
     void halt(long long now);
+    // Takes on the session of a client elsewhere that a server here serves
+    // (an endpoint's): its status, when it connected (0: never) and when its
+    // transfer ends or ended.
+    void follow(HTTPStatusCode status, long long connectedAt, long long transferEnd);
 
     // The status at `now`, the request connected or refused once its wait
     // is over.
@@ -97,6 +101,9 @@ public:
     static constexpr const char* kKind = "HTTPServer";
     const char* kind() const override { return kKind; }
 };
+
+// The HTTP server that listens at `address` port 80; nullptr for none.
+std::shared_ptr<HTTPServer> HTTPServerAt(const ServerState& state, const std::string& address);
 
 // A page-request schedule: once started and its wait is over, it begins
 // its client's request.

@@ -123,15 +123,15 @@ void SequenceCheckStream(const std::vector<SentFrame>& sent, std::vector<Sequenc
 // Every frame the checker received up to `now`.
 std::vector<SequenceArrival> SequenceArrivalsOf(const SequenceChecker& checker, const ServerState& state,
                                                 long long now) {
-    std::map<const Stream*, std::vector<SentFrame>> byStream;
-    std::vector<const Stream*> streams;
+    std::map<const Object*, std::vector<SentFrame>> byStream;
+    std::vector<const Object*> streams;
     ForEachSentFrame(state, checker.clearedAt, now, [&](const SentFrame& frame) {
-        auto& list = byStream[frame.stream];
-        if (list.empty()) streams.push_back(frame.stream);
+        auto& list = byStream[frame.sender];
+        if (list.empty()) streams.push_back(frame.sender);
         list.push_back(frame);
     });
     std::vector<SequenceArrival> arrivals;
-    for (const Stream* stream : streams) SequenceCheckStream(byStream[stream], arrivals);
+    for (const Object* stream : streams) SequenceCheckStream(byStream[stream], arrivals);
     return arrivals;
 }
 

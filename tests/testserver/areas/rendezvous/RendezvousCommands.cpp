@@ -116,7 +116,7 @@ RecursiveAttribute GetUsers(Request& request) {
 RecursiveAttribute GetType(Request& request) {
     request.args.expectCount(0);
     const IdentitySpec& identity = request.state.identity;
-    const std::vector<std::string> offered = request.server.commandNames();
+    const std::vector<std::string> offered = request.server.commandNames(request.connection.role);
     if (std::find(offered.begin(), offered.end(), "RLDaemon.GetSeries") != offered.end()) {
         return wire::Text(identity.type);
     }

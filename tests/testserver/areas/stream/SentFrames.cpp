@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "areas/stream/StreamObjects.h"
@@ -10,8 +11,19 @@
 namespace kestrix {
 namespace testserver {
 
-void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs,
-                      const std::function<void(const SentFrame&)>& visit) {
+namespace {
+
+struct SentFrameSources {
+    std::vector<SentFrameSource> sources;
+};
+
+}  // namespace
+
+void AddSentFrameSource(ServerState& state, SentFrameSource source) {
+    state.areas.get<SentFrameSources>().sources.push_back(std::move(source));
+}
+
+void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs, const SentFrameVisit& visit) {
     for (const std::shared_ptr<Stream>& stream : state.objects.all<Stream>()) {
         if (stream->frames.empty()) continue;
         std::vector<std::shared_ptr<Frame>> frames;
@@ -27,8 +39,11 @@ void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs
             const long long at = stream->frameTime(k);
             if (at >= toNs) break;
             const Frame* frame = frames[static_cast<std::size_t>(k % static_cast<long long>(frames.size()))].get();
-            if (frame) visit(SentFrame{stream.get(), stream->owner(), frame, k, at});
+            if (frame) visit(SentFrame{stream.get(), stream->owner(), frame, k, at, stream.get()});
         }
+    }
+    if (const SentFrameSources* added = state.areas.find<SentFrameSources>()) {
+        for (const SentFrameSource& source : added->sources) source(fromNs, toNs, visit);
     }
 }
 

@@ -1,6 +1,7 @@
 // HTTP session information commands. A session information is made for an
 // HTTP client, or for an HTTP server and the client id of a client whose
-// last request it took (SessionUnavailable otherwise); it reads the
+// last request it took (SessionUnavailable otherwise), a port's or one a
+// finder knows (an endpoint's, AddForeignHTTPClientFinder); it reads the
 // client's request type (1 size, 2 duration), value, method and status.
 //
 // Session counters, worked out when read, from the client's last request
@@ -43,11 +44,15 @@ namespace {
 using Orvanta::RPC::RecursiveAttribute;
 using Orvanta::RPC::RemoteId;
 
+struct ForeignHTTPClientFinders {
+    std::vector<ForeignHTTPClientFinder> finders;
+};
+
 // The record named by the first argument, its client's status settled.
 std::shared_ptr<HTTPSessionRecord> SettledSession(Request& request, std::size_t count, long long now) {
     SettleHTTPSchedules(request.state);
     auto record = Target<HTTPSessionRecord>(request, count);
-    record->client->status(now);
+    record->settle(now);
     return record;
 }
 
@@ -62,10 +67,19 @@ RecursiveAttribute CreateClientInfo(Request& request) {
 RecursiveAttribute CreateServerInfoForClient(Request& request) {
     request.args.expectCount(2);
     const RemoteId server = request.args.remoteId(0);
-    request.state.objects.get<HTTPServer>(server);
+    const auto httpServer = request.state.objects.get<HTTPServer>(server);
     const std::string clientId = request.args.text(1);
     SettleHTTPSchedules(request.state);
     const long long now = ServerState::Now();
+    for (const auto& find : request.state.areas.get<ForeignHTTPClientFinders>().finders) {
+        std::optional<ForeignHTTPClient> foreign = find(clientId, *httpServer);
+        if (!foreign) continue;
+        auto record = std::make_shared<HTTPSessionRecord>(foreign->client, true);
+        record->follow = std::move(foreign->follow);
+        record->settle(now);
+        record->window.start(now);
+        return wire::Id(request.state.objects.add(record, foreign->owner));
+    }
     for (const auto& client : request.state.objects.all<HTTPClient>()) {
         if (client->id().toString() != clientId) continue;
         client->status(now);
@@ -121,7 +135,7 @@ RecursiveAttribute Snapshot(Request& request) {
 RecursiveAttribute SessionHistory(const std::shared_ptr<HTTPSessionRecord>& record, ServerState& state,
                                   const SampleTimeline& timeline) {
     SettleHTTPSchedules(state);
-    record->client->status(timeline.now);
+    record->settle(timeline.now);
     if (record->firstSnapshot == 0) record->firstSnapshot = timeline.now;
     return HistoryReply<2>(timeline, [&](long long start, long long end) {
         const HTTPSessionCounts total = HTTPSessionCountsAt(*record, end);
@@ -148,7 +162,7 @@ RecursiveAttribute Snapshots(Request& request) {
     const long long now = ServerState::Now();
     std::vector<RecursiveAttribute> records;
     for (const auto& record : request.state.objects.getEach<HTTPSessionRecord>(request.args.remoteIdList(0))) {
-        record->client->status(now);
+        record->settle(now);
         records.push_back(SessionRecord(*record, now));
     }
     return wire::List(std::move(records));
@@ -173,6 +187,10 @@ const CommandEntry kHTTPResultCommands[] = {
 };
 
 }  // namespace
+
+void AddForeignHTTPClientFinder(ServerState& state, ForeignHTTPClientFinder finder) {
+    state.areas.get<ForeignHTTPClientFinders>().finders.push_back(std::move(finder));
+}
 
 KESTRIX_TESTSERVER_AREA(http_results) { server.registerCommands(kHTTPResultCommands); }
 

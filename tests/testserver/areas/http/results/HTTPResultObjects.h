@@ -2,7 +2,10 @@
 // told in HTTPResultCommands.cpp. Loop thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "areas/http/HTTPObjects.h"
@@ -27,7 +30,29 @@ public:
     bool serverSide;
     long long firstSnapshot = 0;
     SamplingWindow window;
+    // For a client elsewhere: brings `client` up to a time.
+    std::function<void(HTTPClient&, long long now)> follow;
+
+    // The client's status settled at `now`.
+    void settle(long long now) {
+        if (follow) follow(*client, now);
+        client->status(now);
+    }
 };
+
+// A client that is no port's but that an HTTP server here serves (an
+// endpoint's): its session as an HTTPClient that `follow` brings up to a
+// time, and the object a record of it belongs to.
+struct ForeignHTTPClient {
+    std::shared_ptr<HTTPClient> client;
+    Orvanta::RPC::RemoteId owner;
+    std::function<void(HTTPClient&, long long now)> follow;
+};
+// Finds the client of a client id that `server` served; nothing when the
+// id is none of the finder's.
+using ForeignHTTPClientFinder =
+    std::function<std::optional<ForeignHTTPClient>(const std::string& clientId, const HTTPServer& server)>;
+void AddForeignHTTPClientFinder(ServerState& state, ForeignHTTPClientFinder finder);
 
 }  // namespace testserver
 }  // namespace kestrix
