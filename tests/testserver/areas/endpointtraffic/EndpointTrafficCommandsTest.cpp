@@ -1,14 +1,21 @@
 // The endpoint traffic commands of the simulated rendezvous server on the
 // wire: what each refuses with which server error, the defaults it reports
-// for settings never made, and an HTTP client's status through a run.
+// for settings never made, an HTTP client's status through a run, and the
+// frame that a datagram to a port address becomes.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "areas/l3/L3Objects.h"
 #include "areas/rendezvous/RendezvousTestSupport.h"
+#include "areas/stream/SentFrames.h"
+#include "areas/stream/StreamObjects.h"
 
 namespace kestrix {
 namespace testserver {
@@ -106,6 +113,53 @@ TEST_F(EndpointTrafficCommands, AnHttpRequestRunsWithItsEndpointsScenario) {
     EXPECT_EQ(status, Ok(R"({"INT32": [140]})"));
     // Without a remote address the request fails as it begins.
     EXPECT_EQ(outcome("HTTP.Client.GetRequestStatus", {failing}), Ok(R"({"INT32": [160]})"));
+}
+
+TEST_F(EndpointTrafficCommands, ADatagramToAPortAddressReachesThePortsAsAWholeFrame) {
+    server().onLoop([this] {
+        auto stack = std::make_shared<IPv4Stack>();
+        stack->address = 0x0a00000a;  // 10.0.0.10
+        server().server().state().objects.add(stack);
+    });
+    const RecursiveAttribute stream = make("Stream.Create");
+    ok("Frame.Create", {stream});
+    ok("Stream.SetRemoteAddress", {stream, S({"10.0.0.10"})});
+    ok("Stream.SetLocalPort", {stream, I32({4000})});
+    ok("Stream.SetRemotePort", {stream, I32({6000})});
+    ok("Stream.SetTypeOfService", {stream, I32({0x20})});
+    ok("Stream.SetNumberOfFrames", {stream, I64({1})});
+    ok("MobileDevice.Lock", {endpoint_, I32({1})});
+    ok("MobileDevice.Prepare", {endpoint_});
+    ok("MobileDevice.Start", {endpoint_});
+    // Each frame the ports received: its bytes in hex.
+    const auto received = [this] {
+        return server().onLoop([this] {
+            std::vector<std::string> frames;
+            ForEachSentFrame(server().server().state(), 0, std::numeric_limits<long long>::max() - 1,
+                             [&](const SentFrame& sent) {
+                                 std::string hex;
+                                 char digits[3];
+                                 for (unsigned char byte : sent.frame->bytes) {
+                                     std::snprintf(digits, sizeof digits, "%02x", byte);
+                                     hex += digits;
+                                 }
+                                 frames.push_back(hex);
+                             });
+            return frames;
+        });
+    };
+    std::vector<std::string> frames = received();
+    for (int i = 0; i < 250 && frames.empty(); ++i) {  // bounded wait for the run
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frames = received();
+    }
+    // Ethernet, IPv4 (type of service 0x20, 88 bytes, TTL 64, UDP, checksum
+    // 0x65a3, 10.200.0.1 to 10.0.0.10), UDP (4000 to 6000, 68 bytes), then
+    // the 60 bytes of the default payload.
+    EXPECT_EQ(frames, std::vector<std::string>{"0200" "0a00000a" "0200" "0ac80001" "0800"
+                                               "4520" "0058" "0000" "0000" "4011" "65a3" "0ac80001" "0a00000a"
+                                               "0fa0" "1770" "0044" "0000" +
+                                               std::string(120, '0')});
 }
 
 }  // namespace
