@@ -90,7 +90,6 @@ public:
         const Role role;
         std::map<std::string, Handler> commands;
         ExampleBook examples;
-        std::shared_ptr<MessageServer> server;
     };
 
     Impl(TestServer& owner, Options opts)
@@ -105,8 +104,8 @@ public:
 
     ~Impl() {
         // Pending operations may still hold the listeners; close them now.
-        for (Listener& listener : listeners) {
-            if (listener.server) listener.server->close();
+        for (const auto& server : servers) {
+            if (server) server->close();
         }
     }
 
@@ -150,6 +149,9 @@ public:
     // Destroyed before the members above; its pending handlers hold the
     // sessions and reply timers.
     asio::io_context io;
+    // The listening sockets of listeners[0] and [1] (null: not listening),
+    // closed before the context goes.
+    std::shared_ptr<MessageServer> servers[2];
 };
 
 void TestServer::Impl::handleRequest(AbstractMessageSession& session, const std::string& body,
@@ -288,7 +290,8 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
     const auto address = asio::ip::make_address(impl_->options.host);
     for (Impl::Listener* listener : open) {
         const unsigned short port = listener == open.front() ? impl_->options.port : impl_->options.trafficPort;
-        listener->server = std::make_shared<MessageServer>(impl_->io, asio::ip::tcp::endpoint(address, port), *listener);
+        impl_->servers[Side(listener->role)] =
+            std::make_shared<MessageServer>(impl_->io, asio::ip::tcp::endpoint(address, port), *listener);
     }
 }
 
@@ -296,23 +299,23 @@ TestServer::~TestServer() = default;
 
 const std::string& TestServer::host() const { return impl_->options.host; }
 
-unsigned short TestServer::port() const { return impl_->registering->server->port(); }
+unsigned short TestServer::port() const { return impl_->servers[Side(impl_->registering->role)]->port(); }
 
 unsigned short TestServer::trafficPort() const {
-    const auto& server = impl_->listeners[0].server;
+    const auto& server = impl_->servers[0];
     return server ? server->port() : 0;
 }
 
 void TestServer::run() {
     if (impl_->started.exchange(true)) throw std::logic_error("TestServer::run: the server has run already");
-    for (Impl::Listener& listener : impl_->listeners) {
-        if (listener.server) listener.server->start_accept();
+    for (const auto& server : impl_->servers) {
+        if (server) server->start_accept();
     }
     impl_->io.run();
     // Stopped: end every connection and run its cleanup.
     for (auto& entry : impl_->connections) Impl::close(*entry.first);
-    for (Impl::Listener& listener : impl_->listeners) {
-        if (listener.server) listener.server->close();
+    for (const auto& server : impl_->servers) {
+        if (server) server->close();
     }
     auto connections = std::move(impl_->connections);
     impl_->connections.clear();
