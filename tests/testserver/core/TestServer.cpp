@@ -66,10 +66,10 @@ RecursiveAttribute NotSimulated(Request& request) {
     Raise<Communication::TechnicalError>(request.command + " is not simulated");
 }
 
-}  // namespace
-
-// What a listener's sessions are told: its role's commands.
+// The place of a listener's role among the listeners: traffic, rendezvous.
 int Side(Role role) { return role == Role::Rendezvous ? 1 : 0; }
+
+}  // namespace
 
 class TestServer::Impl {
 public:
