@@ -225,9 +225,13 @@ def held_rows(kind):
             if row.startswith(kind + ".") and any(command in HELD for command in commands)]
 
 
+# The child takes Python's own Ctrl-C handler even when the tests run with
+# SIGINT ignored (started in the background by a shell without job control).
 CHILD = """
     import os
+    import signal
     import sys
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     sys.path.insert(0, {here!r})
     import test_result_row_waits as rows
     from kestrixll import kestrix

@@ -21,9 +21,13 @@ def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
     silent = testserver_factory(scenario={"silent_after": SET_UP_REQUESTS})
     mute = testserver_factory(scenario={"silent_after": 0})
     other = testserver_factory()
+    # Python's own Ctrl-C handler, even when the tests run with SIGINT
+    # ignored (started in the background by a shell without job control).
     code = f"""
+        import signal
         import traceback
         from kestrixll import kestrix
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         root = kestrix.KX()
         silent = root.ServerAdd("{silent.host}", {silent.port})
         other = root.ServerAdd("{other.host}", {other.port})
