@@ -9,8 +9,8 @@
 // Prints "listening on ADDR:PORT" once the socket is open (with --both
 // "listening on ADDR:PORT, traffic on ADDR:PORT"), serves until
 // SIGTERM or SIGINT and exits 0. With --list-commands it prints the
-// commands it would offer instead, one a line in the order it lists them,
-// and exits 0. Exit 2 for a bad command line, 1 when the server cannot
+// commands it would offer instead (with --both, the rendezvous listener's),
+// one a line in the order it lists them, and exits 0. Exit 2 for a bad command line, 1 when the server cannot
 // start.
 #include <pthread.h>
 #include <signal.h>
