@@ -56,16 +56,6 @@ Reply CreateOnEndpoint(Request& request) {
 
 // ---- counter maps ------------------------------------------------------------------
 
-template <class Id>
-void AppendTally(const FrameTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
-    ids.insert(ids.end(), {static_cast<int>(Id::PacketCount), static_cast<int>(Id::ByteCount)});
-    values.insert(values.end(), {tally.packets, tally.bytes});
-    if (tally.packets == 0) return;
-    ids.insert(ids.end(), {static_cast<int>(Id::TimestampFirst), static_cast<int>(Id::TimestampLast),
-                           static_cast<int>(Id::FramesizeMinimum), static_cast<int>(Id::FramesizeMaximum)});
-    values.insert(values.end(), {tally.first, tally.last, tally.smallest, tally.largest});
-}
-
 // Latencies of the datagrams a receiver took: count, extremes, mean and
 // the mean difference between neighbours (jitter).
 struct LatencyTally {
@@ -91,7 +81,7 @@ struct LatencyTally {
 
 template <class Id>
 void AppendLatency(const LatencyTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
-    AppendTally<Id>(tally.frames, ids, values);
+    AppendTallyCounters<Id>(tally.frames, ids, values);
     if (tally.count == 0) return;
     ids.insert(ids.end(), {static_cast<int>(Id::MinimumLatency), static_cast<int>(Id::AverageLatency),
                            static_cast<int>(Id::MaximumLatency), static_cast<int>(Id::Jitter)});
@@ -103,7 +93,7 @@ template <class Id>
 RecursiveAttribute PlainMap(const FrameTally& tally, long long stamp, long long interval) {
     std::vector<int> ids{static_cast<int>(Id::Timestamp), static_cast<int>(Id::IntervalDuration)};
     std::vector<long long> values{stamp, interval};
-    AppendTally<Id>(tally, ids, values);
+    AppendTallyCounters<Id>(tally, ids, values);
     return CounterMap(ids, values);
 }
 

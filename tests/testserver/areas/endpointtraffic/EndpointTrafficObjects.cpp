@@ -9,7 +9,6 @@
 #include "areas/l3/L3Objects.h"
 #include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
-#include "communication/IPv4Address.h"
 
 namespace kestrix {
 namespace testserver {
@@ -34,12 +33,7 @@ long long SaturatingAdd(long long a, long long b) {
 }
 
 // The IPv4 address of `text` as a number; 0 for none.
-std::uint32_t IPv4Number(const std::string& text) {
-    Orvanta::IPv4Address address;
-    if (!address.assign(text)) return 0;
-    const auto& b = address.bytes();
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-}
+std::uint32_t IPv4Number(const std::string& text) { return ReadIPv4Number(text).value_or(0); }
 
 void PutBigEndian(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) {

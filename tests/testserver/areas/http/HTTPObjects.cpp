@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "areas/l3/L3Objects.h"
-#include "communication/IPv4Address.h"
 #include "communication/IPv6Address.h"
 
 namespace kestrix {
@@ -15,13 +14,9 @@ constexpr int kHTTPListenPort = 80;
 
 // Whether the port `port` holds the address `text` on one of its stacks.
 bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& port, const std::string& text) {
-    Orvanta::IPv4Address v4;
-    if (v4.assign(text)) {
-        const auto& b = v4.bytes();
-        const std::uint32_t address =
-            (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    if (const std::optional<std::uint32_t> address = ReadIPv4Number(text)) {
         for (const auto& stack : state.objects.all<IPv4Stack>()) {
-            if (stack->owner() == port && address != 0 && stack->address == address) return true;
+            if (stack->owner() == port && *address != 0 && stack->address == *address) return true;
         }
         return false;
     }

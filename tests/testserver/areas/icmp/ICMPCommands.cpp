@@ -29,7 +29,6 @@
 
 #include "areas/l3/L3Objects.h"
 #include "areas/port/PortObjects.h"
-#include "communication/IPv4Address.h"
 #include "communication/IPv6Address.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
@@ -55,12 +54,7 @@ struct EchoV4 {
     static constexpr int kHeaderBytes = 42;
     static constexpr int kDefaultHops = 255;
 
-    static std::optional<Address> read(const std::string& text) {
-        Orvanta::IPv4Address address;
-        if (!address.assign(text)) return std::nullopt;
-        const auto& b = address.bytes();
-        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-    }
+    static std::optional<Address> read(const std::string& text) { return ReadIPv4Number(text); }
     static bool holds(const Stack& stack, const Address& address) { return address != 0 && stack.address == address; }
 };
 

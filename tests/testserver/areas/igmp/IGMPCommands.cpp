@@ -41,7 +41,6 @@
 #include "areas/igmp/IGMPObjects.h"
 #include "areas/l3/L3Objects.h"
 #include "areas/schedule/ScheduleObjects.h"
-#include "communication/IPv4Address.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
@@ -57,10 +56,9 @@ using Orvanta::RPC::RemoteId;
 namespace IGMPErrors = Orvanta::Communication;
 
 std::uint32_t RequireIGMPAddress(const std::string& text) {
-    Orvanta::IPv4Address address;
-    if (!address.assign(text)) Raise<IGMPErrors::BadIPAddress>(text);
-    const auto& b = address.bytes();
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    const std::optional<std::uint32_t> address = ReadIPv4Number(text);
+    if (!address) Raise<IGMPErrors::BadIPAddress>(text);
+    return *address;
 }
 
 std::vector<std::uint32_t> RequireIGMPSources(const RecursiveAttribute& list) {

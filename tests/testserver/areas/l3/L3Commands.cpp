@@ -33,6 +33,13 @@
 namespace kestrix {
 namespace testserver {
 
+std::optional<std::uint32_t> ReadIPv4Number(const std::string& text) {
+    Orvanta::IPv4Address address;
+    if (!address.assign(text)) return std::nullopt;
+    const auto& b = address.bytes();
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
 namespace {
 
 using Orvanta::RPC::RecursiveAttribute;
@@ -46,10 +53,7 @@ constexpr std::size_t kLongestAddressText = 64;
 
 std::optional<std::uint32_t> ReadIPv4(const std::string& text) {
     if (text.size() > kLongestAddressText) return std::nullopt;
-    Orvanta::IPv4Address address;
-    if (!address.assign(text)) return std::nullopt;
-    const auto& b = address.bytes();
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    return ReadIPv4Number(text);
 }
 
 std::string IPv4Text(std::uint32_t value) {

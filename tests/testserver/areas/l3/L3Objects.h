@@ -16,6 +16,10 @@
 namespace kestrix {
 namespace testserver {
 
+// The IPv4 address of `text` as a number, first byte highest; nothing for
+// a text that is no IPv4 address.
+std::optional<std::uint32_t> ReadIPv4Number(const std::string& text);
+
 class IPv4Stack : public Object {
 public:
     static constexpr const char* kKind = "IPv4";

@@ -47,7 +47,6 @@
 
 #include "areas/l3/L3Objects.h"
 #include "areas/port/PortObjects.h"
-#include "communication/IPv4Address.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
 #include "core/ObjectCommands.h"
@@ -188,13 +187,6 @@ public:
 
 enum RtpSdesItem { kCName, kName, kEmail, kPhone, kLoc, kTool, kNote };
 
-std::optional<std::uint32_t> RtpReadAddress(const std::string& text) {
-    Orvanta::IPv4Address address;
-    if (!address.assign(text)) return std::nullopt;
-    const auto& b = address.bytes();
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-}
-
 std::uint32_t RtpAddressOf(const ServerState& state, const RemoteId& port) {
     for (const auto& stack : state.objects.all<IPv4Stack>()) {
         if (stack->owner() == port) return stack->address;
@@ -329,7 +321,7 @@ template <class T>
 RecursiveAttribute SetDestinationAddress(Request& request) {
     auto session = Target<T>(request, 2);
     const std::string text = request.args.text(1);
-    const auto address = RtpReadAddress(text);
+    const auto address = ReadIPv4Number(text);
     if (!address) Raise<RtpErrors::BadIPAddress>(text);
     session->remoteAddress = address;
     return wire::List();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace kestrix {
 namespace testserver {
@@ -37,6 +38,19 @@ struct FrameTally {
         largest = std::max(largest, other.largest);
     }
 };
+
+// Appends a tally's counters to a counter map of the id enumeration Id:
+// packets and bytes, and with any packet the first and last time stamps
+// and the smallest and largest frame size.
+template <class Id>
+void AppendTallyCounters(const FrameTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
+    ids.insert(ids.end(), {static_cast<int>(Id::PacketCount), static_cast<int>(Id::ByteCount)});
+    values.insert(values.end(), {tally.packets, tally.bytes});
+    if (tally.packets == 0) return;
+    ids.insert(ids.end(), {static_cast<int>(Id::TimestampFirst), static_cast<int>(Id::TimestampLast),
+                           static_cast<int>(Id::FramesizeMinimum), static_cast<int>(Id::FramesizeMaximum)});
+    values.insert(values.end(), {tally.first, tally.last, tally.smallest, tally.largest});
+}
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -67,16 +67,6 @@ void ForEachCountedFrame(const ServerState& state, const TriggerCounting& counti
     });
 }
 
-template <class Id>
-void AppendTallyCounters(const FrameTally& tally, std::vector<int>& ids, std::vector<long long>& values) {
-    ids.insert(ids.end(), {static_cast<int>(Id::PacketCount), static_cast<int>(Id::ByteCount)});
-    values.insert(values.end(), {tally.packets, tally.bytes});
-    if (tally.packets == 0) return;
-    ids.insert(ids.end(), {static_cast<int>(Id::TimestampFirst), static_cast<int>(Id::TimestampLast),
-                           static_cast<int>(Id::FramesizeMinimum), static_cast<int>(Id::FramesizeMaximum)});
-    values.insert(values.end(), {tally.first, tally.last, tally.smallest, tally.largest});
-}
-
 RecursiveAttribute TrigBasicMap(const FrameTally& tally, long long stamp, long long interval) {
     std::vector<int> ids{static_cast<int>(TrigCounter::Timestamp), static_cast<int>(TrigCounter::IntervalDuration)};
     std::vector<long long> values{stamp, interval};

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "areas/l3/L3Objects.h"
-#include "communication/IPv4Address.h"
 #include "communication/IPv6Address.h"
 #include "core/Errors.h"
 
@@ -40,11 +39,8 @@ long long MultiTimeFor(long long bytes, long long rate) {
 
 // Whether the port `port` holds the address `text` on one of its stacks.
 bool MultiPortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& port, const std::string& text) {
-    Orvanta::IPv4Address v4;
-    if (v4.assign(text)) {
-        const auto& b = v4.bytes();
-        const std::uint32_t address =
-            (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    if (const std::optional<std::uint32_t> v4 = ReadIPv4Number(text)) {
+        const std::uint32_t address = *v4;
         const auto stacks = state.objects.all<IPv4Stack>();
         return address != 0 && std::any_of(stacks.begin(), stacks.end(), [&](const auto& stack) {
                    return stack->owner() == port && stack->address == address;
