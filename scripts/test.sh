@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the include directions (scripts/check-includes.py), then sets up,
+# Checks the include directions (scripts/check-includes.py), sets up, checks
+# that every header compiles on its own (scripts/check-headers.py), then
 # builds and runs every test: an optimized build of the library,
 # the module and the simulated server, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build (clang) of everything with all C++ test
@@ -88,31 +89,14 @@ begin "install dependencies"
 bash scripts/install-deps.sh
 end
 
-# One ctest entry per test program (KESTRIX_TEST_DISCOVERY off): no test
-# program runs at build time, and one process runs all cases of a program.
-# Line tables only (-g1) instead of full debug information: sanitizer
-# reports keep their file and line, and compiling takes about a third less.
-# Unity builds (sources compiled in batches, one batch per area in the
-# library, the module and the simulated server) parse the shared headers
-# once per batch: a third less compile time again; file-local names must
-# therefore be unique within each area and test program.
-common=(-DKESTRIX_TEST_DISCOVERY=OFF -DCMAKE_UNITY_BUILD=ON
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-  "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
-# lld links the sixty-odd test programs in half the time of the default
-# linker (GCC and clang both take it).
-if command -v ld.lld >/dev/null 2>&1; then
-  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
-fi
+begin "check that every header compiles on its own"
+python3 scripts/check-headers.py -j "$JOBS"
+end
 
-# The C++ test programs run under the sanitizers below, nearly all of them
-# also optimized (the ThreadSanitizer build): the optimized build serves
-# the Python tests, the examples and the benchmarks.
-# No debug information there (a quarter of its compile time): the sanitizer
-# builds carry the line tables that reports need.
-configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_TEST_PROGRAMS=OFF "${common[@]}" \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG"
+source scripts/build-config.sh
+common=("${KESTRIX_COMMON_CONFIG[@]}")
+
+configure build/release "${KESTRIX_RELEASE_CONFIG[@]}"
 build build/release
 
 # Built by clang: at -O0 it compiles these sources in half the time GCC

@@ -24,6 +24,7 @@
 #include "api/port/KestrixPort.h"
 #include "api/results/RefreshableResult.h"
 #include "api/server/Kestrix.h"
+#include "api/server/KestrixServer.h"
 #include "rpc/RemoteId.h"
 #include "tests/testserver/core/TestServerFixture.h"
 #include "tests/testserver/core/Wire.h"

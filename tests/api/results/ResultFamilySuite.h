@@ -28,6 +28,7 @@
 #include "api/core/Exception.h"
 #include "api/core/Proxy.h"
 #include "api/port/KestrixPort.h"
+#include "api/results/ResultHistory.h"
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "support/ObjectModelSupport.h"
