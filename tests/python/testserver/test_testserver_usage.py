@@ -10,6 +10,7 @@ import socket
 import struct
 import subprocess
 import sys
+import zlib
 
 import pytest
 
@@ -133,8 +134,9 @@ def read_replies(sock, count):
     """(reply id, code) of the next `count` replies, in the order they arrive."""
     replies = []
     for _ in range(count):
-        _, _, _, reply_id, length = struct.unpack(">BBHII", recv_exact(sock, 12))
-        _, (code, _) = decode(recv_exact(sock, length - 12))
+        _, flags, _, reply_id, length = struct.unpack(">BBHII", recv_exact(sock, 12))
+        body = recv_exact(sock, length - 12)
+        _, (code, _) = decode(zlib.decompress(body) if flags else body)  # the command list travels compressed
         replies.append((reply_id, code[1][0]))
     return replies
 
@@ -210,7 +212,7 @@ def test_documented_command_lines_run_as_the_document_says(words, tmp_path):
 
 
 def test_the_documented_script_prints_what_the_document_shows(tmp_path):
-    script = named_block("python", "its `Port.Create` the server answers half a second late:")
+    script = named_block("python", "`Port.Create` the server answers half a second late:")
     (tmp_path / "delayed.json").write_text(named_block("json", "`delayed.json`:"))
     (tmp_path / "script.py").write_text(script)
     env = {"PYTHONPATH": str(build_dir() / "python"), "KESTRIX_TESTSERVER": str(server_executable()),
