@@ -1,6 +1,6 @@
-"""What the examples share: the command line, the simulated traffic server
-they start when no host is given, and the messages for servers they cannot
-use."""
+"""What the examples share: the command line, the simulated server they
+start when no host is given (a traffic server, or both roles over one
+world), and the messages for servers they cannot use."""
 
 import argparse
 import os
@@ -11,27 +11,34 @@ from pathlib import Path
 
 STOP_TIMEOUT_S = 10
 DEFAULT_PORT = 9002
+DEFAULT_RENDEZVOUS_PORT = 9101
 CONNECT_TIMEOUT_NS = 5_000_000_000
 
 
-def simulated_server():
-    """Starts kestrix-testserver; returns (process, host, port)."""
+def simulated_server(both=False):
+    """Starts kestrix-testserver; returns (process, host, port), and with
+    `both` (both roles over one world) (process, host, rendezvous port,
+    traffic port)."""
     import _kestrix
 
     build = Path(_kestrix.__file__).resolve().parent.parent
     exe = os.environ.get("KESTRIX_TESTSERVER") or str(build / "bin" / "kestrix-testserver")
     if not os.access(exe, os.X_OK):
         sys.exit(f"no simulated server at {exe}: build the project or give a host")
-    process = subprocess.Popen([exe, "--host", "127.0.0.1", "--port", "0"], stdout=subprocess.PIPE)
+    args = [exe, "--host", "127.0.0.1", "--port", "0"] + (["--both"] if both else [])
+    process = subprocess.Popen(args, stdout=subprocess.PIPE)
     try:
-        line = process.stdout.readline().decode().strip()  # "listening on HOST:PORT"
+        line = process.stdout.readline().decode().strip()  # "listening on HOST:PORT[, traffic on HOST:PORT]"
     except BaseException:
         process.kill()
         raise
     if not line.startswith("listening on "):
         process.kill()
         sys.exit(f"the simulated server did not start: {line!r}")
-    host, _, port = line[len("listening on "):].rpartition(":")
+    first, _, traffic = line[len("listening on "):].partition(", traffic on ")
+    host, _, port = first.rpartition(":")
+    if both:
+        return process, host, int(port), int(traffic.rpartition(":")[2])
     return process, host, int(port)
 
 
@@ -83,4 +90,44 @@ def run(description, body):
         return fail(f"The connection to the traffic server at {host}:{port} failed: {error}")
     finally:
         root.ServerRemoveAll()
+        stop(process)
+
+
+def run_world(description, body):
+    """As run(), with a rendezvous server beside the traffic server: parses
+    [HOST [RENDEZVOUS_PORT [TRAFFIC_PORT]]] (without a host, one simulated
+    server in both roles over one world), connects to both and calls
+    body(root, rallex, server)."""
+    from kestrixll import kestrix
+
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("host", nargs="?", help="rendezvous and traffic server (default: a simulated server in both "
+                        "roles started here)")
+    parser.add_argument("rendezvous_port", nargs="?", type=int, default=DEFAULT_RENDEZVOUS_PORT,
+                        help=f"rendezvous TCP port (default {DEFAULT_RENDEZVOUS_PORT})")
+    parser.add_argument("traffic_port", nargs="?", type=int, default=DEFAULT_PORT,
+                        help=f"traffic TCP port (default {DEFAULT_PORT})")
+    args = parser.parse_args()
+
+    process = None
+    host, rendezvous_port, traffic_port = args.host, args.rendezvous_port, args.traffic_port
+    if host is None:
+        process, host, rendezvous_port, traffic_port = simulated_server(both=True)
+    root = kestrix.KX()
+    where = f"{host}:{rendezvous_port} and {host}:{traffic_port}"
+    try:
+        rallex = root.RallexAdd(host, rendezvous_port, CONNECT_TIMEOUT_NS)
+        body(root, rallex, root.ServerAdd(host, traffic_port, CONNECT_TIMEOUT_NS))
+        return 0
+    except (kestrix.KestrixServerUnreachable, kestrix.RallexUnreachable) as error:
+        return fail(f"{error} (is it running, and is the port right?)")
+    except kestrix.KestrixServerIncompatible as error:
+        return fail(f"The server at {host}:{traffic_port} is too old for this library: {error}")
+    except kestrix.KestrixAPIException as error:
+        return fail(f"Cannot use the servers at {where}: {error}")
+    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
+        return fail(f"The connection to the servers at {where} failed: {error}")
+    finally:
+        root.ServerRemoveAll()
+        root.RallexRemoveAll()
         stop(process)

@@ -2,7 +2,7 @@
 //
 //   kestrix-testserver [--host ADDR] [--port N] [--rendezvous | --both]
 //                      [--traffic-port N] [--scenario FILE] [--journal FILE]
-//                      [--list-commands]
+//                      [--list-commands] [--help]
 //
 // --both serves one world on two listeners, the rendezvous one on --port
 // and the traffic one on --traffic-port.
@@ -10,8 +10,10 @@
 // "listening on ADDR:PORT, traffic on ADDR:PORT"), serves until
 // SIGTERM or SIGINT and exits 0. With --list-commands it prints the
 // commands it would offer instead (with --both, the rendezvous listener's),
-// one a line in the order it lists them, and exits 0. Exit 2 for a bad command line, 1 when the server cannot
-// start.
+// one a line in the order it lists them, and exits 0. --help prints the
+// usage with every option on the standard output and exits 0. Exit 2 for a
+// bad command line, 1 when the server cannot start. tests/testserver/README.md
+// tells the same with examples, and the scenario file's keys.
 #include <pthread.h>
 #include <signal.h>
 
@@ -33,11 +35,40 @@ using kestrix::testserver::Role;
 using kestrix::testserver::Scenario;
 using kestrix::testserver::TestServer;
 
+const char kUsage[] =
+    "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous | --both] [--traffic-port N] "
+    "[--scenario FILE] [--journal FILE] [--list-commands] [--help]\n";
+
+const char kOptions[] =
+    "\n"
+    "The simulated traffic or rendezvous server. Prints \"listening on ADDR:PORT\"\n"
+    "(with --both \"listening on ADDR:PORT, traffic on ADDR:PORT\") once it listens,\n"
+    "serves until SIGTERM or SIGINT and exits 0.\n"
+    "\n"
+    "options:\n"
+    "  --host ADDR       address to listen on (default 127.0.0.1)\n"
+    "  --port N          TCP port to listen on; 0 (default): the system's choice\n"
+    "  --rendezvous      serve the rendezvous role (endpoints) instead of the traffic role\n"
+    "  --both            serve one world on two listeners: the rendezvous role on --port,\n"
+    "                    the traffic role on --traffic-port\n"
+    "  --traffic-port N  with --both, the traffic listener's TCP port (default 0)\n"
+    "  --scenario FILE   shape the server with a scenario file (JSON): fixed or delayed\n"
+    "                    replies, removed commands, inventory, endpoints, ...\n"
+    "  --journal FILE    write every request received to FILE, one JSON object a line\n"
+    "  --list-commands   print the commands the role offers, one a line, and exit 0\n"
+    "  --help            print this help and exit 0\n"
+    "\n"
+    "Exit status: 0 when stopped by a signal, 1 when it cannot start, 2 for a bad\n"
+    "command line. tests/testserver/README.md gives examples and the scenario keys.\n";
+
 [[noreturn]] void Usage(const std::string& problem) {
-    std::cerr << "kestrix-testserver: " << problem << "\n"
-              << "usage: kestrix-testserver [--host ADDR] [--port N] [--rendezvous | --both] [--traffic-port N] "
-                 "[--scenario FILE] [--journal FILE] [--list-commands]\n";
+    std::cerr << "kestrix-testserver: " << problem << "\n" << kUsage;
     std::exit(2);
+}
+
+[[noreturn]] void Help() {
+    std::cout << kUsage << kOptions << std::flush;
+    std::exit(0);
 }
 
 Options ParseCommandLine(int argc, char** argv, bool& listCommands) {
@@ -72,6 +103,8 @@ Options ParseCommandLine(int argc, char** argv, bool& listCommands) {
             options.journalPath = value();
         } else if (arg == "--list-commands") {
             listCommands = true;
+        } else if (arg == "--help") {
+            Help();
         } else {
             Usage("unknown argument " + arg);
         }

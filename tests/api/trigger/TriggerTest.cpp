@@ -241,10 +241,11 @@ TEST_F(TriggerTest, SimulatedFilterSubset) {
     InProcessServer& s = server();
     TriggerBasic* trigger = port(s)->RxTriggerBasicAdd();
     for (const char* accepted : {"", "len == 60", "len = 60", "len != 1", "len < 9 and len > 1", "len <= 0x40",
-                                 "ether[12] >= 8 and ether[13] == 0x00"}) {
+                                 "ether[12] >= 8 and ether[13] == 0x00", "ip", "len == 60 or len == 1",
+                                 "udp and dst port 9000"}) {
         EXPECT_EQ(Raised([&] { trigger->FilterSet(accepted); }), "no exception") << accepted;
     }
-    for (const char* refused : {"len", "len >= ", "len >> 4", "ip", "len == 60 and", "len == 60 or len == 1",
+    for (const char* refused : {"len", "len >= ", "len >> 4", "udp port", "len == 60 and", "port 65536",
                                 "ether[] == 1", "ether[x] == 1", "len == -1", "and len == 60"}) {
         EXPECT_EQ(Raised([&] { trigger->FilterSet(refused); }), std::string("ConfigError: Bad filter: ") + refused);
     }

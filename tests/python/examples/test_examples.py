@@ -1,6 +1,8 @@
 """The example scripts run as scripts, as the README's first command runs them."""
 
 import os
+import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -12,10 +14,10 @@ from conftest import REPO_ROOT, build_dir
 EXAMPLES = REPO_ROOT / "examples"
 
 
-def run(*args, example="quickstart.py"):
+def run(*args, example="quickstart.py", cwd=None):
     env = dict(os.environ, PYTHONPATH=str(build_dir() / "python"))
     return subprocess.run([sys.executable, str(EXAMPLES / example), *args], env=env, capture_output=True, text=True,
-                          timeout=60)
+                          timeout=60, cwd=cwd)
 
 
 def test_against_its_own_simulated_server():
@@ -42,6 +44,9 @@ FIRST_REQUEST = {
     "quickstart.py": lambda server: server.ServiceInfoGet().TypeGet(),
     "port_counters.py": lambda server: server.PortCreate("trunk-1-1"),
     "triggers.py": lambda server: server.PortCreate("trunk-1-1"),
+    "http_request.py": lambda server: server.PortCreate("trunk-1-1"),
+    "capture_pcap.py": lambda server: server.PortCreate("trunk-1-2"),
+    "tunnel.py": lambda server: server.PortCreate("trunk-1-1"),
 }
 
 
@@ -97,3 +102,81 @@ def test_triggers_count_what_the_stream_sent():
     assert sum(frames) == int(counted[1]) and max(frames) - min(frames) <= 1  # the frames take turns
     assert sum(int(b[0]) * int(b[2]) for b in buckets) == int(counted[3])
     assert lines[7:] == ["  below the size range 0, above it 0"]
+
+
+def masked(text, pattern, mask):
+    """The text with every match of the pattern replaced by the mask, and the matches."""
+    found = re.findall(pattern, text)
+    return re.sub(pattern, mask, text), found
+
+
+def test_http_request_and_its_session_results():
+    done = run(example="http_request.py")
+    assert (done.returncode, done.stderr) == (0, "")
+    # The average speeds depend on the request's timing: their form only.
+    text, rates = masked(done.stdout, r"average .*", "average RATE")
+    assert text.splitlines() == [
+        "GET of 100000 bytes at most 1000000 bytes/s: client 10.0.0.20 on trunk-1-2, server 10.0.0.10 on trunk-1-1",
+        "  status  Finished",
+        "  request GET, 100000 bytes asked",
+        "  client  received    180 header + 100000 payload bytes, sent    120 header +      0 payload bytes, average RATE",
+        "  server  received    120 header +      0 payload bytes, sent    180 header + 100000 payload bytes, average RATE",
+    ]
+    assert all(re.fullmatch(r"average \d+\.\d+ (B|KiB|MiB|GiB)/s", rate) for rate in rates), rates
+
+
+def test_capture_saved_as_pcap(tmp_path):
+    done = run(example="capture_pcap.py", cwd=tmp_path)
+    assert (done.returncode, done.stderr) == (0, "")
+    text, offsets = masked(done.stdout, r"\+ *\d+\.\d+ ms", "+T ms")
+    assert text.splitlines() == [
+        'Capture on trunk-1-1 with filter "udp and dst port 9000", 6 datagrams sent from trunk-1-2:',
+        "  +T ms  60 bytes  10.0.0.20:4000 > 10.0.0.10:9000",
+        "  +T ms  60 bytes  10.0.0.20:4000 > 10.0.0.10:9000",
+        "  +T ms  60 bytes  10.0.0.20:4000 > 10.0.0.10:9000",
+        "  3 frames, 180 bytes",
+        "Saved to capture.pcap; read it back with: tcpdump -r capture.pcap -nn",
+    ]
+    times = [float(offset[1:-3]) for offset in offsets]
+    assert times[0] == 0 and times == sorted(times)
+    if shutil.which("tcpdump") is None:
+        pytest.skip("tcpdump is not installed: the PCAP file was not read back")
+    read = subprocess.run(["tcpdump", "-r", str(tmp_path / "capture.pcap"), "-nn", "-t", "-e"], capture_output=True,
+                          text=True, timeout=30)
+    assert read.returncode == 0, read.stderr
+    assert read.stdout.splitlines() == [
+        "02:00:00:00:01:02 > 02:00:00:00:01:01, ethertype IPv4 (0x0800), length 60: "
+        "10.0.0.20.4000 > 10.0.0.10.9000: UDP, length 15"] * 3
+
+
+def test_an_endpoint_stream_counted_by_a_port_trigger():
+    done = run(example="endpoint_trigger.py")
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.splitlines() == [
+        "Endpoint 5d0c7a2e-1f3b-4c8e-9a61-0b2d4e6f8a01 sends UDP datagrams to 10.0.0.10: 4 to port 6000 and 2 to "
+        "port 7000",
+        "Triggers of the port on trunk-1-1:",
+        '  filter "udp and dst port 6000"     4 frames    568 bytes',
+        "  no filter                          6 frames    852 bytes",
+    ]
+
+
+def test_endpoint_example_with_an_unreachable_rendezvous_server_is_one_line():
+    port = closed_port()
+    done = run("127.0.0.1", str(port), str(closed_port()), example="endpoint_trigger.py")
+    assert (done.returncode, done.stdout, done.stderr) == (
+        2, "", f"Failed to connect with the Rallex: 127.0.0.1:{port} (is it running, and is the port right?)\n")
+
+
+def test_a_connection_through_a_tunnel():
+    done = run(example="tunnel.py")
+    assert (done.returncode, done.stderr) == (0, "")
+    text, ports = masked(done.stdout, r"127\.0\.0\.1:\d+", "127.0.0.1:PORT")
+    assert text.splitlines() == [
+        "Tunnel of the port on trunk-1-1: 127.0.0.1:PORT to the service at 127.0.0.1:PORT",
+        "  sent     hello through the tunnel",
+        "  received HELLO THROUGH THE TUNNEL",
+        "  sent     and back again",
+        "  received AND BACK AGAIN",
+    ]
+    assert len(set(ports)) == 2  # the tunnel's own port, not the service's

@@ -74,8 +74,8 @@ def test_filters_are_cached_on_success(site, kind, set_filter, clear, through_ba
     assert receiver.FilterGet() == kx.Rx_FilterGet(receiver.this) == "len >= 100"
     mark = len(ts.journal())
     with pytest.raises(kestrix.ConfigError) as refused:
-        set_("tcp port 80")
-    assert str(refused.value) == "Bad filter: tcp port 80"
+        set_("tcp port 65536")
+    assert str(refused.value) == "Bad filter: tcp port 65536"
     assert [c for c, _ in commands(ts, mark)] == [set_filter]
     assert receiver.FilterGet() == "len >= 100"
 

@@ -40,8 +40,8 @@ TEST_F(CaptureCommands, AStreamOfOnePortIsCapturedOnAnother) {
     ok("Capture.SetFilter", {wire::Id(capture), wire::Text("len == 64 and ether[0] = 0x62")});
     EXPECT_EQ(status(capture).at(100), 0);
     EXPECT_EQ(frames(capture, 0, 1000), std::vector<GotFrame>{});
-    EXPECT_EQ(refusal("Capture.SetFilter", {wire::Id(capture), wire::Text("udp port 53")}),
-              std::make_pair(ErrorTypeNames("BadFilter"), std::string("udp port 53")));
+    EXPECT_EQ(refusal("Capture.SetFilter", {wire::Id(capture), wire::Text("udp port 65536")}),
+              std::make_pair(ErrorTypeNames("BadFilter"), std::string("udp port 65536")));
     ok("Stream.Start", {wire::Id(sent)});
     const long long t1 = firstFrameTime(sent);
     awaitFrames(capture, 10);
@@ -140,7 +140,7 @@ TEST_F(CaptureCommands, ArgumentsARealServerRefuses) {
          "Capture.Add: expected a LIST of 1 arguments, got LIST[2]"},
         {"Capture.Start", {wire::Id(port_)}, "InvalidConfig", "remote id " + p + " is of kind Port, not Capture"},
         {"Capture.GetStatus", {wire::Int64(987654)}, "InvalidConfig", "no object with remote id 987654"},
-        {"Capture.SetFilter", {wire::Id(capture), wire::Text("ip and udp")}, "BadFilter", "ip and udp"},
+        {"Capture.SetFilter", {wire::Id(capture), wire::Text("ip and and udp")}, "BadFilter", "ip and and udp"},
         {"Capture.SetFilter", {wire::Id(capture), wire::Int32(1)}, "TechnicalError",
          "Capture.SetFilter: argument 2: expected STRING[1], got INT32[1]"},
         {"Capture.GetFrames", {wire::Id(capture), wire::Int64(-1), wire::Int64(10)}, "InvalidConfig", "-1"},

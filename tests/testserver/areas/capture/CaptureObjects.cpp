@@ -33,11 +33,11 @@ bool InterfaceHoldsPort(const ServerState& state, const Orvanta::RPC::RemoteId& 
 
 std::vector<TakenFrame> SentFramesMatching(const ServerState& state, long long fromNs, long long toNs,
                                            const std::string& filter) {
-    const std::vector<FilterClause> clauses = ParseFilter(filter);
+    const FrameFilter matching = ParseFilter(filter);
     std::vector<TakenFrame> taken;
     if (toNs <= fromNs) return taken;
     ForEachSentFrame(state, fromNs, toNs, [&](const SentFrame& sent) {
-        if (FilterMatches(clauses, sent.frame->bytes)) taken.push_back(TakenFrame{sent.sentAt, sent.frame->bytes});
+        if (matching.matches(sent.frame->bytes)) taken.push_back(TakenFrame{sent.sentAt, sent.frame->bytes});
     });
     std::stable_sort(taken.begin(), taken.end(),
                      [](const TakenFrame& a, const TakenFrame& b) { return a.at < b.at; });

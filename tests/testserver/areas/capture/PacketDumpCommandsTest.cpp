@@ -157,7 +157,7 @@ TEST_F(PacketDumpCommands, ArgumentsARealServerRefuses) {
          "remote id " + port_.toString() + " is of kind Port, not Interface"},
         {"PacketDump.SetSnapshotLength", {wire::Id(dump), wire::Int32(0)}, "InvalidConfig", "0"},
         {"PacketDump.SetSnapshotLength", {wire::Id(dump), wire::Int32(65536)}, "InvalidConfig", "65536"},
-        {"PacketDump.SetFilter", {wire::Id(dump), wire::Text("tcp")}, "BadFilter", "tcp"},
+        {"PacketDump.SetFilter", {wire::Id(dump), wire::Text("tcp port")}, "BadFilter", "tcp port"},
         {"PacketDump.DownloadPart", {wire::Id(dump), wire::Int64(-1), wire::Int32(10)}, "InvalidConfig", "-1"},
         {"PacketDump.DownloadPart", {wire::Id(dump), wire::Int64(25), wire::Int32(10)}, "InvalidConfig", "25"},
         {"PacketDump.DownloadPart", {wire::Id(dump), wire::Int64(0), wire::Int32(0)}, "InvalidConfig", "0"},

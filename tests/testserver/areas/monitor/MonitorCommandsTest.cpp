@@ -219,7 +219,7 @@ TEST_F(MonitorCommands, ArgumentsARealServerRefuses) {
         {"InterfaceMonitor.Stop", {wire::Int64(987654)}, "InvalidConfig", "no object with remote id 987654"},
         {"InterfaceMonitor.ClearCounters", {m, m}, "TechnicalError",
          "InterfaceMonitor.ClearCounters: expected a LIST of 1 arguments, got LIST[2]"},
-        {"InterfaceMonitor.SetFilter", {m, wire::Text("udp port 53")}, "BadFilter", "udp port 53"},
+        {"InterfaceMonitor.SetFilter", {m, wire::Text("udp port")}, "BadFilter", "udp port"},
         {"InterfaceMonitor.SetRxFilter", {m, wire::Text("len >= 60 and")}, "BadFilter", "len >= 60 and"},
         {"InterfaceMonitor.SetTxFilter", {m, wire::Int32(1)}, "TechnicalError",
          "InterfaceMonitor.SetTxFilter: argument 2: expected STRING[1], got INT32[1]"},

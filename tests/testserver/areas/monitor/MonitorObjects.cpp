@@ -30,12 +30,12 @@ void InterfaceMonitor::takeIn(const ServerState& state, long long now) {
     for (const auto& port : state.objects.all<Port>()) {
         if (port->interface == owner()) ports.insert(port->id());
     }
-    const std::vector<FilterClause> rxClauses = ParseFilter(rxFilter);
-    const std::vector<FilterClause> txClauses = ParseFilter(txFilter);
+    const FrameFilter rxMatching = ParseFilter(rxFilter);
+    const FrameFilter txMatching = ParseFilter(txFilter);
     std::vector<MonitoredFrame> frames;
     ForEachSentFrame(state, takenUpTo_, now, [&](const SentFrame& sent) {
-        const bool rx = rxEnabled && !ports.empty() && FilterMatches(rxClauses, sent.frame->bytes);
-        const bool tx = txEnabled && ports.count(sent.port) != 0 && FilterMatches(txClauses, sent.frame->bytes);
+        const bool rx = rxEnabled && !ports.empty() && rxMatching.matches(sent.frame->bytes);
+        const bool tx = txEnabled && ports.count(sent.port) != 0 && txMatching.matches(sent.frame->bytes);
         if (rx || tx) frames.push_back({sent.sentAt, static_cast<long long>(sent.frame->bytes.size()), rx, tx});
     });
     std::stable_sort(frames.begin(), frames.end(),

@@ -1,28 +1,56 @@
-// Filters of received frames, a small subset of BPF shared by the
-// receivers that read frame bytes (triggers, captures, packet dumps): the
-// empty text matches every frame; otherwise one or more clauses joined by
-// "and", each "len OP N" (the frame's size) or "ether[K] OP N" (the byte at
-// offset K; false past the end), with OP one of == = != < <= > >= and N, K
-// decimal or 0x hex. Any other text is refused with BadFilter (message:
-// the text).
+// Filters of received frames, a subset of the capture filter syntax shared
+// by the receivers that read frame bytes (triggers, captures, packet dumps,
+// interface monitors). The empty text matches every frame. Otherwise:
+//
+//   expr      := unary { ("and" | "&&" | "or" | "||") unary }
+//                 (left to right, "and" and "or" binding alike)
+//   unary     := ("not" | "!") unary | "(" expr ")" | primitive
+//   primitive := "ip" | "ip6" | "arp" | "icmp" | "icmp6"
+//              | ["tcp" | "udp"] [dir] "port" N       (N 0-65535)
+//              | "tcp" | "udp"
+//              | operand relop operand
+//   dir       := "src" | "dst" | "src or dst" | "dst or src"
+//              | "src and dst" | "dst and src"
+//   operand   := "len" | "ether[" K "]" | "ether[" K ":" SIZE "]" | N
+//   relop     := "==" | "=" | "!=" | "<" | "<=" | ">" | ">="
+//
+// on untagged Ethernet frames: "ip", "ip6" and "arp" test the EtherType;
+// "tcp", "udp", "icmp" and "icmp6" the IPv4 protocol or the IPv6 next
+// header (also behind one fragment header); "port" the TCP, UDP or SCTP
+// ports of an IPv4 frame that is no later fragment or of an IPv6 frame
+// without extension headers; "ether[K:SIZE]" the SIZE (1, 2 or 4) bytes at
+// offset K, in network byte order. Numbers are decimal, 0x hexadecimal or
+// 0 octal, at most 32 bits; comparisons are unsigned. Reading past the
+// frame's end rejects the frame, as a compiled filter program does.
+//
+// Any text that is no filter, or a filter outside the subset (hosts, nets,
+// VLANs, arithmetic, ...), is refused with BadFilter (message: the text).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kestrix {
 namespace testserver {
 
-struct FilterClause {
-    long long offset;  // -1: the frame's size; else the byte at this offset
-    std::string op;
-    long long value;
+class FrameFilter {
+public:
+    using Bytes = std::vector<unsigned char>;
+    // Evaluates a part of the filter; sets `outside` when it reads past the frame.
+    using Test = std::function<bool(const Bytes& frame, bool& outside)>;
+
+    // BadFilter for a text outside the subset.
+    explicit FrameFilter(const std::string& text);
+
+    bool matches(const Bytes& frame) const;
+
+private:
+    Test test_;  // empty: every frame
 };
 
-// The clauses of `text`; BadFilter for a text outside the subset.
-std::vector<FilterClause> ParseFilter(const std::string& text);
-
-bool FilterMatches(const std::vector<FilterClause>& clauses, const std::vector<unsigned char>& bytes);
+// The filter of `text`; BadFilter for a text outside the subset.
+FrameFilter ParseFilter(const std::string& text);
 
 }  // namespace testserver
 }  // namespace kestrix

@@ -59,9 +59,9 @@ constexpr long long kSizeRangeHigh = 1518;
 template <class Visit>
 void ForEachCountedFrame(const ServerState& state, const TriggerCounting& counting, long long fromNs, long long toNs,
                          Visit visit) {
-    const std::vector<FilterClause> clauses = ParseFilter(counting.filter);
+    const FrameFilter filter = ParseFilter(counting.filter);
     ForEachSentFrame(state, std::max(fromNs, counting.clearedAt), toNs, [&](const SentFrame& sent) {
-        if (FilterMatches(clauses, sent.frame->bytes)) {
+        if (filter.matches(sent.frame->bytes)) {
             visit(static_cast<long long>(sent.frame->bytes.size()), sent.sentAt);
         }
     });
