@@ -66,6 +66,10 @@ def _repr(self):
     return "<%s.%s; %r>" % (__name__, type(self).__name__, getattr(self, "this", None))
 
 
+def _iter_self(self):
+    return self
+
+
 def _exception_str(self):
     return _kestrix.KestrixAPIException_what(self)
 
@@ -104,6 +108,8 @@ def _build(module):
         namespace.update(members[name])
         if "iterator" in members[name]:
             namespace["__iter__"] = namespace["iterator"]
+        elif "__next__" in members[name]:
+            namespace["__iter__"] = _iter_self  # an iterator is its own iterable
         new = getattr(module, "new_" + name, None)
         init = getattr(module, name + "_init", None)
         namespace["__init__"] = _make_init(name, new, init) if new and init else _no_constructor(name)

@@ -27,6 +27,14 @@ def test_iteration_ends_with_stop_iteration(numbers):
     assert list(numbers) == [10, 20, 30] and [x for x in kestrix.StringList(["a", "b"])] == ["a", "b"]
 
 
+def test_an_iterator_is_iterable(numbers):
+    it = numbers.iterator()
+    assert iter(it) is it
+    assert ", ".join(str(n) for n in it) == "10, 20, 30"
+    assert list(it) == []  # used up, as Python iterators are
+    assert ", ".join(kestrix.StringList(["a", "b"]).iterator()) == "a, b"
+
+
 def test_empty_list_iterator():
     it = kestrix.Buffer().iterator()
     for step in (it.value, it.next, it.previous):
