@@ -52,5 +52,4 @@ LatencyBasicResultHistory* LatencyBasicMobile::ResultHistoryGet() {
     return state.history ? state.history.Get() : SetChild(state.history, new LatencyBasicResultHistory(*this));
 }
 
-
 }  // namespace API

@@ -7,9 +7,9 @@
 // Initialize sends nothing. The tag operations ask the server on every
 // call. The snapshot and the history are made on first use; the snapshot
 // reads its counters only (without IntervalDuration in the reply that
-// counter stays unavailable). Finalize
-// releases the filter, the history and the snapshot, then sends
-// "Latency.Basic.Destroy" without waiting. One thread at a time; no locks.
+// counter stays unavailable). Finalize releases the filter, the history
+// and the snapshot, then sends "Latency.Basic.Destroy" without waiting. One
+// thread at a time; no locks.
 #pragma once
 
 #include <string>

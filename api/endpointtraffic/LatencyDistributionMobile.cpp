@@ -84,5 +84,4 @@ LatencyDistributionResultHistory* LatencyDistributionMobile::ResultHistoryGet() 
     return slot ? slot.Get() : SetChild(slot, new LatencyDistributionResultHistory(*this));
 }
 
-
 }  // namespace API

@@ -12,10 +12,10 @@
 // Orvanta::Communication::InvalidConfig before anything is sent. Refresh
 // replaces the snapshot with a newly fetched one. The results (the frames'
 // too) read their own counters only: a snapshot reply without
-// IntervalDuration leaves it unavailable, no history is consulted. Finalize releases the
-// history, the snapshot and the frames (each frame sends "Frame.Destroy"),
-// then sends "Stream.Destroy"; neither reply is awaited. One thread at a
-// time; no locks.
+// IntervalDuration leaves it unavailable, no history is consulted.
+// Finalize releases the history, the snapshot and the frames (each frame
+// sends "Frame.Destroy"), then sends "Stream.Destroy"; neither reply is
+// awaited. One thread at a time; no locks.
 #pragma once
 
 #include <cstdint>

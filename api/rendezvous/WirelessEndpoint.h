@@ -13,8 +13,9 @@
 // command is pending, asks the heartbeat interval and then the scenario
 // heartbeat interval, then waits for the reply at most ScenarioReplyBoundMs:
 // on ResponseTimeout "WirelessEndpoint::<method>", or when Ctrl-C ends the
-// wait, the reply stays pending for the next call. Settings, locks and logs are asked of the server on every
-// call and kept nowhere. Remote errors are mapped by the connection's table.
+// wait, the reply stays pending for the next call. Settings, locks and logs
+// are asked of the server on every call and kept nowhere. Remote errors are
+// mapped by the connection's table.
 //
 // One thread at a time.
 #pragma once

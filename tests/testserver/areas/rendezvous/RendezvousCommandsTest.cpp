@@ -86,10 +86,11 @@ TEST_F(RendezvousDaemon, DeviceListsHandOutOneHandlePerIdentityAndReachableAgent
     EXPECT_EQ(outcome("MobileDevice.Destroy", {id(4)}), Ok(R"({"LIST": []})"));
     EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kAlice})}), ids({6, 1}));
 
-    // Users: per device id, the identities holding handles.
+    // Users: per device id, the identities holding handles, in the order the
+    // handles were made (alice's phone handle now is the newest).
     EXPECT_EQ(outcome("RLDaemon.GetUsers", {}),
               Ok(R"({"LIST": [{"STRING": ["laptop", "offline", "phone"]}, {"LIST": [{"STRING": ["alice@lab-1", "bob@lab-2"]}, )"
-                 R"({"STRING": ["alice@lab-1"]}, {"STRING": ["alice@lab-1", "bob@lab-2"]}]}]})"));
+                 R"({"STRING": ["alice@lab-1"]}, {"STRING": ["bob@lab-2", "alice@lab-1"]}]}]})"));
 }
 
 TEST_F(RendezvousDaemon, WithoutAgentsOrHandlesTheListsAreEmpty) {
