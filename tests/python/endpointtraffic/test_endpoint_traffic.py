@@ -344,18 +344,20 @@ def reported(endpoint):
     return {i.NameGet(): list(i.IPv4Get()) for i in endpoint.DeviceInfoGet().NetworkInfoGet().InterfaceGet()}
 
 
-def sender_stream(sender, address, frames, port=6000):
+def sender_stream(sender, address, frames):
+    """A stream of `frames` datagrams of 142 bytes, 1 ms apart, from UDP port 4000 to `address` port 6000."""
     stream = sender.TxStreamAdd()
     stream.FrameAdd().PayloadSet("ab" * 100)
     stream.NumberOfFramesSet(frames)
     stream.InterFrameGapSet(1000000)
     stream.SourcePortSet(4000)
-    stream.DestinationPortSet(port)
+    stream.DestinationPortSet(6000)
     stream.DestinationAddressSet(address)
     return stream
 
 
 def receiver_trigger(receiver, source):
+    """A basic trigger counting what comes from `source` port 4000 to port 6000."""
     trigger = receiver.RxTriggerBasicAdd()
     trigger.FilterSourceAddressSet(source)
     trigger.FilterUdpSourcePortSet(4000)
