@@ -461,14 +461,14 @@ std::string Channel::take(Pending& pending) {
     return std::move(pending.body_);
 }
 
-WaitEnd Channel::waitCore(Pending& pending, std::optional<Clock::time_point> limit, bool scoped) {
+WaitEnd Channel::waitCore(Pending& pending, std::optional<Clock::time_point> limit, bool deadlineScoped) {
     std::optional<Clock::time_point> until = limit;
-    if (scoped) {
+    if (deadlineScoped) {
         if (const auto deadline = WaitDeadlineScope::Current()) {
             if (!until || *deadline < *until) until = *deadline;
         }
     }
-    const bool interruptible = scoped && WaitInterruptScope::Active();
+    const bool interruptible = WaitInterruptScope::Active();
     flushNow(false);  // whatever is still queued goes out: this thread waits for it
 
     std::unique_lock<std::mutex> lock(mutex_);

@@ -130,8 +130,8 @@ public:
     // socket meanwhile when no other thread does. Must not run on the I/O
     // thread.
     WaitEnd wait(Pending& pending);
-    // The same, bounded by `until` alone (scopes are not consulted); true
-    // when done.
+    // The same, bounded by `until` instead of a deadline scope (the
+    // interrupt check applies); true when done.
     bool waitUntil(Pending& pending, Clock::time_point until);
     // Whether `pending` is done. Never blocks.
     bool done(const Pending& pending) const;
@@ -219,7 +219,7 @@ private:
     // or asks the I/O thread to read when replies are due that nobody waits for.
     void passReadingLocked();
     bool ioShouldReadLocked() const;
-    WaitEnd waitCore(Pending& pending, std::optional<Clock::time_point> limit, bool scoped);
+    WaitEnd waitCore(Pending& pending, std::optional<Clock::time_point> limit, bool deadlineScoped);
     // Ends the connection: fails every waiting request once.
     void fail();
     static void Complete(Pending& pending, std::string body);

@@ -64,8 +64,10 @@ public:
     bool valid() const { return pending_ != nullptr; }
     // True when get() would not block. Never blocks.
     bool ready() const;
-    // Waits at most `d` (the thread's WaitScope.h bounds do not apply);
-    // reads the connection meanwhile when no other thread does.
+    // Waits at most `d` (in place of a WaitScope.h deadline; the thread's
+    // interrupt check applies: WaitInterrupted passes through and the
+    // Future stays pending); reads the connection meanwhile when no other
+    // thread does.
     template <class Rep, class Period>
     std::future_status wait_for(const std::chrono::duration<Rep, Period>& d) const;
 
@@ -318,7 +320,9 @@ public:
     // Whether the reply of `pending` is in. Never blocks.
     bool replyReady(const Pending& pending) const;
     // Waits at most `d` for the reply, reading the connection meanwhile
-    // when no other thread does; true when it is in.
+    // when no other thread does; true when it is in. The thread's interrupt
+    // check applies (WaitInterrupted passes through, the request stays
+    // pending), its deadline does not.
     bool waitReplyFor(Pending& pending, std::chrono::steady_clock::duration d) const;
 
     // Fire-and-forget: sends and never reads the reply. Every failure

@@ -1,6 +1,7 @@
 // Bounds that a caller puts on every wait of its thread on a server: the
 // connect of a new Client, the wait for a reply (Client::do_send,
-// Future::get) and the command-list fetch.
+// Future::get; Future::wait_for, bounded by its own duration, takes the
+// interrupt check only) and the command-list fetch.
 //
 // Without a scope a wait blocks until its event. Inside a WaitDeadlineScope
 // every such wait ends at the deadline; the client then gives its

@@ -91,6 +91,9 @@ protected:
     std::unique_ptr<Impl> ImplTake() noexcept { return impl_.Take(); }
     // The private state or null; never throws.
     Impl* ImplGetIfSet() const noexcept { return impl_.GetIfSet(); }
+    // For a proxy of a remote object that others own: Finalize then sends
+    // no destroy command.
+    void KeepRemote() noexcept { destroy_ = nullptr; }
 
 private:
     Owner& owner_;

@@ -42,7 +42,6 @@ public:
     // Made on first use (which fetches once) and owned by the frame.
     FrameResultSnapshot* ResultGet();
     FrameResultHistory* ResultHistoryGet();
-    ResultSampling* ResultSamplingGet() override;
     // "Frame.ClearCounters"; once the server cleared, the history and then
     // the snapshot (those made) are cleared locally.
     void ResultClear();

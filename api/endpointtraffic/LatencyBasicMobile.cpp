@@ -52,6 +52,4 @@ LatencyBasicResultHistory* LatencyBasicMobile::ResultHistoryGet() {
     return state.history ? state.history.Get() : SetChild(state.history, new LatencyBasicResultHistory(*this));
 }
 
-ResultSampling* LatencyBasicMobile::ResultSamplingGet() { return ResultHistoryGet(); }
-
 }  // namespace API

@@ -5,9 +5,11 @@
 // Made by WirelessEndpoint::RxLatencyBasicAdd, which owns it: the
 // constructor waits for "Latency.Basic.Create" with the endpoint's id;
 // Initialize sends nothing. The tag operations ask the server on every
-// call. The snapshot and the history are made on first use. Finalize
-// releases the filter, the history and the snapshot, then sends
-// "Latency.Basic.Destroy" without waiting. One thread at a time; no locks.
+// call. The snapshot and the history are made on first use; the snapshot
+// reads its counters only (without IntervalDuration in the reply that
+// counter stays unavailable). Finalize releases the filter, the history
+// and the snapshot, then sends "Latency.Basic.Destroy" without waiting. One
+// thread at a time; no locks.
 #pragma once
 
 #include <string>
@@ -54,7 +56,6 @@ public:
     // Made on first use (which fetches once) and owned by the receiver.
     LatencyBasicResultSnapshot* ResultGet();
     LatencyBasicResultHistory* ResultHistoryGet();
-    ResultSampling* ResultSamplingGet() override;
 
     using Impl = LatencyBasicMobileImpl;
 };

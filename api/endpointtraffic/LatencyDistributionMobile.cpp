@@ -84,6 +84,4 @@ LatencyDistributionResultHistory* LatencyDistributionMobile::ResultHistoryGet() 
     return slot ? slot.Get() : SetChild(slot, new LatencyDistributionResultHistory(*this));
 }
 
-ResultSampling* LatencyDistributionMobile::ResultSamplingGet() { return ResultHistoryGet(); }
-
 }  // namespace API

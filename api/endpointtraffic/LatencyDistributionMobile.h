@@ -8,7 +8,9 @@
 // the new receiver is destroyed on the server ("Latency.Tracker.Destroy",
 // not awaited) before the error leaves. The range is cached; the bucket
 // width and count are asked on every call. Each ResultGet makes a new
-// snapshot and releases the one before; the history is made once.
+// snapshot (its counters only: without IntervalDuration in the reply that
+// counter stays unavailable) and releases the one before; the history is
+// made once.
 // Finalize sends "Latency.Tracker.Destroy" without waiting and keeps the
 // results, which the destructor releases (history, then snapshot). One
 // thread at a time; no locks.
@@ -71,7 +73,6 @@ public:
     LatencyDistributionResultSnapshot* ResultGet();
     // Made on first use (which fetches once) and kept.
     LatencyDistributionResultHistory* ResultHistoryGet();
-    ResultSampling* ResultSamplingGet() override;
 
 private:
     struct State;

@@ -144,8 +144,6 @@ StreamResultHistory* StreamMobile::ResultHistoryGet() {
     return state.history ? state.history.Get() : SetChild(state.history, new StreamResultHistory(*this));
 }
 
-ResultSampling* StreamMobile::ResultSamplingGet() { return ResultHistoryGet(); }
-
 FrameMobile* StreamMobile::FrameAdd() { return impl().frames.Add(new FrameMobile(*this)); }
 std::vector<FrameMobile*> StreamMobile::FrameGet() const { return impl().frames.Objects(); }
 void StreamMobile::FrameDestroy(FrameMobile& frame) { impl().frames.Remove(&frame); }
@@ -191,8 +189,6 @@ FrameResultHistory* FrameMobile::ResultHistoryGet() {
     FrameMobileImpl& state = impl();
     return state.history ? state.history.Get() : SetChild(state.history, new FrameResultHistory(*this));
 }
-
-ResultSampling* FrameMobile::ResultSamplingGet() { return ResultHistoryGet(); }
 
 void FrameMobile::ResultClear() {
     getClient().do_send<MobileFrameWire::ClearCounters>(std::make_tuple(getRemoteId()));

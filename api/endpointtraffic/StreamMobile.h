@@ -10,10 +10,12 @@
 // unknown (0 or empty) and kept once known. Setters send first and cache
 // only once the server accepted; a port below 1 raises
 // Orvanta::Communication::InvalidConfig before anything is sent. Refresh
-// replaces the snapshot with a newly fetched one. Finalize releases the
-// history, the snapshot and the frames (each frame sends "Frame.Destroy"),
-// then sends "Stream.Destroy"; neither reply is awaited. One thread at a
-// time; no locks.
+// replaces the snapshot with a newly fetched one. The results (the frames'
+// too) read their own counters only: a snapshot reply without
+// IntervalDuration leaves it unavailable, no history is consulted.
+// Finalize releases the history, the snapshot and the frames (each frame
+// sends "Frame.Destroy"), then sends "Stream.Destroy"; neither reply is
+// awaited. One thread at a time; no locks.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +74,6 @@ public:
     // Made on first use (which fetches once) and owned by the stream.
     StreamResultSnapshot* ResultGet();
     StreamResultHistory* ResultHistoryGet();
-    // The history, for a snapshot reply without IntervalDuration.
-    ResultSampling* ResultSamplingGet() override;
 
     // Creates a frame on the server and appends it.
     FrameMobile* FrameAdd();

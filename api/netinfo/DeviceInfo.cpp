@@ -100,15 +100,7 @@ void DeviceInfo::NetworkInfoMonitorRemove(NetworkInfoMonitor& monitor) { impl().
 
 // ---- The endpoint's device information -------------------------------------------
 
-void WirelessEndpointImpl::createDeviceInfo() {
-    try {
-        SetChild(deviceInfo, new DeviceInfo(owner));
-    } catch (...) {
-        // No endpoint results: the server's handle would be left behind.
-        owner.getClient().send_no_return<Orvanta::Communication::MobileDevice::Destroy>(owner.getRemoteId());
-        throw;
-    }
-}
+void WirelessEndpointImpl::createDeviceInfo() { SetChild(deviceInfo, new DeviceInfo(owner)); }
 
 DeviceInfo* WirelessEndpoint::DeviceInfoGet() const { return static_cast<DeviceInfo*>(impl().deviceInfo.Get()); }
 

@@ -72,8 +72,13 @@ std::vector<WirelessEndpoint*> Rallex::DeviceListGet() {
         if (known) continue;
         ChildObject<WirelessEndpoint> handle = ChildObject<WirelessEndpoint>::Create(new WirelessEndpoint(*this, id));
         const std::string identifier = handle->DeviceIdentifierGet();
-        // An identifier held already under another id keeps its entry; the
-        // new endpoint goes with its handle.
+        // An identifier held already under another id keeps its entry: the
+        // listed endpoint is another connection's (one caller identity), so
+        // the new proxy goes without destroying it.
+        if (directory.entries.count(identifier) != 0) {
+            handle->KeepRemote();
+            continue;
+        }
         directory.entries.emplace(identifier, std::move(handle));
     }
     std::vector<WirelessEndpoint*> endpoints;

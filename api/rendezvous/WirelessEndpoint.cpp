@@ -68,11 +68,13 @@ void WirelessEndpointImpl::sendUnlessPending(Orvanta::RPC::Future<typename Cmd::
 
 template <class T>
 T WirelessEndpointImpl::collect(Orvanta::RPC::Future<T>& slot, const char* method) {
-    if (!slot.ready()) {
-        const std::chrono::milliseconds bound(
-            WirelessEndpoint::ScenarioReplyBoundMs(owner.HeartbeatIntervalGet(), owner.ScenarioHeartbeatIntervalGet()));
-        if (slot.wait_for(std::min(bound, kLongestWait)) != std::future_status::ready) throw ResponseTimeout(method);
-    }
+    // Both intervals on every call, the heartbeat one first, also when the
+    // reply is in already.
+    const long long heartbeat = owner.HeartbeatIntervalGet();
+    const long long scenarioHeartbeat = owner.ScenarioHeartbeatIntervalGet();
+    const std::chrono::milliseconds bound(WirelessEndpoint::ScenarioReplyBoundMs(heartbeat, scenarioHeartbeat));
+    // Ctrl-C ends the wait (WaitInterrupted), the reply staying pending.
+    if (slot.wait_for(std::min(bound, kLongestWait)) != std::future_status::ready) throw ResponseTimeout(method);
     Orvanta::RPC::Future<T> reply = std::move(slot);
     return reply.get();
 }
@@ -124,9 +126,7 @@ void WirelessEndpointImpl::update(const Orvanta::Communication::Capability<T>& r
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id)
     : RemoteObject(connection, "WirelessEndpoint", id, &SendDestroy<MobileDeviceCommands::Destroy>),
       deviceIdentifier_(getClient().do_send<MobileDeviceCommands::DeviceIdGet>(std::make_tuple(id))) {
-    ImplReset(new WirelessEndpointImpl(*this));
-    impl().createDeviceInfo();
-    impl().initializeCapabilities();
+    Build();
 }
 
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const std::string& deviceIdentifier)
@@ -138,9 +138,7 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const std::string& device
           },
           &SendDestroy<MobileDeviceCommands::Destroy>),
       deviceIdentifier_(deviceIdentifier) {
-    ImplReset(new WirelessEndpointImpl(*this));
-    impl().createDeviceInfo();
-    impl().initializeCapabilities();
+    Build();
 }
 
 WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::RemoteId& id,
@@ -151,6 +149,18 @@ WirelessEndpoint::WirelessEndpoint(Rallex& connection, const Orvanta::RPC::Remot
 }
 
 WirelessEndpoint::~WirelessEndpoint() = default;
+
+void WirelessEndpoint::Build() {
+    ImplReset(new WirelessEndpointImpl(*this));
+    try {
+        impl().createDeviceInfo();
+        impl().initializeCapabilities();
+    } catch (...) {
+        // No endpoint results: the server's handle would be left behind.
+        getClient().send_no_return<MobileDeviceCommands::Destroy>(getRemoteId());
+        throw;
+    }
+}
 
 bool WirelessEndpoint::Initialize() {
     RegisterAttribute("AppVersion", &WirelessEndpoint::AppVersionGet);

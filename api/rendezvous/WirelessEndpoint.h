@@ -10,10 +10,12 @@
 //
 // Scenario commands come in two forms: the Async one sends the command and
 // keeps its pending reply; the waiting one sends only when no reply of that
-// command is pending, then waits for it at most ScenarioReplyBoundMs: on
-// ResponseTimeout "WirelessEndpoint::<method>" the reply stays pending for
-// the next call. Settings, locks and logs are asked of the server on every
-// call and kept nowhere. Remote errors are mapped by the connection's table.
+// command is pending, asks the heartbeat interval and then the scenario
+// heartbeat interval, then waits for the reply at most ScenarioReplyBoundMs:
+// on ResponseTimeout "WirelessEndpoint::<method>", or when Ctrl-C ends the
+// wait, the reply stays pending for the next call. Settings, locks and logs
+// are asked of the server on every call and kept nowhere. Remote errors are
+// mapped by the connection's table.
 //
 // One thread at a time.
 #pragma once
@@ -153,6 +155,13 @@ public:
     void RxTriggerBasicRemove(TriggerBasicMobile& trigger);
 
 private:
+    // The directory drops a listed proxy of a remote endpoint that another
+    // connection uses (its identifier held already) without destroying it.
+    friend class Rallex;
+    // Builds the private state, the device information and the capability
+    // list; when that fails, destroys the remote endpoint (not awaited).
+    void Build();
+
     std::string deviceIdentifier_;
 };
 

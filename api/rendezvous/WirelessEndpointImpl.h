@@ -33,7 +33,8 @@ struct WirelessEndpointImpl {
     // once it exists, released before the capabilities.
     ChildObject<AbstractObject> deviceInfo;
     // Fills the hook (defined in api/netinfo/): the device information reads
-    // the endpoint's network state, and its failure propagates.
+    // the endpoint's network state, and its failure propagates (the
+    // endpoint's constructor then destroys the remote endpoint).
     void createDeviceInfo();
     WirelessEndpoint& owner;
 
@@ -45,9 +46,11 @@ struct WirelessEndpointImpl {
     // Sends Cmd with the endpoint's id unless a reply of it is pending.
     template <class Cmd>
     void sendUnlessPending(Orvanta::RPC::Future<typename Cmd::result_type>& slot);
-    // Takes the pending reply out of `slot` once it is in; ResponseTimeout
-    // `method` (the reply stays pending) when it has not come within the
-    // scenario bound. A reply that is in already is taken at once.
+    // Asks both heartbeat intervals, then takes the pending reply out of
+    // `slot` once it is in; ResponseTimeout `method` (the reply stays
+    // pending) when it has not come within the scenario bound. A reply that
+    // is in already is taken at once. The wait ends on the thread's
+    // interrupt check too, the reply staying pending.
     template <class T>
     T collect(Orvanta::RPC::Future<T>& slot, const char* method);
     void startAsync();

@@ -58,6 +58,10 @@ using TriggerBasicMobileVector = std::vector<TriggerBasicMobile*>;
 constexpr const char kEndpointPrivateDoc[] = ":meta private:";
 }  // namespace
 
+// The documentation of a row kept out of the documentation that gives its
+// result type only.
+#define KX_ENDPOINT_PRIVATE_DOC(RType) "\n\n:rtype: " RType "\n:meta private:\n"
+
 KX_VECTOR(StreamMobileList, StreamMobileVector)
 KX_VECTOR(FrameMobileList, FrameMobileVector)
 KX_VECTOR(HTTPClientMobileList, HTTPClientMobileVector)
@@ -121,14 +125,16 @@ KX_TYPED(WirelessEndpoint, RxTriggerBasicRemove, kWait,
 
 KX_METHOD(StreamMobile, NumberOfFramesGet, kLocal, KX_DOC("Returns the number of datagrams to send.", "int"))
 KX_TYPED(StreamMobile, NumberOfFramesSet, kWait,
-          "\n\nSets the number of datagrams to send.\n\n:param count: the count\n:type count: int\n", void(Int64))
+          "\n\nSets the number of datagrams to send.\n\n:param count: the count\n:type count: int\n", void(Int64Plain))
 KX_METHOD(StreamMobile, InterFrameGapGet, kLocal, KX_DOC("Returns the gap between datagrams, in ns.", "int"))
 KX_TYPED(StreamMobile, InterFrameGapSet, kWait,
-          "\n\nSets the gap between datagrams.\n\n:param duration: nanoseconds\n:type duration: int\n", void(Int64))
+          "\n\nSets the gap between datagrams.\n\n:param duration: nanoseconds\n:type duration: int\n",
+          void(Int64Plain))
 KX_METHOD(StreamMobile, InitialTimeToWaitGet, kLocal,
           KX_DOC("Returns the wait before the first datagram, in ns.", "int"))
 KX_TYPED(StreamMobile, InitialTimeToWaitSet, kWait,
-          "\n\nSets the wait before the first datagram.\n\n:param duration: nanoseconds\n:type duration: int\n", void(Int64))
+          "\n\nSets the wait before the first datagram.\n\n:param duration: nanoseconds\n:type duration: int\n",
+          void(Int64Plain))
 KX_METHOD(StreamMobile, ResultClear, kWait, "\n\nResets the stream's counters on the server, then those held.\n")
 KX_METHOD(StreamMobile, ResultGet, kWait, KX_DOC("Returns the stream's cumulative counters.", "StreamResultSnapshot"))
 KX_METHOD(StreamMobile, ResultHistoryGet, kWait,
@@ -195,7 +201,8 @@ KX_METHOD(HTTPClientMobile, RemotePortGet, kWait, KX_DOC("Returns the server's T
 KX_TYPED(HTTPClientMobile, TypeOfServiceSet, kWait,
           "\n\nSets the IP type of service.\n\n:param value: the byte\n:type value: int\n", void(Int32))
 KX_METHOD(HTTPClientMobile, TypeOfServiceGet, kLocal, KX_DOC("Returns the IP type of service.", "int"))
-KX_OVERLOADED(HTTPClientMobile, LatencyEnable, kWait, kEndpointPrivateDoc, void(bool), void())
+KX_OVERLOADED(HTTPClientMobile, LatencyEnable, kWait, "\n\n:type enable: bool\n:rtype: None\n:meta private:\n",
+              void(bool), void())
 KX_METHOD(HTTPClientMobile, RestartEnable, kWait,
           "\n\nWhether the endpoint sets up a new connection when the connection fails.\n\n"
           ":param enable: the switch\n:type enable: bool\n")
@@ -203,18 +210,19 @@ KX_METHOD(HTTPClientMobile, RestartIsEnabled, kLocal, KX_DOC("Returns the restar
 KX_METHOD(HTTPClientMobile, TcpPragueEnable, kWait,
           "\n\nAsks for TCP Prague; the endpoint's answer is kept.\n\n:param enable: the switch\n:type enable: bool\n")
 KX_METHOD(HTTPClientMobile, TcpPragueIsEnabled, kWait, KX_DOC("Returns whether TCP Prague is on.", "bool"))
-KX_TYPED(HTTPClientMobile, HistorySamplingIntervalDurationSet, kWait, kEndpointPrivateDoc, void(Int64))
-KX_METHOD(HTTPClientMobile, HistorySamplingIntervalDurationGet, kWait, kEndpointPrivateDoc)
-KX_METHOD(HTTPClientMobile, RequestStatusGet, kWait, kEndpointPrivateDoc)
-KX_METHOD(HTTPClientMobile, ErrorMessageGet, kLocal, kEndpointPrivateDoc)
+KX_TYPED(HTTPClientMobile, HistorySamplingIntervalDurationSet, kWait,
+         "\n\n:type duration: int\n:rtype: None\n:meta private:\n", void(Int64))
+KX_METHOD(HTTPClientMobile, HistorySamplingIntervalDurationGet, kWait, KX_ENDPOINT_PRIVATE_DOC("int"))
+KX_METHOD(HTTPClientMobile, RequestStatusGet, kWait, KX_ENDPOINT_PRIVATE_DOC("int"))
+KX_METHOD(HTTPClientMobile, ErrorMessageGet, kLocal, KX_ENDPOINT_PRIVATE_DOC("str"))
 KX_METHOD(HTTPClientMobile, ClientIdGet, kWait, KX_DOC("Returns the client's id, asked of the server.", "str"))
 KX_METHOD(HTTPClientMobile, ServerIdGet, kWait, KX_DOC("Returns the server's id, asked of the server.", "str"))
 KX_METHOD(HTTPClientMobile, ServerClientIdGet, kWait,
           KX_DOC("Returns the id under which the HTTP server knows this client.", "str"))
-KX_METHOD(HTTPClientMobile, HttpSessionInfoGet, kWait, kEndpointPrivateDoc)
-KX_METHOD(HTTPClientMobile, HttpSessionInfoDestroy, kWait, kEndpointPrivateDoc)
-KX_METHOD(HTTPClientMobile, ResultGet, kWait, kEndpointPrivateDoc)
-KX_METHOD(HTTPClientMobile, ResultHistoryGet, kWait, kEndpointPrivateDoc)
+KX_METHOD(HTTPClientMobile, HttpSessionInfoGet, kWait, KX_ENDPOINT_PRIVATE_DOC("HTTPSessionInfo"))
+KX_METHOD(HTTPClientMobile, HttpSessionInfoDestroy, kWait, KX_ENDPOINT_PRIVATE_DOC("None"))
+KX_METHOD(HTTPClientMobile, ResultGet, kWait, KX_ENDPOINT_PRIVATE_DOC("HTTPResultSnapshot"))
+KX_METHOD(HTTPClientMobile, ResultHistoryGet, kWait, KX_ENDPOINT_PRIVATE_DOC("HTTPResultHistory"))
 
 // ---- Receivers ----
 

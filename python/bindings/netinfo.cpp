@@ -146,7 +146,10 @@ KX_NETINFO_GETTER(NetworkInterface, IPv6LinkLocalGet, "Returns the link-local IP
 KX_NETINFO_GETTER(NetworkInterface, WiFiSsidGet, "Returns the SSID of the Wi-Fi connection; empty when none.", "str")
 KX_NETINFO_GETTER(NetworkInterface, WiFiBssidGet,
                   "Returns the BSSID of the Wi-Fi connection; 00:00:00:00:00:00 when none.", "str")
-KX_NETINFO_GETTER(NetworkInterface, WiFiRssiGet, "Returns the Wi-Fi RSSI in dBm; -127 when none.", "int")
+KX_NETINFO_GETTER(NetworkInterface, WiFiRssiGet,
+                  "Returns the Wi-Fi RSSI in dBm. Without a reading: -1 as the interface is first read, -127 once a "
+                  "later read updated it or when the server reports the older record.",
+                  "int")
 KX_NETINFO_GETTER(NetworkInterface, WiFiTxRateGet, "Returns the Wi-Fi transmit rate in bit/s; -1 when none.", "int")
 KX_NETINFO_GETTER(NetworkInterface, WiFiRxRateGet, "Returns the Wi-Fi receive rate in bit/s; -1 when none.", "int")
 KX_NETINFO_GETTER(NetworkInterface, WiFiChannelGet, "Returns the Wi-Fi channel; -1 when none.", "int")

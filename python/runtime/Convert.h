@@ -106,6 +106,7 @@ inline constexpr char kInt32[] = "int32_t";
 inline constexpr char kUInt32[] = "u_int32";
 inline constexpr char kUnsignedInt[] = "unsigned int";
 inline constexpr char kInt64[] = "int64_t";
+inline constexpr char kInt64Plain[] = "int64";
 inline constexpr char kStdInt64[] = "std::int64_t";
 inline constexpr char kLongLong[] = "long long";
 inline constexpr char kSizeT[] = "size_t";
@@ -120,6 +121,7 @@ using Int32 = Declared<std::int32_t, names::kInt32>;
 using UInt32 = Declared<std::uint32_t, names::kUInt32>;
 using UnsignedInt = Declared<unsigned int, names::kUnsignedInt>;
 using Int64 = Declared<std::int64_t, names::kInt64>;
+using Int64Plain = Declared<std::int64_t, names::kInt64Plain>;
 using StdInt64 = Declared<std::int64_t, names::kStdInt64>;
 using LongLong = Declared<long long, names::kLongLong>;
 // 'size_t' and 'std::size_t' take the unsigned 32-bit range of the shipped build.

@@ -565,8 +565,12 @@ TEST_F(ClientTest, InterruptedWaitDropsTheLateReplyAndKeepsTheConnection) {
         auto deferred = client_->do_send_async<Communication::Port::Wait>({});
         EXPECT_THROW(deferred.get(), RPC::WaitInterrupted);
         EXPECT_TRUE(deferred.valid()) << "an interrupted Future stays pending";
+        // A wait bounded by its own duration ends on the check too, long
+        // before the bound.
+        EXPECT_THROW(deferred.wait_for(std::chrono::seconds(5)), RPC::WaitInterrupted);
+        EXPECT_TRUE(deferred.valid());
     }
-    EXPECT_GE(flag.checks.load(), 2);
+    EXPECT_GE(flag.checks.load(), 3);
     ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 2));
     const auto calls = peer_.calls();
     ASSERT_EQ(2u, calls.size());

@@ -379,11 +379,11 @@ TEST_F(EndpointTrafficTest, AStreamOfOneEndpointIsCountedByReceiversOnAnother) {
     stream->InterFrameGapSet(1000000);
     stream->SourcePortSet(4000);
     stream->DestinationPortSet(6000);
-    stream->DestinationAddressSet("10.200.0.2");
+    stream->DestinationAddressSet("192.168.2.10");  // the receiver's Ethernet address
     API::TriggerBasicMobile* trigger = receiver->RxTriggerBasicAdd();
     API::LatencyBasicMobile* latency = receiver->RxLatencyBasicAdd();
     API::TriggerBasicMobile* elsewhere = receiver->RxTriggerBasicAdd();
-    trigger->FilterSourceAddressSet("10.200.0.1");
+    trigger->FilterSourceAddressSet("10.0.1.20");  // the sender's Wi-Fi address
     trigger->FilterUdpSourcePortSet(4000);
     trigger->FilterUdpDestinationPortSet(6000);
     latency->FilterUdpSourcePortSet(4000);

@@ -312,8 +312,9 @@ TEST_F(RootTest, EndpointsStartAtTheServersCommonTimeMovedToTheLocalClock) {
 }
 
 // Once the connection is gone, preparing fails at the call, also a second
-// time; the waiting form collects the prepare in flight, which failed with
-// the transport, and after it nothing is left pending.
+// time; the waiting form asks the heartbeat interval first, which fails at
+// the call too, so the prepare in flight stays pending and nothing new is
+// sent.
 TEST_F(RootTest, PreparingEndpointsFailsAtTheCallOnceTheConnectionIsGone) {
     InProcessServer r(ScenarioOptions(
         R"({"replies": {"MobileDevice.Prepare": {}}, "delays": {"MobileDevice.Prepare": 600000}})", Role::Rendezvous));
@@ -342,7 +343,7 @@ TEST_F(RootTest, PreparingEndpointsFailsAtTheCallOnceTheConnectionIsGone) {
         "API::RallexUnreachable: Failed to connect with the Rallex: 127.0.0.1:" + std::to_string(r.port());
     EXPECT_EQ(errorOf(prepareAsync), unreachable);
     EXPECT_EQ(errorOf(prepareAsync), unreachable);
-    EXPECT_EQ(errorOf(prepare), "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError");
+    EXPECT_EQ(errorOf(prepare), unreachable);
     EXPECT_EQ(errorOf(prepareAsync), unreachable);
     EXPECT_EQ(errorOf(prepareAsync), unreachable);
     EXPECT_EQ(errorOf(prepare), unreachable);

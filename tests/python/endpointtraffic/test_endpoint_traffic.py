@@ -183,6 +183,67 @@ def test_http_client_getter_kinds_overloads_and_status_map(site):
         "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestStatus: 105")
 
 
+def test_endpoint_snapshots_ask_for_their_counters_only(site):
+    """No history is made or asked: a snapshot fetches its counters, a
+    stream's refresh fetches them twice, and an endpoint snapshot without
+    IntervalDuration leaves it unavailable, on a server without the history
+    commands too."""
+    # Kind, the id of its IntervalDuration counter, its fetch, a new owner,
+    # whether its snapshot shows the interval (the distribution's does not).
+    kinds = [("Stream", 170, "Stream.GetCounters", lambda e: e.TxStreamAdd(), True),
+             ("Frame", 170, "Frame.GetCumulativeSnapshot", lambda e: e.TxStreamAdd().FrameAdd(), True),
+             ("Latency.Basic", 220, "Latency.Basic.GetCounters", lambda e: e.RxLatencyBasicAdd(), True),
+             ("Latency.Tracker", 290, "Latency.Tracker.GetCounters", lambda e: e.RxLatencyDistributionAdd(), False)]
+    history_commands = [kind[0] + command for kind in kinds
+                        for command in (".GetHistoryCounters", ".GetIntervalDuration")]
+    server, rallex = site({"omit_counters": {kind[0]: [kind[1]] for kind in kinds},
+                           "remove_commands": history_commands})
+    endpoint = rallex.DeviceGet("sender")
+    for prefix, _, fetch, add, shows_interval in kinds:
+        owner = add(endpoint)
+        mark = len(server.journal())
+        snapshot = owner.ResultGet()
+        oid = last_id(server, fetch)
+        assert sent(server, mark) == [(fetch, [oid])], prefix
+        assert snapshot.PacketCountGet() == 0, prefix
+        if shows_interval:
+            with pytest.raises(kestrix.DomainError) as raised:
+                snapshot.IntervalDurationGet()
+            assert str(raised.value) == "The counter IntervalDuration is unavailable", prefix
+    stream = endpoint.TxStreamAdd()
+    mark = len(server.journal())
+    stream.Refresh()
+    sid = last_id(server, "Stream.GetCounters")
+    assert sent(server, mark) == [("Stream.GetCounters", [sid]), ("Stream.GetCounters", [sid])]
+
+
+def test_texts_of_the_stream_setters_the_private_http_rows_and_the_rssi(site):
+    server, rallex = site()
+    stream = rallex.DeviceGet("sender").TxStreamAdd()
+    for name in ("NumberOfFramesSet", "InterFrameGapSet", "InitialTimeToWaitSet"):
+        with pytest.raises(TypeError) as raised:
+            getattr(stream, name)("1")
+        assert str(raised.value) == f"in method 'StreamMobile_{name}', argument 2 of type 'int64'"
+    docs = {name: getattr(kx, "HTTPClientMobile_" + name).__doc__ for name in (
+        "RequestStatusGet", "ErrorMessageGet", "HttpSessionInfoGet", "HttpSessionInfoDestroy", "LatencyEnable",
+        "ResultGet", "ResultHistoryGet", "HistorySamplingIntervalDurationSet", "HistorySamplingIntervalDurationGet")}
+    assert docs == {
+        "RequestStatusGet": "\n\n:rtype: int\n:meta private:\n",
+        "ErrorMessageGet": "\n\n:rtype: str\n:meta private:\n",
+        "HttpSessionInfoGet": "\n\n:rtype: HTTPSessionInfo\n:meta private:\n",
+        "HttpSessionInfoDestroy": "\n\n:rtype: None\n:meta private:\n",
+        "LatencyEnable": "\n\n:type enable: bool\n:rtype: None\n:meta private:\n",
+        "ResultGet": "\n\n:rtype: HTTPResultSnapshot\n:meta private:\n",
+        "ResultHistoryGet": "\n\n:rtype: HTTPResultHistory\n:meta private:\n",
+        "HistorySamplingIntervalDurationSet": "\n\n:type duration: int\n:rtype: None\n:meta private:\n",
+        "HistorySamplingIntervalDurationGet": "\n\n:rtype: int\n:meta private:\n",
+    }
+    assert kx.NetworkInterface_WiFiRssiGet.__doc__ == (
+        "\n\nReturns the Wi-Fi RSSI in dBm. Without a reading: -1 as the interface is first read, -127 once a "
+        "later read updated it or when the server reports the older record.\n\nExample::\n\n"
+        "    value = item.WiFiRssiGet()\n\n:rtype: int\n")
+
+
 def test_receiver_filters_are_read_once_and_filter_texts_change_nothing(site):
     server, rallex = site()
     endpoint = rallex.DeviceGet("receiver")
@@ -239,11 +300,11 @@ def test_a_stream_of_one_endpoint_is_counted_by_a_trigger_and_a_latency_receiver
     stream.InterFrameGapSet(1000000)
     stream.SourcePortSet(4000)
     stream.DestinationPortSet(6000)
-    stream.DestinationAddressSet("10.200.0.2")
+    stream.DestinationAddressSet("10.0.2.20")  # the receiver's Wi-Fi address
     trigger = receiver.RxTriggerBasicAdd()
     tracker = receiver.RxLatencyDistributionAdd()
     for rx in (trigger, tracker):
-        rx.FilterSourceAddressSet("10.200.0.1")
+        rx.FilterSourceAddressSet("10.0.1.20")  # the sender's
         rx.FilterUdpSourcePortSet(4000)
         rx.FilterUdpDestinationPortSet(6000)
     tracker.RangeSet(0, 10000000)
@@ -276,6 +337,102 @@ def test_a_stream_of_one_endpoint_is_counted_by_a_trigger_and_a_latency_receiver
     with pytest.raises(ReferenceError):
         snapshot.PacketCountGet()
     assert stream.ResultGet().PacketCountGet() == 4
+
+
+def reported(endpoint):
+    """The IPv4 addresses the endpoint reports, by interface name."""
+    return {i.NameGet(): list(i.IPv4Get()) for i in endpoint.DeviceInfoGet().NetworkInfoGet().InterfaceGet()}
+
+
+def sender_stream(sender, address, frames):
+    """A stream of `frames` datagrams of 142 bytes, 1 ms apart, from UDP port 4000 to `address` port 6000."""
+    stream = sender.TxStreamAdd()
+    stream.FrameAdd().PayloadSet("ab" * 100)
+    stream.NumberOfFramesSet(frames)
+    stream.InterFrameGapSet(1000000)
+    stream.SourcePortSet(4000)
+    stream.DestinationPortSet(6000)
+    stream.DestinationAddressSet(address)
+    return stream
+
+
+def receiver_trigger(receiver, source):
+    """A basic trigger counting what comes from `source` port 4000 to port 6000."""
+    trigger = receiver.RxTriggerBasicAdd()
+    trigger.FilterSourceAddressSet(source)
+    trigger.FilterUdpSourcePortSet(4000)
+    trigger.FilterUdpDestinationPortSet(6000)
+    return trigger
+
+
+def locked(*endpoints):
+    listed = kestrix.WirelessEndpointList()
+    for endpoint in endpoints:
+        endpoint.Lock(True)
+        listed.append(endpoint)
+    return listed
+
+
+def test_a_stream_to_an_address_another_endpoint_reports_is_counted_there(site):
+    """Datagrams leave from the sender's reported (Wi-Fi) address and reach
+    the endpoint that reports their destination, on either interface; an
+    address nobody reports loses them."""
+    server, rallex = site()
+    sender, receiver = rallex.DeviceGet("sender"), rallex.DeviceGet("receiver")
+    source = sender.DeviceInfoGet().NetworkInfoGet().IPv4Get()
+    addresses = reported(receiver)
+    assert (source, addresses) == ("10.0.1.20", {"lo": ["127.0.0.1"], "eth0": ["192.168.2.10"], "wlan0": ["10.0.2.20"]})
+    streams = [sender_stream(sender, "10.0.2.20", 3), sender_stream(sender, "192.168.2.10", 2),
+               sender_stream(sender, "10.200.0.2", 5)]
+    counting = receiver_trigger(receiver, source)
+    elsewhere = receiver_trigger(receiver, "10.200.0.1")
+    both = locked(sender, receiver)
+    rallex.DevicesPrepare(both)
+    rallex.DevicesStart(both)
+    for _ in range(250):  # bounded wait for the five datagrams
+        counting.ResultGet().Refresh()
+        if counting.ResultGet().PacketCountGet() == 5:
+            break
+        time.sleep(0.02)
+    elsewhere.ResultGet().Refresh()
+    assert [(t.ResultGet().PacketCountGet(), t.ResultGet().ByteCountGet()) for t in (counting, elsewhere)] == [
+        (5, 5 * 142), (0, 0)]
+    for stream in streams:
+        stream.ResultGet().Refresh()
+    assert [s.ResultGet().PacketCountGet() for s in streams] == [3, 2, 5]
+
+
+def test_results_read_after_the_scenario_ended_are_what_it_did(site):
+    """Nothing of the traffic is asked while the one-second scenarios run:
+    the stream, the receiver's trigger and the HTTP request read afterwards
+    report what happened."""
+    server, rallex = site()
+    sender, receiver = rallex.DeviceGet("sender"), rallex.DeviceGet("receiver")
+    source = sender.DeviceInfoGet().NetworkInfoGet().IPv4Get()
+    destination = receiver.DeviceInfoGet().NetworkInfoGet().IPv4Get()
+    stream = sender_stream(sender, destination, 4)
+    trigger = receiver_trigger(receiver, source)
+    client = sender.ProtocolHttpClientAdd()
+    client.RemoteAddressSet(destination)
+    client.RequestSizeSet(250000)
+    both = locked(sender, receiver)
+    for endpoint in both:
+        endpoint.ScenarioDurationSet(1000000000)
+    rallex.DevicesPrepare(both)
+    rallex.DevicesStart(both)
+    mark = len(server.journal())
+    for _ in range(500):  # bounded wait until both scenarios ended, asking the agents only
+        if [e.StatusGet() for e in both] == [kestrix.DeviceStatus_Available] * 2:
+            break
+        time.sleep(0.01)
+    assert {e["command"] for e in server.journal()[mark:]} == {"MobileDevice.StateGet"}
+    assert [e.StatusGet() for e in both] == [kestrix.DeviceStatus_Available] * 2
+    assert (stream.ResultGet().PacketCountGet(), trigger.ResultGet().PacketCountGet(), client.RequestStatusGet()) == (
+        4, 4, kx.HTTPRequestStatus_Finished)
+    result = client.ResultGet()
+    result.Refresh()
+    assert (result.RxByteCountHeaderGet(), result.RxByteCountPayloadGet(), result.TxByteCountHeaderGet(),
+            result.TxByteCountPayloadGet()) == (180, 250000, 120, 0)
 
 
 def test_an_endpoint_http_client_reads_its_session_results(site):
@@ -379,8 +536,8 @@ def test_endpoint_datagrams_for_a_port_address_reach_the_port_receivers(world):
         stream.SourcePortSet(4000)
         stream.DestinationPortSet(port_number)
         stream.DestinationAddressSet(address)
-    # UDP (IPv4 protocol 17) from 10.200.0.1 port 4000 to 10.0.0.10 port 6000 (0x1770).
-    filters = {"": 6, "ether[23] == 17 and ether[29] == 1 and ether[33] == 10": 6,
+    # UDP (IPv4 protocol 17) from the sender's Wi-Fi address 10.0.1.20 port 4000 to 10.0.0.10 port 6000 (0x1770).
+    filters = {"": 6, "ether[23] == 17 and ether[28] == 1 and ether[29] == 20 and ether[33] == 10": 6,
                "ether[34] == 0x0f and ether[35] == 0xa0 and ether[36] == 0x17 and ether[37] == 0x70": 4,
                "ether[37] == 0x71": 0, "len == 142": 6, "len != 142": 0}
     triggers = []

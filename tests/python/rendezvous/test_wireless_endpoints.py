@@ -2,11 +2,18 @@
 the connection's directory, scenario commands with pending replies, settings,
 log levels, capabilities, the common start and the release of endpoints."""
 
+import signal
+import subprocess
+import sys
+import textwrap
 import time
 
 import pytest
 
+from conftest import LineReader, script_env
 from kestrixll import kestrix
+
+WAIT_LIMIT = 30.0
 
 ENDPOINTS = {"endpoints": [{"device_id": "abc"}, {"device_id": "ABC"}, {"device_id": "ab"}]}
 
@@ -195,3 +202,173 @@ def test_capabilities_without_and_with_the_servers_list(root, rendezvous, testse
     assert capability_names(endpoint) == DEFAULT_NAMES + ["Monitor.NetworkInfo"]
     assert endpoint.CapabilityGetByName("Vlan.Stacking").ValueGet().IntegerGet() == 2
     assert endpoint.CapabilityIsSupported("Vlan.Stacking") is True
+
+
+
+def id_of(server):
+    """The remote id, bracketed as lines() writes it, of the endpoint made last."""
+    for line in reversed(lines(server)):
+        if line.startswith("MobileDevice.CapabilitiesGet"):
+            return line.split(" ", 1)[1]
+    raise AssertionError("no endpoint made")
+
+
+def interval_queries(eid):
+    return [f"MobileDevice.GetHeartbeatInterval {eid}", f"MobileDevice.GetScenarioHeartbeatInterval {eid}"]
+
+
+def test_every_blocking_scenario_call_asks_the_heartbeat_interval_then_the_scenario_one(root, rendezvous):
+    """Both intervals, in that order, also when the reply is in before the call."""
+    answered = {"MobileDevice.Prepare": {"code": 100}}
+    server = rendezvous(replies=answered)
+    endpoint = connect(root, server).DeviceGet("abc")
+    eid = id_of(server)
+    mark = len(server.journal())
+    endpoint.Prepare()
+    assert lines(server, mark) == [f"MobileDevice.Prepare {eid}"] + interval_queries(eid)
+    mark = len(server.journal())
+    endpoint.PrepareAsync()
+    endpoint.StatusGet()  # answered after the prepare, so that reply is in
+    endpoint.Prepare()
+    assert lines(server, mark) == [f"MobileDevice.Prepare {eid}", f"MobileDevice.StateGet {eid}"] + interval_queries(eid)
+
+    # Without the server's scenario interval command only the first is asked.
+    server = rendezvous(replies=answered, remove_commands=["MobileDevice.GetScenarioHeartbeatInterval"])
+    endpoint = connect(root, server).DeviceGet("abc")
+    eid = id_of(server)
+    mark = len(server.journal())
+    endpoint.Prepare()
+    assert lines(server, mark) == [f"MobileDevice.Prepare {eid}", f"MobileDevice.GetHeartbeatInterval {eid}"]
+
+    # A failing first query ends the call before the second; the reply stays
+    # pending for the next call.
+    failing = {"error": "InvalidConfig", "message": "no interval", "once": True}
+    server = rendezvous(replies=dict(answered, **{"MobileDevice.GetHeartbeatInterval": failing}))
+    endpoint = connect(root, server).DeviceGet("abc")
+    eid = id_of(server)
+    mark = len(server.journal())
+    with pytest.raises(kestrix.ConfigError) as error:
+        endpoint.Prepare()
+    assert error.value.getMessage() == "Invalid config: no interval"
+    assert lines(server, mark) == [f"MobileDevice.Prepare {eid}", f"MobileDevice.GetHeartbeatInterval {eid}"]
+    mark = len(server.journal())
+    endpoint.Prepare()
+    assert lines(server, mark) == interval_queries(eid)
+
+
+# The child takes Python's own Ctrl-C handler even when the tests run with
+# SIGINT ignored (started in the background by a shell without job control).
+SCENARIO_CHILD = """
+    import os
+    import signal
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    from kestrixll import kestrix
+
+    root = kestrix.KX()
+    rallex = root.RallexAdd("localhost", {port})
+    endpoint = rallex.DeviceGet("abc")
+
+    def one(device):
+        endpoints = kestrix.WirelessEndpointList()
+        endpoints.append(rallex.DeviceGet(device))
+        return endpoints
+
+    for device in ("abc", "ABC", "ab"):
+        rallex.DeviceGet(device).Lock(True)
+    calls = [("Prepare", endpoint.Prepare), ("Start", endpoint.Start), ("Stop", endpoint.Stop),
+             ("ResultGet", endpoint.ResultGet), ("DevicesPrepare", lambda: rallex.DevicesPrepare(one("ABC"))),
+             ("WirelessEndpointsPrepare", lambda: root.WirelessEndpointsPrepare(one("ab")))]
+    for name, call in calls:
+        print("calling", name, flush=True)
+        try:
+            call()
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+        except BaseException as error:
+            print("raised", type(error).__name__, error, flush=True)
+        else:
+            print("returned", flush=True)
+    print("usable", endpoint.StatusGet(), rallex.DeviceListLengthGet(), flush=True)
+    os._exit(0)  # without waiting for the replies the server holds
+    """
+
+# Per call: the scenario command it sends, and how many of them the
+# journal holds once it is sent.
+HELD_SCENARIO = [("Prepare", "MobileDevice.Prepare", 1), ("Start", "MobileDevice.Start", 1),
+                 ("Stop", "MobileDevice.Stop", 1), ("ResultGet", "MobileDevice.GetResult", 1),
+                 ("DevicesPrepare", "MobileDevice.Prepare", 2), ("WirelessEndpointsPrepare", "MobileDevice.Prepare", 3)]
+
+
+def test_ctrl_c_ends_each_wait_for_a_held_scenario_reply(rendezvous, tmp_path):
+    """The agent holds every scenario reply for an hour; SIGINT during each
+    wait raises KeyboardInterrupt there (not the bound's ResponseTimeout),
+    and the connection answers afterwards."""
+    server = rendezvous(delays={command: 3_600_000 for _, command, _ in HELD_SCENARIO})
+    script = tmp_path / "scenario_waits.py"
+    script.write_text(textwrap.dedent(SCENARIO_CHILD.format(port=server.port)))
+    process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    out, err = LineReader(process.stdout, WAIT_LIMIT), LineReader(process.stderr, WAIT_LIMIT)
+    outcomes = []
+    try:
+        for step, (name, command, count) in enumerate(HELD_SCENARIO, start=1):
+            assert out.next() == f"calling {name}", err.rest()
+            # Signalled once the command and both interval queries that
+            # precede the wait are in.
+            server.wait_journal(command, count, timeout=WAIT_LIMIT)
+            server.wait_journal("MobileDevice.GetHeartbeatInterval", step, timeout=WAIT_LIMIT)
+            server.wait_journal("MobileDevice.GetScenarioHeartbeatInterval", step, timeout=WAIT_LIMIT)
+            process.send_signal(signal.SIGINT)
+            outcomes.append((name, out.next() or f"no outcome, the child ended: {err.rest()[-1:]}"))
+            if outcomes[-1][1] != "interrupted":
+                break
+        assert outcomes == [(name, "interrupted") for name, _, _ in HELD_SCENARIO]
+        assert out.rest() == [f"usable {kestrix.DeviceStatus_Available} 3"]
+        process.wait(timeout=WAIT_LIMIT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert (process.returncode, err.rest()) == (0, [])
+
+
+def test_a_listing_leaves_the_endpoint_of_another_connection_alone(root, rendezvous):
+    """Two connections of one caller identity: the second one's listing
+    names the first one's remote endpoint, and drops its proxy of it
+    without destroying it."""
+    server = rendezvous()
+    first, second = connect(root, server), connect(root, server)
+    mine = first.DeviceGet("abc")
+    mine_id = id_of(server)
+    theirs = second.DeviceGet("abc")
+    mark = len(server.journal())
+    listed = second.DeviceListGet()
+    assert second.DeviceListLengthGet() == 3  # every request the listing sent is in before this
+    assert identifiers(listed) == ["ABC", "ab", "abc"]
+    assert listed[2].this == theirs.this
+    made = ["MobileDevice.DeviceIdGet", "MobileDevice.NetworkInfoExtendGet", "MobileDevice.CapabilitiesGet"]
+    journal = lines(server, mark)
+    assert [line.split()[0] for line in journal] == ["RLDaemon.GetDevices"] + made * 3 + ["RLDaemon.GetDeviceListSize"]
+    assert journal[1] == f"MobileDevice.DeviceIdGet {mine_id}"
+    assert mine.StatusGet() == kestrix.DeviceStatus_Available
+    mine.Lock(True)
+    assert mine.LockIsOwner() is True
+
+
+def test_a_failed_capability_read_destroys_the_endpoint_it_made(root, rendezvous):
+    server = rendezvous(replies={"MobileDevice.CapabilitiesGet": {
+        "error": "InvalidConfig", "message": "agent gone", "once": True}})
+    rallex = connect(root, server)
+    mark = len(server.journal())
+    with pytest.raises(kestrix.ConfigError) as error:
+        rallex.DeviceGet("abc")
+    assert error.value.getMessage() == "Invalid config: agent gone"
+    server.wait_journal("MobileDevice.Destroy")
+    journal = lines(server, mark)
+    other = rallex.DeviceGet("ab")
+    other.Lock(True)
+    me = other.LockOwnerGet()
+    eid = journal[1].split(" ", 1)[1]
+    assert journal == [f"MobileDevice.Create [{me}] [abc]", f"MobileDevice.NetworkInfoExtendGet {eid}",
+                       f"MobileDevice.CapabilitiesGet {eid}", f"MobileDevice.Destroy {eid}"]
+    assert identifiers(rallex.DeviceListGet()) == ["ABC", "ab", "abc"]

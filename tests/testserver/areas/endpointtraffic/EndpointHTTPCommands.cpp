@@ -94,7 +94,7 @@ struct MobileRequest {
 
 MobileRequest RequestOf(ServerState& state, const MobileHttpClient& client, long long now) {
     MobileRequest request;
-    const MobileRun run = RunOf(state, *AgentOf(state, client));
+    const MobileRun run = RunOf(*AgentOf(state, client));
     if (run.begin == std::numeric_limits<long long>::max()) return request;
     request.rate = client.rateLimit > 0 ? client.rateLimit : kMobileDefaultRate;
     request.begin = run.begin + std::min(client.initialTimeToWait, std::numeric_limits<long long>::max() - run.begin);

@@ -154,10 +154,11 @@ TEST_F(EndpointTrafficCommands, ADatagramToAPortAddressReachesThePortsAsAWholeFr
         frames = received();
     }
     // Ethernet, IPv4 (type of service 0x20, 88 bytes, TTL 64, UDP, checksum
-    // 0x65a3, 10.200.0.1 to 10.0.0.10), UDP (4000 to 6000, 68 bytes), then
-    // the 60 bytes of the default payload.
-    EXPECT_EQ(frames, std::vector<std::string>{"0200" "0a00000a" "0200" "0ac80001" "0800"
-                                               "4520" "0058" "0000" "0000" "4011" "65a3" "0ac80001" "0a00000a"
+    // 0x6558, from the agent's reported Wi-Fi address 10.0.1.20 to
+    // 10.0.0.10), UDP (4000 to 6000, 68 bytes), then the 60 bytes of the
+    // default payload.
+    EXPECT_EQ(frames, std::vector<std::string>{"0200" "0a00000a" "0200" "0a000114" "0800"
+                                               "4520" "0058" "0000" "0000" "4011" "6558" "0a000114" "0a00000a"
                                                "0fa0" "1770" "0044" "0000" +
                                                std::string(120, '0')});
 }

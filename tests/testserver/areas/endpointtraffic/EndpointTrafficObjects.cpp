@@ -21,10 +21,6 @@ constexpr long long kMobileDefaultDuration = 10000000000LL;
 // At most this many datagrams of one stream are visited by one call.
 constexpr long long kMobileDatagramLimit = 1000000;
 
-struct MobileRuns {
-    std::map<const Agent*, MobileRun> runs;
-};
-
 long long MobileLatencyOf(long long index) { return kMobileBaseLatency + (index % 5) * kMobileLatencyStep; }
 
 long long SaturatingAdd(long long a, long long b) {
@@ -103,7 +99,7 @@ void SendEndpointDatagramsToPorts(ServerState& state) {
         for (const std::shared_ptr<MobileStream>& stream : world->objects.all<MobileStream>()) {
             const std::uint32_t destination = IPv4Number(stream->remoteAddress);
             if (portAddresses.count(destination) == 0) continue;
-            const std::uint32_t source = IPv4Number(AgentAddress(*AgentOf(*world, *stream)));
+            const std::uint32_t source = IPv4Number(AgentWifiIPv4(*AgentOf(*world, *stream)));
             std::map<const MobileFrame*, std::unique_ptr<Frame>> frames;
             ForEachStreamDatagram(*world, *stream, from, to, [&](const MobileDatagram& datagram, const MobileFrame& frame) {
                 auto built = frames.find(&frame);
@@ -126,8 +122,6 @@ int MobileTracker::bucketCount() const {
     return static_cast<int>(std::min(1000LL, std::max(1LL, span / bucketWidth())));
 }
 
-std::string AgentAddress(const Agent& agent) { return "10.200.0." + std::to_string(agent.position + 1); }
-
 std::shared_ptr<Agent> AgentOf(const ServerState& state, const Object& object) {
     const std::shared_ptr<Object> owner = state.objects.find(object.owner());
     if (auto stream = std::dynamic_pointer_cast<MobileStream>(owner)) return AgentOf(state, *stream);
@@ -135,24 +129,15 @@ std::shared_ptr<Agent> AgentOf(const ServerState& state, const Object& object) {
 }
 
 void UpdateMobileRuns(ServerState& state, long long now) {
-    MobileRuns& runs = state.areas.get<MobileRuns>();
-    for (const std::shared_ptr<Agent>& agent : Agents::Of(state).all()) {
-        agent->update(now);
-        MobileRun& run = runs.runs[agent.get()];
-        if (agent->started()) {
-            if (run.begin != agent->startedAt()) run = MobileRun{agent->startedAt(), std::numeric_limits<long long>::max()};
-        } else if (run.begin != std::numeric_limits<long long>::max() && run.end == std::numeric_limits<long long>::max()) {
-            run.end = std::max(run.begin, now);
-        }
-    }
+    for (const std::shared_ptr<Agent>& agent : Agents::Of(state).all()) agent->update(now);
 }
 
-MobileRun RunOf(ServerState& state, const Agent& agent) { return state.areas.get<MobileRuns>().runs[&agent]; }
+MobileRun RunOf(const Agent& agent) { return MobileRun{agent.runBegin(), agent.runEnd()}; }
 
 void ForEachStreamDatagram(ServerState& state, const MobileStream& stream, long long from, long long to,
                            const std::function<void(const MobileDatagram&, const MobileFrame&)>& visit) {
     if (stream.frames.empty() || stream.numberOfFrames == 0) return;
-    const MobileRun run = RunOf(state, *AgentOf(state, stream));
+    const MobileRun run = RunOf(*AgentOf(state, stream));
     if (run.begin == std::numeric_limits<long long>::max()) return;
     const long long start = SaturatingAdd(run.begin, stream.initialTimeToWait);
     const long long end = std::min(run.end, to);
@@ -175,19 +160,20 @@ void ForEachStreamDatagram(ServerState& state, const MobileStream& stream, long 
 
 void ForEachReceivedDatagram(ServerState& state, const Agent& agent, const MobileFilter& filter, long long from,
                              long long to, const std::function<void(const MobileDatagram&)>& visit) {
-    const MobileRun run = RunOf(state, agent);
+    const MobileRun run = RunOf(agent);
     if (run.begin == std::numeric_limits<long long>::max()) return;
     const long long listenFrom = std::max(from, run.begin);
     const long long listenTo = std::min({to, run.end, SaturatingAdd(run.begin, FilterDurationOf(filter))});
     if (listenFrom >= listenTo) return;
-    const std::string address = AgentAddress(agent);
+    const std::string wifi = AgentWifiIPv4(agent);
+    const std::string ethernet = AgentEthernetIPv4(agent);
     const std::string source = FilterAddressOf(filter);
     for (const std::shared_ptr<MobileStream>& stream : state.objects.all<MobileStream>()) {
-        if (stream->remoteAddress != address) continue;
+        if (stream->remoteAddress != wifi && stream->remoteAddress != ethernet) continue;
         if (stream->localPort != FilterSourcePortOf(filter) || stream->remotePort != FilterDestinationPortOf(filter)) {
             continue;
         }
-        if (source != "0.0.0.0" && source != AgentAddress(*AgentOf(state, *stream))) continue;
+        if (source != "0.0.0.0" && source != AgentWifiIPv4(*AgentOf(state, *stream))) continue;
         ForEachStreamDatagram(state, *stream, listenFrom - kMobileBaseLatency - 5 * kMobileLatencyStep, listenTo,
                               [&](const MobileDatagram& datagram, const MobileFrame&) {
                                   if (datagram.arrivedAt >= listenFrom && datagram.arrivedAt < listenTo) visit(datagram);

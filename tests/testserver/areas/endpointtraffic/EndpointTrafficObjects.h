@@ -2,15 +2,17 @@
 // endpoint handle (areas/rendezvous/AgentObjects.h) and the datagrams they
 // exchange while the endpoints' scenarios run. Loop thread only.
 //
-// Each endpoint agent has the address 10.200.0.<n>, n its place in the
-// scenario's list counted from 1. A stream sends while its agent's
-// scenario runs: datagram k leaves at the run's start + the initial wait +
-// k gaps, for its number of frames (-1: until the run ends), its frames'
-// payloads in turn, from its agent's address and source port to its
-// destination address and port; one that neither an agent nor a port has is lost. The run
-// ends when the scenario stops or ends (seen at the next request of this
-// area). A datagram on the wire is its payload plus 42 bytes of headers.
-// It arrives 2 ms later, plus 100 us times its number modulo 5.
+// Endpoint agents use the addresses they report (AgentObjects.h): a stream
+// sends from its agent's Wi-Fi address, and reaches an agent at its Wi-Fi
+// or Ethernet IPv4 address. A stream sends while its agent's scenario runs
+// (the agent's run, from the scenario's own start and its stop or end, so
+// results read after the scenario ended are what it did): datagram k
+// leaves at the run's start + the initial wait + k gaps, for its number of
+// frames (-1: until the run ends), its frames' payloads in turn, from its
+// agent's address and source port to its destination address and port;
+// one that neither an agent nor a port has is lost. A datagram on the wire
+// is its payload plus 42 bytes of headers. It arrives 2 ms later, plus
+// 100 us times its number modulo 5.
 //
 // A datagram for an address of a port's IPv4 stack (a server serving both
 // roles, core/TestServer.h) reaches the ports as a frame (SentFrames.h):
@@ -132,14 +134,11 @@ struct MobileDatagram {
     long long bytes;    // on the wire
 };
 
-// "10.200.0.<n>" of an agent.
-std::string AgentAddress(const Agent& agent);
 // The agent of the endpoint handle that owns `object` (directly or through
 // its stream).
 std::shared_ptr<Agent> AgentOf(const ServerState& state, const Object& object);
 
-// Brings the runs of every agent up to now: a started scenario opens a run,
-// a stopped or ended one closes it.
+// Brings every agent up to now: a scenario past its duration ends there.
 void UpdateMobileRuns(ServerState& state, long long now);
 // The current (or last) run of an agent: [begin, end), end max while it
 // runs; begin max when it never ran.
@@ -147,7 +146,7 @@ struct MobileRun {
     long long begin = std::numeric_limits<long long>::max();
     long long end = std::numeric_limits<long long>::max();
 };
-MobileRun RunOf(ServerState& state, const Agent& agent);
+MobileRun RunOf(const Agent& agent);
 
 // The datagrams of `stream` sent in [from, to), in order.
 void ForEachStreamDatagram(ServerState& state, const MobileStream& stream, long long from, long long to,

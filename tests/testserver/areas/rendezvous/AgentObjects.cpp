@@ -1,5 +1,7 @@
 #include "areas/rendezvous/AgentObjects.h"
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "core/ServerState.h"
 
@@ -24,6 +26,7 @@ void Agent::update(long long now) {
     }
     if (phase_ == Phase::Started && scenarioDuration > 0 && now - startAt_ >= scenarioDuration) {
         phase_ = Phase::Idle;
+        runEnd_ = startAt_ + scenarioDuration;
         record(kLogInfo, "scenario ended");
     }
 }
@@ -42,6 +45,13 @@ int Agent::state(long long now) {
 void Agent::start(long long at) {
     phase_ = Phase::Started;
     startAt_ = at;
+    runBegin_ = at;
+    runEnd_ = kNever;
+}
+
+void Agent::stop(long long now) {
+    if (phase_ == Phase::Started) runEnd_ = std::max(startAt_, now);
+    phase_ = Phase::Idle;
 }
 
 void Agent::record(int level, const std::string& text) {
@@ -90,6 +100,15 @@ std::shared_ptr<EndpointHandle> HandleOf(Request& request, std::size_t count) {
     request.args.expectCount(count);
     return FindHandle(request.state, request.args.remoteId(0));
 }
+
+namespace {
+std::string AgentNumber(const Agent& agent) { return std::to_string(agent.position + 1); }
+}  // namespace
+
+std::string AgentEthernetMac(const Agent& agent) { return "02:00:00:00:0" + AgentNumber(agent) + ":01"; }
+std::string AgentEthernetIPv4(const Agent& agent) { return "192.168." + AgentNumber(agent) + ".10"; }
+std::string AgentWifiMac(const Agent& agent) { return "02:00:00:00:0" + AgentNumber(agent) + ":02"; }
+std::string AgentWifiIPv4(const Agent& agent) { return "10.0." + AgentNumber(agent) + ".20"; }
 
 std::string CallerIdentity(const Request& request, std::size_t i) {
     const std::string identity = request.args.text(i);

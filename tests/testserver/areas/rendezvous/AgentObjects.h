@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,14 +59,21 @@ public:
     long long heartbeatCount() const { return heartbeats_; }
     long long lastHeartbeat() const { return lastHeartbeat_; }
 
-    // Whether a scenario is started (it may not have begun yet), and the
-    // time its run begins; for the traffic an endpoint runs.
-    bool started() const { return phase_ == Phase::Started; }
-    long long startedAt() const { return startAt_; }
+    // The current or last run of the scenario, [runBegin, runEnd) in ns
+    // since the epoch, for the traffic an endpoint runs. Both come from the
+    // scenario's own start, stop and end times, so a run reads the same
+    // whenever it is asked: runEnd is kNever while it runs (the next update
+    // at or past its duration sets it to start + duration), both are kNever
+    // when it never ran.
+    static constexpr long long kNever = std::numeric_limits<long long>::max();
+    long long runBegin() const { return runBegin_; }
+    long long runEnd() const { return runEnd_; }
 
     void prepare() { phase_ = Phase::Prepared; }
     void start(long long at);
-    void stop() { phase_ = Phase::Idle; }
+    // Ends a started scenario at `now`, or at its start time when that is
+    // later; any other phase becomes idle.
+    void stop(long long now);
 
     // Adds a line to the log when `level` reaches the log level.
     void record(int level, const std::string& text);
@@ -82,6 +90,8 @@ private:
 
     Phase phase_ = Phase::Idle;
     long long startAt_ = 0;
+    long long runBegin_ = kNever;
+    long long runEnd_ = kNever;
     long long heartbeats_ = 0;
     long long lastHeartbeat_ = 0;
     std::vector<LogLine> log_;
@@ -108,12 +118,11 @@ public:
     static constexpr const char* kKind = "MobileDevice";
     const char* kind() const override { return kKind; }
 
-    EndpointHandle(std::shared_ptr<Agent> agent, std::string identity, unsigned long long connection)
-        : agent(std::move(agent)), identity(std::move(identity)), connection(connection) {}
+    EndpointHandle(std::shared_ptr<Agent> agent, std::string identity)
+        : agent(std::move(agent)), identity(std::move(identity)) {}
 
     const std::shared_ptr<Agent> agent;
     const std::string identity;
-    const unsigned long long connection;  // the connection that made it
 };
 
 // The handle of a remote id; UnknownMobileDevice for an id that names none.
@@ -122,6 +131,16 @@ std::shared_ptr<EndpointHandle> FindHandle(const ServerState& state, const Orvan
 // known to carry `count` arguments; UnknownMobileDevice for an id that
 // names no handle.
 std::shared_ptr<EndpointHandle> HandleOf(Request& request, std::size_t count);
+
+// The addresses an agent reports of its interfaces (areas/netinfo/), n its
+// place in the scenario's list counted from 1: Ethernet
+// "02:00:00:00:0<n>:01" with 192.168.<n>.10, Wi-Fi "02:00:00:00:0<n>:02"
+// with 10.0.<n>.20. Its endpoint traffic leaves from the Wi-Fi ones and
+// reaches it at either IPv4 address (areas/endpointtraffic/).
+std::string AgentEthernetMac(const Agent& agent);
+std::string AgentEthernetIPv4(const Agent& agent);
+std::string AgentWifiMac(const Agent& agent);
+std::string AgentWifiIPv4(const Agent& agent);
 
 // The caller identity of argument i: a "login@host" text, ConfigError
 // otherwise.

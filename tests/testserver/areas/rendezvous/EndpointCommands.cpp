@@ -81,8 +81,7 @@ RecursiveAttribute Create(Request& request) {
     const std::string deviceId = request.args.text(1);
     auto agent = Agents::Of(request.state).find(deviceId);
     if (!agent) Raise<Orvanta::Communication::UnknownMobileDevice>("unknown device " + deviceId);
-    return wire::Id(
-        request.state.objects.add(std::make_shared<EndpointHandle>(agent, identity, request.connection.number)));
+    return wire::Id(request.state.objects.add(std::make_shared<EndpointHandle>(agent, identity)));
 }
 
 RecursiveAttribute Destroy(Request& request) {
@@ -142,8 +141,9 @@ RecursiveAttribute Start(Request& request) {
 
 RecursiveAttribute Stop(Request& request) {
     Agent& agent = LockedAgent(request, 50);
-    const int state = agent.state(ServerState::Now());
-    agent.stop();
+    const long long now = ServerState::Now();
+    const int state = agent.state(now);
+    agent.stop(now);
     if (state == kAgentStarting || state == kAgentRunning) agent.record(kLogInfo, "scenario stopped");
     return wire::List();
 }

@@ -3,9 +3,10 @@
 // agents and their handles are told in EndpointCommands.cpp.
 //
 // "RLDaemon.GetDevices" [caller identity] answers one handle id per
-// reachable agent, in the scenario's order: the first handle this
-// connection made for that identity on the agent, or a new one. So asking
-// again answers the same ids. "RLDaemon.GetRegisteredDeviceIdentifiers"
+// reachable agent, in the scenario's order: the first handle made for that
+// identity on the agent, by any connection, or a new one. So asking again
+// answers the same ids, and two connections of one identity are given the
+// same handles, one made by the other perhaps. "RLDaemon.GetRegisteredDeviceIdentifiers"
 // lists the device id of every agent, reachable or not;
 // "RLDaemon.GetDeviceListSize" counts those GetDevices lists.
 //
@@ -53,12 +54,10 @@ RecursiveAttribute GetDevices(Request& request) {
     for (const auto& agent : Agents::Of(request.state).all()) {
         if (!agent->spec.available) continue;
         auto mine = std::find_if(handles.begin(), handles.end(), [&](const std::shared_ptr<EndpointHandle>& handle) {
-            return handle->agent == agent && handle->identity == identity &&
-                   handle->connection == request.connection.number;
+            return handle->agent == agent && handle->identity == identity;
         });
         ids.push_back(mine != handles.end() ? (*mine)->id()
-                                            : request.state.objects.add(std::make_shared<EndpointHandle>(
-                                                  agent, identity, request.connection.number)));
+                                            : request.state.objects.add(std::make_shared<EndpointHandle>(agent, identity)));
     }
     return wire::IdList(ids);
 }

@@ -56,7 +56,7 @@ TEST_F(RendezvousDaemon, OffersTheDaemonAndEndpointCommandsUnderTheirWireNames) 
                   "RPC.Server.GetCommands"}));
 }
 
-TEST_F(RendezvousDaemon, DeviceListsHandOutOneHandlePerConnectionIdentityAndReachableAgent) {
+TEST_F(RendezvousDaemon, DeviceListsHandOutOneHandlePerIdentityAndReachableAgent) {
     EXPECT_EQ(outcome("RLDaemon.GetRegisteredDeviceIdentifiers", {}),
               Ok(R"({"STRING": ["phone", "offline", "laptop"]})"));
     EXPECT_EQ(outcome("RLDaemon.GetDeviceListSize", {}), Ok(R"({"INT64": [2]})"));
@@ -69,26 +69,28 @@ TEST_F(RendezvousDaemon, DeviceListsHandOutOneHandlePerConnectionIdentityAndReac
     const auto id = [n](long long offset) { return I64({n + offset}); };
     EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kAlice})}), ids({0, 1}));
     EXPECT_EQ(outcome("MobileDevice.DeviceIdGet", {id(1)}), Ok(R"({"STRING": ["laptop"]})"));
+    // Another connection of the same identity is given the same handles.
     auto other = Connect(server());
-    EXPECT_EQ(Outcome(Call(*other, "RLDaemon.GetDevices", L({S({kAlice})}))), ids({2, 3}));
-    EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kBob})}), ids({4, 5}));
+    EXPECT_EQ(Outcome(Call(*other, "RLDaemon.GetDevices", L({S({kAlice})}))), ids({0, 1}));
+    EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kBob})}), ids({2, 3}));
 
     // Create makes a new handle each time; Destroy drops exactly the one named.
-    EXPECT_EQ(outcome("MobileDevice.Create", {S({kAlice}), S({"phone"})}), ids({6}));
-    EXPECT_EQ(outcome("MobileDevice.Create", {S({kAlice}), S({"offline"})}), ids({7}));
+    EXPECT_EQ(outcome("MobileDevice.Create", {S({kAlice}), S({"phone"})}), ids({4}));
+    EXPECT_EQ(outcome("MobileDevice.Create", {S({kAlice}), S({"offline"})}), ids({5}));
     EXPECT_EQ(outcome("MobileDevice.Destroy", {id(0)}), Ok(R"({"LIST": []})"));
     const std::string gone = Refusal("UnknownMobileDevice", "remote id " + std::to_string(n) + " names no endpoint");
     EXPECT_EQ(outcome("MobileDevice.DeviceIdGet", {id(0)}), gone);
     EXPECT_EQ(outcome("MobileDevice.Destroy", {id(0)}), gone);
-    EXPECT_EQ(outcome("MobileDevice.DeviceIdGet", {id(6)}), Ok(R"({"STRING": ["phone"]})"));
+    EXPECT_EQ(outcome("MobileDevice.DeviceIdGet", {id(4)}), Ok(R"({"STRING": ["phone"]})"));
+    EXPECT_EQ(Outcome(Call(*other, "RLDaemon.GetDevices", L({S({kAlice})}))), ids({4, 1}));
+    EXPECT_EQ(outcome("MobileDevice.Destroy", {id(4)}), Ok(R"({"LIST": []})"));
     EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kAlice})}), ids({6, 1}));
-    EXPECT_EQ(outcome("MobileDevice.Destroy", {id(6)}), Ok(R"({"LIST": []})"));
-    EXPECT_EQ(outcome("RLDaemon.GetDevices", {S({kAlice})}), ids({8, 1}));
 
-    // Users: per device id, the identities holding handles.
+    // Users: per device id, the identities holding handles, in the order the
+    // handles were made (alice's phone handle now is the newest).
     EXPECT_EQ(outcome("RLDaemon.GetUsers", {}),
               Ok(R"({"LIST": [{"STRING": ["laptop", "offline", "phone"]}, {"LIST": [{"STRING": ["alice@lab-1", "bob@lab-2"]}, )"
-                 R"({"STRING": ["alice@lab-1"]}, {"STRING": ["alice@lab-1", "bob@lab-2"]}]}]})"));
+                 R"({"STRING": ["alice@lab-1"]}, {"STRING": ["bob@lab-2", "alice@lab-1"]}]}]})"));
 }
 
 TEST_F(RendezvousDaemon, WithoutAgentsOrHandlesTheListsAreEmpty) {
