@@ -112,7 +112,7 @@ KX_MEMBER(InterfaceMonitorResultSnapshot, RefreshTimestampGet, kLocal,
           KX_DOC(KX_RESULT_REFRESH_TEXT KX_EXAMPLE("t = snapshot.RefreshTimestampGet()"), "int"))
 KX_MONITOR_COUNTER_ROWS(InterfaceMonitorResultData)
 
-KX_RESULT_HISTORY_ROWS_SAYING(InterfaceMonitorResultHistory, InterfaceMonitorResultData, KX_EXAMPLE,
+KX_RESULT_HISTORY_ROWS_SAYING(InterfaceMonitorResultHistory, InterfaceMonitorResultData, KX_EXAMPLE, SizeT,
                               "Sets the duration of one sampling interval, in nanoseconds, as this history holds "
                               "it. Sent without waiting: a value the server refuses is held all the same.",
                               "Returns the newest interval sample.")

@@ -175,7 +175,7 @@ KX_METHOD(NetworkInfoMonitor, ResultHistoryGet, kLocal,
 KX_METHOD(NetworkInfoMonitorResultHistory, RefreshTimestampGet, kLocal,
           KX_DOC(KX_RESULT_REFRESH_TEXT KX_EXAMPLE("t = history.RefreshTimestampGet()"), "int"))
 KX_RESULT_SAMPLE_LIST_ROWS_OF(NetworkInfoMonitorResultHistory, API::NetworkInfoMonitorResultHistory,
-                              NetworkInfoMonitorResultData, Interval, "interval", KX_EXAMPLE)
+                              NetworkInfoMonitorResultData, Interval, "interval", KX_EXAMPLE, SizeT)
 KX_METHOD(NetworkInfoMonitorResultHistory, IntervalLatestGet, kLocal,
           KX_RESULT_DOC("Returns the latest closed interval sample: the second newest, as the newest is still "
                         "running, or the only one." KX_EXAMPLE("sample = history.IntervalLatestGet()"),
