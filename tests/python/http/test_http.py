@@ -168,9 +168,11 @@ def test_method_and_latency_forms_and_what_the_client_refuses_before_sending(sit
     with pytest.raises(kestrix.KestrixAPIException) as raised:
         client.HttpMethodSet("FETCH")
     assert raised.value.getMessage() == "Failed to parse enum string: FETCH"
+    for call, value in ((lambda: client.LocalPortSet(0), 0), (lambda: client.RemotePortSet(-1), -1)):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            call()
+        assert kx.KestrixAPIException_what(raised.value) == f"Invalid config: {value}"
     refused = [
-        (lambda: client.LocalPortSet(0), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
-        (lambda: client.RemotePortSet(-1), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
         (lambda: client.HttpMethodSet(8), "API::InvalidEnumException<API::HTTPRequestMethod>: "
                                           "localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"),
     ]
