@@ -181,7 +181,7 @@ KX_METHOD(HTTPClientMobile, RequestInitialTimeToWaitGet, kLocal,
           KX_DOC("Returns the wait before the request, in ns.", "int"))
 KX_OVERLOADED(HTTPClientMobile, HttpMethodSet, kWait,
               "\n\nSets the request method.\n\n:param method: an HTTPRequestMethod constant or its text\n",
-              void(API::HTTPRequestMethod), void(const std::string&))
+              void(API::HTTPRequestMethod), void(TextNotNone))
 KX_METHOD(HTTPClientMobile, HttpMethodGet, kWait, KX_DOC("Returns the request method.", "int"))
 KX_METHOD(HTTPClientMobile, RemoteAddressSet, kWait,
           "\n\nSets the server's address.\n\n:param address: an IP address\n:type address: str\n")

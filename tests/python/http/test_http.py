@@ -151,13 +151,14 @@ def test_method_and_latency_forms_and_what_the_client_refuses_before_sending(sit
                               ("HTTP.Client.SetLatencyEnabled", [me, 1]),
                               ("HTTP.Client.SetLatencyEnabled", [me, 0])]
     mark = len(ts.journal())
-    with pytest.raises(TypeError) as raised:
-        client.HttpMethodSet(1.5)
-    assert str(raised.value) == (
-        "Wrong number or type of arguments for overloaded function 'HTTPClient_HttpMethodSet'.\n"
-        "  Possible C/C++ prototypes are:\n"
-        "    API::HTTPClient::HttpMethodSet(API::HTTPRequestMethod)\n"
-        "    API::HTTPClient::HttpMethodSet(std::string const &)\n")
+    for value in (1.5, None):  # no overload takes either
+        with pytest.raises(TypeError) as raised:
+            client.HttpMethodSet(value)
+        assert str(raised.value) == (
+            "Wrong number or type of arguments for overloaded function 'HTTPClient_HttpMethodSet'.\n"
+            "  Possible C/C++ prototypes are:\n"
+            "    API::HTTPClient::HttpMethodSet(API::HTTPRequestMethod)\n"
+            "    API::HTTPClient::HttpMethodSet(std::string const &)\n")
     with pytest.raises(TypeError) as raised:
         kx.HTTPClient_LatencyEnable(client, "yes")
     assert str(raised.value) == (

@@ -449,8 +449,8 @@ TEST_F(HTTPResultsTest, ACreationThatFailsAfterTheCreateSendsTheDestroyAndKeepsN
           "HTTP.SessionInfo.Destroy"}},
         {"a request type without meaning",
          R"({"replies": {"HTTP.SessionInfo.GetRequestType": {"payload": {"INT32": [3]}, "once": true}}})",
-         "API::InvalidEnumException<Orvanta::Communication::HTTP::SessionInfo::RequestType>: "
-         "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::SessionInfo::RequestType: 3",
+         "API::InvalidEnumException<Orvanta::Communication::HTTP::RequestType>: "
+         "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestType: 3",
          {"HTTP.SessionInfo.GetRequestType", "HTTP.SessionInfo.GetRequestValue", "HTTP.SessionInfo.GetMethod",
           "HTTP.SessionInfo.Destroy"}},
         {"a refused first snapshot",

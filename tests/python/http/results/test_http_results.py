@@ -77,3 +77,28 @@ def test_handles_of_released_objects_raise_reference_error(http_get):
     port.ProtocolHttpClientRemove(client)
     with pytest.raises(ReferenceError):
         snapshot.TimestampGet()
+
+
+def test_session_texts_of_a_port_client(root, testserver_factory):
+    """The description of a port client's session shows its request status;
+    a request type code without meaning names the wire type of request
+    types, and the session asked for is destroyed again."""
+    ts = testserver_factory(scenario={"replies": {
+        "HTTP.SessionInfo.GetRequestType": {"payload": {"INT32": [3]}, "once": True}}})
+    port = root.ServerAdd(ts.host, ts.port).PortCreate("trunk-1-1")
+    port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = port.ProtocolHttpClientAdd()
+    with pytest.raises(RuntimeError) as raised:
+        client.HttpSessionInfoGet()
+    assert str(raised.value) == (
+        "API::InvalidEnumException<Orvanta::Communication::HTTP::RequestType>: "
+        "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestType: 3")
+    ts.wait_journal("HTTP.SessionInfo.Destroy")
+    assert [e["command"] for e in ts.journal()][-4:] == [
+        "HTTP.SessionInfo.GetRequestType", "HTTP.SessionInfo.GetRequestValue", "HTTP.SessionInfo.GetMethod",
+        "HTTP.SessionInfo.Destroy"]
+    session = client.HttpSessionInfoGet()
+    text = session.DescriptionGet()
+    assert text[:text.index("  HTTPResultSnapshot: {")] == (
+        "HTTPSessionInfo: {\n  Request.Duration: 0.00ns\n  Request.Method: GET\n  Request.Status: Configuration\n"
+        "  Role: Client\n")
