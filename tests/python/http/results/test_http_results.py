@@ -26,8 +26,8 @@ def test_a_finished_session_from_both_sides(http_get):
             info.RequestDurationGet(), info.RequestMethodGet(), info.ServerClientIdGet()) == (
         kx.HTTPSessionInfo_Role_Client, kx.HTTPRequestType_Size, 4000, 4000, 0, kx.HTTPRequestMethod_Get, "")
     mine = client.ResultGet()
-    theirs = web.ResultGet(client.ClientIdGet())
-    assert web.HttpSessionInfoGet(client.ClientIdGet()).RoleGet() == kx.HTTPSessionInfo_Role_Server
+    theirs = web.ResultGet(client.ServerClientIdGet())
+    assert web.HttpSessionInfoGet(client.ServerClientIdGet()).RoleGet() == kx.HTTPSessionInfo_Role_Server
     assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
             for s in (mine, theirs)] == [(180, 4000, 120, 0), (120, 0, 180, 4000)]
     assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(4180 / 0.02)
@@ -37,6 +37,11 @@ def test_a_finished_session_from_both_sides(http_get):
         kx.HTTPResultSnapshot_JitterGet(mine.this)
     with pytest.raises(TypeError, match="in method 'HTTPResultSnapshot_JitterGet', argument 2 of type 'int64_t'"):
         kx.HTTPResultSnapshot_JitterGet(mine.this, "x")
+    # The server knows the client by its server-client id, not by its id alone.
+    assert client.ServerClientIdGet() == client.ServerIdGet() + "/" + client.ClientIdGet()
+    with pytest.raises(kestrix.ConfigError) as raised:
+        web.HttpSessionInfoGet(client.ClientIdGet())
+    assert raised.value.getMessage() == "Session is not available: client " + client.ClientIdGet()
 
 
 def test_history_samples_add_up_to_the_session(http_get):
