@@ -61,9 +61,19 @@ constexpr const char kEndpointPrivateDoc[] = ":meta private:";
 KX_VECTOR(StreamMobileList, StreamMobileVector)
 KX_VECTOR(FrameMobileList, FrameMobileVector)
 KX_VECTOR(HTTPClientMobileList, HTTPClientMobileVector)
+KX_VECTOR_SIZE(StreamMobileList, StreamMobileVector)
 KX_VECTOR(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_APPEND(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_EMPTY(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_SIZE(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_CLEAR(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_PUSH_BACK(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_ERASE(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_STANDARD(LatencyBasicMobileList, LatencyBasicMobileVector)
 KX_VECTOR(LatencyDistributionMobileList, LatencyDistributionMobileVector)
 KX_VECTOR(TriggerBasicMobileList, TriggerBasicMobileVector)
+KX_VECTOR_EMPTY(TriggerBasicMobileList, TriggerBasicMobileVector)
+KX_VECTOR_SIZE(TriggerBasicMobileList, TriggerBasicMobileVector)
 
 // ---- The endpoint's families ----
 

@@ -30,8 +30,6 @@ using OutOfSequenceVector = std::vector<OutOfSequence*>;
 }  // namespace
 
 KX_VECTOR(OutOfSequenceList, OutOfSequenceVector)
-KX_VECTOR_EMPTY(OutOfSequenceList, OutOfSequenceVector)
-KX_VECTOR_SIZE(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR(OutOfSequenceResultDataList, std::vector<OutOfSequenceResultData*>)
 
 // A documentation text with its one-line example, with or without a result.

@@ -136,3 +136,5 @@ using TCPResultDataVector = std::vector<TCPResultData*>;
 }  // namespace
 
 KX_VECTOR(TCPResultDataList, TCPResultDataVector)
+KX_VECTOR_EMPTY(TCPResultDataList, TCPResultDataVector)
+KX_VECTOR_SIZE(TCPResultDataList, TCPResultDataVector)
