@@ -9,8 +9,8 @@
 // once it connected: the client sends a 120-byte request header and
 // receives a 180-byte response header at the connection time; the payload
 // flows to the client for every method but PUT, which sends it. A size
-// request moves its bytes evenly over its transfer time (all at once
-// without a rate limit), a duration request moves rate-limit bytes per
+// request moves its bytes evenly over its transfer time (HTTPCommands.cpp;
+// without a rate limit the round trip is part of it), a duration request moves rate-limit bytes per
 // second (1 MB/s without a limit) until it ends or is stopped. A server
 // session shows the same bytes in the other direction. With latency
 // enabled the latency counters read 2 ms average, 1 ms minimum, 3 ms
