@@ -111,7 +111,7 @@ def test_session_texts_of_a_port_client(root, testserver_factory):
 
 def test_a_request_without_a_rate_limit_takes_the_time_of_its_bytes_at_line_rate(http_get):
     """1,000,000 bytes at the port's 1 Gbit/s take 8 ms, after a round trip
-    of 0.1 ms: the time stamps, rates and latencies read as such a run's."""
+    of 2 ms: the time stamps, rates and latencies read as such a run's."""
     client, web, _, _ = http_get
     client.RequestSizeSet(1000000)
     client.RequestRateLimitSet(0)
@@ -120,9 +120,9 @@ def test_a_request_without_a_rate_limit_takes_the_time_of_its_bytes_at_line_rate
     mine, theirs = client.ResultGet(), web.ResultGet(client.ServerClientIdGet())
     mine.Refresh()
     span = mine.RxTimestampLastGet() - mine.RxTimestampFirstGet()
-    assert span == 8100000
+    assert span == 10000000
     assert (theirs.TxTimestampLastGet() - theirs.TxTimestampFirstGet()) == span
-    assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(1000180 / 0.0081)
-    assert mine.RxByteCountRateGet().ByteRateGet() == pytest.approx(1000180 / 0.0081)
+    assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(1000180 / 0.010)
+    assert mine.RxByteCountRateGet().ByteRateGet() == pytest.approx(1000180 / 0.010)
     assert (mine.LatencyAverageGet(-1), mine.LatencyMinimumGet(-1), mine.LatencyMaximumGet(-1), mine.JitterGet(-1)) == (
         2000000, 1000000, 3000000, 500000)

@@ -35,8 +35,9 @@ bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& po
     return false;
 }
 
-// The round trip before the first byte of a request without a rate limit.
-constexpr long long kHTTPRoundTrip = 100000;  // ns
+// The round trip before the first byte of a request without a rate limit,
+// as long as the latency the session counters read.
+constexpr long long kHTTPRoundTrip = 2000000;  // ns: the 1 ms each way of the TCP session model
 
 // Nanoseconds `bytes` take at `rate` bytes per second.
 long long HTTPTransferTime(long long bytes, long double rate) {
