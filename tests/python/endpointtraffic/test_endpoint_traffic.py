@@ -414,21 +414,21 @@ def test_an_endpoint_http_client_is_served_by_the_http_server_of_a_port(world):
     refused.RemoteAddressSet("10.0.0.11")
     refused.RequestSizeSet(250000)
     with pytest.raises(kestrix.KestrixAPIException) as raised:
-        web.HttpSessionInfoGet(served.ClientIdGet())
+        web.HttpSessionInfoGet(served.ServerClientIdGet())
     assert (type(raised.value).__name__, raised.value.getMessage()) == (
-        "ConfigError", "Session is not available: client " + served.ClientIdGet())
+        "ConfigError", "Session is not available: client " + served.ServerClientIdGet())
     run_scenario(rallex, lambda: served.RequestStatusGet() == kx.HTTPRequestStatus_Finished)
     assert (served.RequestStatusGet(), refused.RequestStatusGet()) == (
         kx.HTTPRequestStatus_Finished, kx.HTTPRequestStatus_Error)
-    info = web.HttpSessionInfoGet(served.ClientIdGet())
+    info = web.HttpSessionInfoGet(served.ServerClientIdGet())
     assert (info.RoleGet(), info.RequestTypeGet(), info.RequestSizeGet(), info.RequestMethodGet()) == (
         kx.HTTPSessionInfo_Role_Server, kx.HTTPRequestType_Size, 250000, kx.HTTPRequestMethod_Get)
-    mine, theirs = served.ResultGet(), web.ResultGet(served.ClientIdGet())
+    mine, theirs = served.ResultGet(), web.ResultGet(served.ServerClientIdGet())
     mine.Refresh()
     assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
             for s in (mine, theirs)] == [(180, 250000, 120, 0), (120, 0, 180, 250000)]
     with pytest.raises(kestrix.KestrixAPIException):
-        web.HttpSessionInfoGet(refused.ClientIdGet())
+        web.HttpSessionInfoGet(refused.ServerClientIdGet())
 
 
 def test_an_endpoint_client_session_shows_no_status_and_has_no_tcp_connection(site):
