@@ -16,6 +16,10 @@
 namespace Orvanta {
 namespace Communication {
 namespace HTTP {
+
+// The request type codes of "SessionInfo.GetRequestType".
+enum class RequestType : std::int32_t { Size = 1, Duration = 2 };
+
 namespace SessionInfo {
 
 // Counter ids of an HTTP session's counter map. Time stamps are ns since
@@ -53,9 +57,6 @@ using CounterMap = PairedFastMap<CounterId, long long>;
 using Result = CounterReading<CounterMap>;
 // One history reply: its time, then the interval and cumulative samples.
 using History = CounterHistory<CounterMap>;
-
-// The request type codes of "GetRequestType".
-enum class RequestType : std::int32_t { Size = 1, Duration = 2 };
 
 // Argument: the HTTP client's id.
 ORVANTA_COMMAND(CreateClientInfo, RPC::RemoteId(RPC::RemoteId));

@@ -109,7 +109,7 @@ std::vector<CapturedFrame*> CaptureResultSnapshot::FramesGet() {
 
 CapturedFrame* CaptureResultSnapshot::FramesGetByIndex(std::size_t index) {
     const Impl& state = *impl_;
-    if (index >= state.frames.size()) throw PrivateExceptions::OutOfRange(index);
+    if (index >= state.frames.size()) throw PrivateExceptions::OutOfRange();
     return state.frames[index].Get();
 }
 

@@ -136,7 +136,7 @@ LatencyDistributionResultHistory::LatencyDistributionResultHistory(LatencyDistri
 
 HTTPSessionInfo::HTTPSessionInfo(HTTPClientMobile& client)
     : HTTPSessionInfo(Owner{client, client.getClient(), nullptr, "", [&client] { return client.RequestStatusGet(); },
-                            [&client] { return client.ErrorMessageGet(); }},
+                            [&client] { return client.ErrorMessageGet(); }, true},
                       client.getClient().do_send<Orvanta::Communication::HTTP::SessionInfo::CreateClientInfo>(
                           std::make_tuple(client.getRemoteId()))) {}
 

@@ -9,6 +9,7 @@
 #include "api/http/HTTPScheduleRequestPage.h"
 #include "api/port/KestrixPortImpl.h"
 #include "api/schedule/ScheduleGroup.h"
+#include "api/server/KestrixServer.h"
 #include "communication/HTTPClientCommands.h"
 #include "communication/ProtocolCommands.h"
 
@@ -148,13 +149,13 @@ std::string HTTPClient::RemoteAddressGet() const {
 }
 
 void HTTPClient::LocalPortSet(int32_t port) {
-    const Orvanta::Communication::HTTP::TcpPort checked(port);
+    const auto checked = try_instantiate<Orvanta::Communication::HTTP::TcpPort>(*PortGet()->ServerGet(), port);
     SendToClient<HTTPClientCommands::SetLocalPort>(*this, checked);
 }
 int32_t HTTPClient::LocalPortGet() const { return SendToClient<HTTPClientCommands::GetLocalPort>(*this); }
 
 void HTTPClient::RemotePortSet(int32_t port) {
-    const Orvanta::Communication::HTTP::TcpPort checked(port);
+    const auto checked = try_instantiate<Orvanta::Communication::HTTP::TcpPort>(*PortGet()->ServerGet(), port);
     SendToClient<HTTPClientCommands::SetRemotePort>(*this, checked);
     state().remotePort = port;
 }

@@ -29,8 +29,8 @@ public:
 
     KestrixPort* PortGet() { return &OwnerGet(); }
 
-    // The session information of the client with this id (as its
-    // ClientIdGet gives it), made on first use and kept until
+    // The session information of the client with this id (as the client's
+    // ServerClientIdGet gives it), made on first use and kept until
     // HttpSessionInfoDestroy or Finalize; a failed creation keeps nothing.
     HTTPSessionInfo* HttpSessionInfoGet(const std::string& clientId);
     // Releases that session information; nothing without one.

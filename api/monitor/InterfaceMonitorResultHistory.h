@@ -34,6 +34,9 @@ class InterfaceMonitorResultHistory
       public ResultHistoryCore<InterfaceMonitorResultData>,
       public proxy::Proxiable<InterfaceMonitorResultHistory> {
 public:
+    // A batched reply short of records leaves the rest unchanged.
+    static constexpr ShortBatchReply shortBatchReply = ShortBatchReply::LeaveRest;
+
     explicit InterfaceMonitorResultHistory(InterfaceMonitor& monitor);
     ~InterfaceMonitorResultHistory() override;
 

@@ -28,6 +28,9 @@ class InterfaceMonitorResultSnapshot
       public InterfaceMonitorCounters,
       public proxy::Proxiable<InterfaceMonitorResultSnapshot> {
 public:
+    // A batched reply short of records leaves the rest unchanged.
+    static constexpr ShortBatchReply shortBatchReply = ShortBatchReply::LeaveRest;
+
     explicit InterfaceMonitorResultSnapshot(InterfaceMonitor& monitor);
     ~InterfaceMonitorResultSnapshot() override;
 

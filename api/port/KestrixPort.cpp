@@ -63,26 +63,9 @@ bool KestrixPort::Initialize() {
 }
 
 bool KestrixPort::Finalize() {
-    // The port reads as finalised while its children go, in this order.
-    if (std::unique_ptr<KestrixPortImpl> state = ImplTake()) {
-        state->capabilities.Clear();
-        state->sizeDistributionTriggers.Clear();
-        state->basicTriggers.Clear();
-        state->outOfSequences.Clear();
-        state->latencyDistributions.Clear();
-        state->latencyBasics.Clear();
-        state->streams.Clear();
-        state->httpMultiServers.Clear();
-        state->httpMultiClients.Clear();
-        state->httpClients.Clear();
-        state->httpServers.Clear();
-        state->layer3.reset();
-        state->pppoeClients.Clear();
-        state->vlanTags.Clear();
-        state->layer2.reset();
-        state->history.reset();
-        state->snapshot.reset();
-    }
+    // The port reads as finalised while its children go, in the reverse
+    // order of the state's members (KestrixPortImpl.h).
+    ImplTake().reset();
     return RemoteObject::Finalize();
 }
 

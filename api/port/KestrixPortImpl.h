@@ -2,8 +2,10 @@
 // counter results and capabilities.
 //
 // Each area defines the port methods of its own children next to its
-// classes and reaches the state through KestrixPort::impl(). The port's
-// Finalize releases the members one by one in its written order.
+// classes and reaches the state through KestrixPort::impl(). The members'
+// order is the release order, backwards: the port's Finalize destroys the
+// state, which releases the members from the last declared to the first,
+// each list first to last.
 #pragma once
 
 #include "api/core/ChildObject.h"
@@ -67,6 +69,10 @@ public:
     ChildObjects<HTTPClient> httpClients;
     ChildObjects<HTTPMultiClient> httpMultiClients;
     ChildObjects<HTTPMultiServer> httpMultiServers;
+    ChildObjects<RTPProtocol> rtpSessions;
+    ChildObjects<RTCPProtocol> rtcpSessions;
+    ChildObjects<TelnetClient> telnetClients;
+    ChildObjects<TCPTunnel> tunnels;
     ChildObjects<Stream> streams;
     ChildObjects<LatencyBasic> latencyBasics;
     ChildObjects<LatencyDistribution> latencyDistributions;
@@ -74,10 +80,6 @@ public:
     ChildObjects<TriggerBasic> basicTriggers;
     ChildObjects<TriggerSizeDistribution> sizeDistributionTriggers;
     ChildObjects<CaptureRawPacket> rawCaptures;
-    ChildObjects<RTPProtocol> rtpSessions;
-    ChildObjects<RTCPProtocol> rtcpSessions;
-    ChildObjects<TCPTunnel> tunnels;
-    ChildObjects<TelnetClient> telnetClients;
     Orvanta::Communication::CapabilityList capabilityRecords;
     ChildObjects<Capability> capabilities;
 };

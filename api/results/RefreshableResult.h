@@ -122,6 +122,27 @@ T& ResultAs(AbstractRefreshableResult* result) {
 
 }  // namespace Detail
 
+// What a batched reply with fewer records than results does to the results
+// without a record. A result class declares its family's rule as a public
+//   static constexpr ShortBatchReply shortBatchReply = ...;
+// one that declares none refreshes the rest.
+enum class ShortBatchReply {
+    // Each is refreshed with its own request, after a WARNING line.
+    RefreshRest,
+    // They keep what they held; nothing more is sent.
+    LeaveRest,
+};
+
+namespace Detail {
+
+template <class T, class = void>
+struct ShortBatchReplyOf : std::integral_constant<ShortBatchReply, ShortBatchReply::RefreshRest> {};
+template <class T>
+struct ShortBatchReplyOf<T, std::void_t<decltype(T::shortBatchReply)>>
+    : std::integral_constant<ShortBatchReply, T::shortBatchReply> {};
+
+}  // namespace Detail
+
 // Batch refresher of result class T with refresh command Cmd; an empty,
 // private base of T.
 template <class T, class Cmd>
@@ -143,9 +164,8 @@ public:
         // mapped as any reply of the connection) and hands entry n to result
         // n. A reply with more entries than results updates every result,
         // then raises std::out_of_range "<batch name>: reply holds N entries
-        // for M requests". Results the reply has no entry for are refreshed
-        // one by one with their own requests after a WARNING line, so none
-        // is left silently stale. A second call raises std::future_error.
+        // for M requests". Results the reply has no entry for follow T's
+        // ShortBatchReply rule. A second call raises std::future_error.
         void AcceptResults() override {
             const std::vector<record_type> records = pending_.get();
             const std::size_t accepted = std::min(records.size(), results_.size());
@@ -154,6 +174,7 @@ public:
                 throw std::out_of_range(BatchName() + ": reply holds " + std::to_string(records.size()) +
                                         " entries for " + std::to_string(results_.size()) + " requests");
             }
+            if (Detail::ShortBatchReplyOf<T>::value == ShortBatchReply::LeaveRest) return;
             if (records.size() < results_.size()) {
                 ORVANTA_LOG(WARNING) << BatchName() << ": reply holds " << records.size() << " entries for "
                                      << results_.size() << " requests; refreshing the rest one by one";

@@ -65,9 +65,19 @@ constexpr const char kEndpointPrivateDoc[] = ":meta private:";
 KX_VECTOR(StreamMobileList, StreamMobileVector)
 KX_VECTOR(FrameMobileList, FrameMobileVector)
 KX_VECTOR(HTTPClientMobileList, HTTPClientMobileVector)
+KX_VECTOR_SIZE(StreamMobileList, StreamMobileVector)
 KX_VECTOR(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_APPEND(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_EMPTY(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_SIZE(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_CLEAR(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_PUSH_BACK(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_ERASE(LatencyBasicMobileList, LatencyBasicMobileVector)
+KX_VECTOR_STANDARD(LatencyBasicMobileList, LatencyBasicMobileVector)
 KX_VECTOR(LatencyDistributionMobileList, LatencyDistributionMobileVector)
 KX_VECTOR(TriggerBasicMobileList, TriggerBasicMobileVector)
+KX_VECTOR_EMPTY(TriggerBasicMobileList, TriggerBasicMobileVector)
+KX_VECTOR_SIZE(TriggerBasicMobileList, TriggerBasicMobileVector)
 
 // ---- The endpoint's families ----
 
@@ -187,7 +197,7 @@ KX_METHOD(HTTPClientMobile, RequestInitialTimeToWaitGet, kLocal,
           KX_DOC("Returns the wait before the request, in ns.", "int"))
 KX_OVERLOADED(HTTPClientMobile, HttpMethodSet, kWait,
               "\n\nSets the request method.\n\n:param method: an HTTPRequestMethod constant or its text\n",
-              void(API::HTTPRequestMethod), void(const std::string&))
+              void(API::HTTPRequestMethod), void(TextNotNone))
 KX_METHOD(HTTPClientMobile, HttpMethodGet, kWait, KX_DOC("Returns the request method.", "int"))
 KX_METHOD(HTTPClientMobile, RemoteAddressSet, kWait,
           "\n\nSets the server's address.\n\n:param address: an IP address\n:type address: str\n")

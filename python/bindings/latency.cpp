@@ -127,7 +127,7 @@ KX_RESULT_INTERVAL_ROW(LatencyBasicResultSnapshot, KX_EXAMPLE)
 KX_LAT_COUNTER_ROWS(LatencyBasicResultSnapshot)
 
 // Basic history and samples
-KX_RESULT_HISTORY_ROWS(LatencyBasicResultHistory, LatencyBasicResultData, KX_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(LatencyBasicResultHistory, LatencyBasicResultData, KX_EXAMPLE, StdSizeT)
 KX_RESULT_SAMPLE_ROWS(LatencyBasicResultData, "received", KX_EXAMPLE)
 KX_RESULT_FALLBACK_INTERVAL_ROW(LatencyBasicResultData, KX_EXAMPLE)
 KX_LAT_COUNTER_ROWS(LatencyBasicResultData)
@@ -186,7 +186,7 @@ KX_LAT_COUNTER_ROWS(LatencyDistributionResultSnapshot)
 KX_LAT_DISTRIBUTION_ROWS(LatencyDistributionResultSnapshot)
 
 // Distribution history and samples
-KX_RESULT_HISTORY_ROWS(LatencyDistributionResultHistory, LatencyDistributionResultData, KX_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(LatencyDistributionResultHistory, LatencyDistributionResultData, KX_EXAMPLE, StdSizeT)
 KX_METHOD(LatencyDistributionResultHistory, IntervalCompletedGet, kLocal | kTuple, nullptr)
 KX_METHOD(LatencyDistributionResultHistory, CumulativeCompletedGet, kLocal | kTuple, nullptr)
 KX_RESULT_SAMPLE_ROWS(LatencyDistributionResultData, "received", KX_EXAMPLE)

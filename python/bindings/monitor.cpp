@@ -3,12 +3,16 @@
 // is borrowed: the interface owns its monitors, a monitor its snapshot and
 // history, a history its samples. A handle whose object was released
 // (samples after Start, ResultClear or the history's Clear; results of a
-// removed monitor) raises ReferenceError.
+// removed monitor) raises ReferenceError. Samples also travel in their
+// list type, which scripts may build.
+#include <vector>
+
 #include "api/monitor/InterfaceMonitor.h"
 #include "api/monitor/InterfaceMonitorResultData.h"
 #include "api/monitor/InterfaceMonitorResultHistory.h"
 #include "api/monitor/InterfaceMonitorResultSnapshot.h"
 #include "python/runtime/ResultRows.h"
+#include "python/runtime/Vectors.h"
 
 using namespace kestrix::py;
 
@@ -16,6 +20,12 @@ KX_CLASS(InterfaceMonitor, API::InterfaceMonitor, API::AbstractObject)
 KX_CLASS(InterfaceMonitorResultSnapshot, API::InterfaceMonitorResultSnapshot, API::AbstractRefreshableResult)
 KX_CLASS(InterfaceMonitorResultHistory, API::InterfaceMonitorResultHistory, API::AbstractRefreshableResult)
 KX_CLASS(InterfaceMonitorResultData, API::InterfaceMonitorResultData, API::AbstractObject)
+
+namespace {
+using InterfaceMonitorResultDataVector = std::vector<API::InterfaceMonitorResultData*>;
+}  // namespace
+
+KX_VECTOR(InterfaceMonitorResultDataList, InterfaceMonitorResultDataVector)
 
 #define KX_MONITOR_SENT_DOC(Text, Example, Param, Type)                                                    \
     "\n\n" Text " Sent without waiting: a value the server refuses is held all the same." KX_EXAMPLE(Example) \
@@ -112,7 +122,7 @@ KX_MEMBER(InterfaceMonitorResultSnapshot, RefreshTimestampGet, kLocal,
           KX_DOC(KX_RESULT_REFRESH_TEXT KX_EXAMPLE("t = snapshot.RefreshTimestampGet()"), "int"))
 KX_MONITOR_COUNTER_ROWS(InterfaceMonitorResultData)
 
-KX_RESULT_HISTORY_ROWS_SAYING(InterfaceMonitorResultHistory, InterfaceMonitorResultData, KX_EXAMPLE,
+KX_RESULT_HISTORY_ROWS_SAYING(InterfaceMonitorResultHistory, InterfaceMonitorResultData, KX_EXAMPLE, SizeT,
                               "Sets the duration of one sampling interval, in nanoseconds, as this history holds "
                               "it. Sent without waiting: a value the server refuses is held all the same.",
                               "Returns the newest interval sample.")

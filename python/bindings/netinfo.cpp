@@ -46,19 +46,10 @@ void DeleteWiFiLink(Owned<API::WiFiLink> link) {
 }
 }  // namespace
 
-#define KX_NETINFO_LIST(PyName, V)    \
-    KX_VECTOR(PyName, V)              \
-    KX_VECTOR_APPEND(PyName, V)       \
-    KX_VECTOR_EMPTY(PyName, V)        \
-    KX_VECTOR_SIZE(PyName, V)         \
-    KX_VECTOR_CLEAR(PyName, V)        \
-    KX_VECTOR_PUSH_BACK(PyName, V)    \
-    KX_VECTOR_ERASE(PyName, V)
-
-KX_NETINFO_LIST(NetworkInterfaceList, NetworkInterfaceVector)
-KX_NETINFO_LIST(WiFiLinkList, WiFiLinkVector)
-KX_NETINFO_LIST(NetworkInfoMonitorList, NetworkInfoMonitorVector)
-KX_NETINFO_LIST(NetworkInfoMonitorResultList, NetworkInfoMonitorResultVector)
+KX_VECTOR(NetworkInterfaceList, NetworkInterfaceVector)
+KX_VECTOR(WiFiLinkList, WiFiLinkVector)
+KX_VECTOR(NetworkInfoMonitorList, NetworkInfoMonitorVector)
+KX_VECTOR(NetworkInfoMonitorResultList, NetworkInfoMonitorResultVector)
 
 // ---- The endpoint's device information ----
 
@@ -178,7 +169,7 @@ KX_METHOD(NetworkInfoMonitor, ResultHistoryGet, kLocal,
 KX_METHOD(NetworkInfoMonitorResultHistory, RefreshTimestampGet, kLocal,
           KX_DOC(KX_RESULT_REFRESH_TEXT KX_EXAMPLE("t = history.RefreshTimestampGet()"), "int"))
 KX_RESULT_SAMPLE_LIST_ROWS_OF(NetworkInfoMonitorResultHistory, API::NetworkInfoMonitorResultHistory,
-                              NetworkInfoMonitorResultData, Interval, "interval", KX_EXAMPLE)
+                              NetworkInfoMonitorResultData, Interval, "interval", KX_EXAMPLE, SizeT)
 KX_METHOD(NetworkInfoMonitorResultHistory, IntervalLatestGet, kLocal,
           KX_RESULT_DOC("Returns the latest closed interval sample: the second newest, as the newest is still "
                         "running, or the only one." KX_EXAMPLE("sample = history.IntervalLatestGet()"),

@@ -30,8 +30,6 @@ using OutOfSequenceVector = std::vector<OutOfSequence*>;
 }  // namespace
 
 KX_VECTOR(OutOfSequenceList, OutOfSequenceVector)
-KX_VECTOR_EMPTY(OutOfSequenceList, OutOfSequenceVector)
-KX_VECTOR_SIZE(OutOfSequenceList, OutOfSequenceVector)
 KX_VECTOR(OutOfSequenceResultDataList, std::vector<OutOfSequenceResultData*>)
 
 // A documentation text with its one-line example, with or without a result.
@@ -76,4 +74,4 @@ KX_SEQ_COUNTER_ROWS(OutOfSequenceResultSnapshot)
 KX_RESULT_SAMPLE_ROWS(OutOfSequenceResultData, "received", KX_NO_EXAMPLE)
 KX_RESULT_FALLBACK_INTERVAL_ROW(OutOfSequenceResultData, KX_NO_EXAMPLE)
 KX_SEQ_COUNTER_ROWS(OutOfSequenceResultData)
-KX_RESULT_HISTORY_ROWS(OutOfSequenceResultHistory, OutOfSequenceResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(OutOfSequenceResultHistory, OutOfSequenceResultData, KX_NO_EXAMPLE, StdSizeT)

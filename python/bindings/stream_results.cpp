@@ -50,8 +50,8 @@ KX_RESULT_SAMPLE_ROWS(StreamResultData, "sent", KX_NO_EXAMPLE)
 KX_RESULT_FALLBACK_INTERVAL_ROW(StreamResultData, KX_NO_EXAMPLE)
 KX_RESULT_SAMPLE_ROWS(FrameResultData, "sent", KX_NO_EXAMPLE)
 KX_RESULT_FALLBACK_INTERVAL_ROW(FrameResultData, KX_NO_EXAMPLE)
-KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData, KX_NO_EXAMPLE)
-KX_RESULT_HISTORY_ROWS(FrameResultHistory, FrameResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData, KX_NO_EXAMPLE, SizeT)
+KX_RESULT_HISTORY_ROWS(FrameResultHistory, FrameResultData, KX_NO_EXAMPLE, SizeT)
 
 // Size modifier
 KX_RESULT_SIZE_SNAPSHOT_ROWS(FrameSizeModifierResultSnapshot, "sent", KX_NO_EXAMPLE)

@@ -85,7 +85,7 @@ KX_RESULT_SAMPLE_ROWS(TriggerBasicResultData, "received", KX_EXAMPLE)
 KX_RESULT_INTERVAL_ROW(TriggerBasicResultData, KX_EXAMPLE)
 KX_ROW(TriggerBasicResultData_TypeGet, kLocal, nullptr,
        [](This<const TriggerBasicResultData> h) { return static_cast<int>(h.p->TypeGet()); })
-KX_RESULT_HISTORY_ROWS(TriggerBasicResultHistory, TriggerBasicResultData, KX_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(TriggerBasicResultHistory, TriggerBasicResultData, KX_EXAMPLE, StdSizeT)
 
 // Size distribution snapshot
 KX_RESULT_SIZE_SNAPSHOT_ROWS(TriggerSizeDistributionResultSnapshot, "received", KX_EXAMPLE)

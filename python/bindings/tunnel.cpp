@@ -21,7 +21,11 @@ using TelnetClientVector = std::vector<TelnetClient*>;
 }  // namespace
 
 KX_VECTOR(TCPTunnelList, TCPTunnelVector)
+KX_VECTOR_EMPTY(TCPTunnelList, TCPTunnelVector)
+KX_VECTOR_SIZE(TCPTunnelList, TCPTunnelVector)
 KX_VECTOR(TelnetClientList, TelnetClientVector)
+KX_VECTOR_EMPTY(TelnetClientList, TelnetClientVector)
+KX_VECTOR_SIZE(TelnetClientList, TelnetClientVector)
 
 // The port's tunnels and telnet clients
 KX_METHOD(KestrixPort, TunnelTcpAdd, kLocal,

@@ -628,5 +628,21 @@ struct Arg<std::string> {
     std::string value;
 };
 
+// A `const std::string&` parameter of an overload whose test refuses None:
+// with no overload taking None, the function raises its overload message
+// rather than the null reference of its text overload.
+struct TextNotNone {
+    const std::string& value;
+    operator const std::string&() const { return value; }
+};
+template <>
+struct IsMarker<TextNotNone> : std::true_type {};
+
+template <>
+struct Arg<TextNotNone> : Arg<const std::string&> {
+    static bool Test(PyObject* obj) { return obj != Py_None && Arg<const std::string&>::Test(obj); }
+    TextNotNone Get() const { return TextNotNone{value}; }
+};
+
 }  // namespace py
 }  // namespace kestrix

@@ -235,6 +235,10 @@ template <class T>
 struct RawParam<ByValue<T>> {
     using type = const T&;
 };
+template <>
+struct RawParam<TextNotNone> {
+    using type = const std::string&;
+};
 template <class S>
 struct RawSignature;
 template <class R, class... P>

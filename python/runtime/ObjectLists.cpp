@@ -617,6 +617,7 @@ void ResizeFilled(AnyList l, UnsignedInt n, AnyElement e) {
 void Resize(AnyList l, UnsignedInt n) { ResizeFilled(l, n, AnyElement{nullptr, Identity{}}); }
 void Reserve(AnyList l, UnsignedInt n) { K().reserve(l.v, n); }
 std::size_t Capacity(AnyConstList l) { return K().capacity(l.v); }
+Object GetAllocator(AnyConstList) { return Object{ListAllocator()}; }
 
 // ---- the rows ----
 
@@ -664,6 +665,7 @@ KX_OBJECT_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&Insert, &Ins
 KX_OBJECT_LIST_ROW(kListReserve, kBothLocks | kContainer, &Reserve)
 KX_OBJECT_LIST_ROW(kListCapacity, kLocal | kContainer, &Capacity)
 KX_OBJECT_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&Erase, &EraseRange))
+KX_OBJECT_LIST_ROW(kListGetAllocator, kLocal | kContainer, &GetAllocator)
 #undef KX_OBJECT_LIST_ROW
 
 using CallFn = PyObject* (*)(const char*, PyObject*);
@@ -684,7 +686,7 @@ const char* const kSuffixes[kListOpCount] = {
     "___delitem__", "___getslice__", "___setslice__", "___delslice__", "_iterator", "_append", "_push_back",
     "_size",       "_empty",    "_clear",    "_pop",        "_pop_back",    "_front",       "_back",
     "_swap",       "_begin",    "_end",      "_rbegin",     "_rend",        "_assign",      "_resize",
-    "_insert",     "_reserve",  "_capacity", "_erase",
+    "_insert",     "_reserve",  "_capacity", "_erase",  "_get_allocator",
 };
 
 }  // namespace
@@ -709,6 +711,11 @@ PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name,
 }
 
 int ObjectListConvention(int op) { return kTable[static_cast<std::size_t>(op)].convention; }
+
+PyObject* ListAllocator() {
+    static std::allocator<void*> allocator;
+    return NewHandle(&allocator, TypeOf<std::allocator<void*>>(), false);
+}
 
 }  // namespace py
 }  // namespace kestrix

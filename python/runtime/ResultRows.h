@@ -5,9 +5,11 @@
 // documentation says it; Example is KX_EXAMPLE for a family whose
 // documentation gives each function a one-line example, KX_NO_EXAMPLE for
 // one whose gives none (Rows.h).
-//   KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData, KX_NO_EXAMPLE)
+//   KX_RESULT_HISTORY_ROWS(StreamResultHistory, StreamResultData, KX_NO_EXAMPLE, SizeT)
 //       a history, API::ResultHistory<API::Sample>: the sampling settings,
 //       the cumulative and interval samples, RefreshTimestampGet and Clear.
+//       Index is the declared type of the GetByIndex position, whose text
+//       the family gives ('size_t' or 'std::size_t', Convert.h).
 //   KX_RESULT_SNAPSHOT_ROWS(StreamResultSnapshot, "sent", KX_NO_EXAMPLE)
 //       a snapshot: the counters of API::ResultCounters and
 //       RefreshTimestampGet.
@@ -55,11 +57,11 @@
     KX_INTERFACE_TYPED(Class, API::ResultHistory<API::Sample>, Name, Flags, Doc, Signature)
 
 // The samples of one kind (Cumulative or Interval) of a history.
-#define KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Kind, kind, Example) \
-    KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, API::ResultHistory<API::Sample>, Sample, Kind, kind, Example)
+#define KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Kind, kind, Example, Index) \
+    KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, API::ResultHistory<API::Sample>, Sample, Kind, kind, Example, Index)
 // The same for a history that declares the four methods in Interface
 // itself, without implementing API::ResultHistory.
-#define KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, Interface, Sample, Kind, kind, Example)                                    \
+#define KX_RESULT_SAMPLE_LIST_ROWS_OF(Class, Interface, Sample, Kind, kind, Example, Index)                               \
     KX_INTERFACE(Class, Interface, Kind##Get, ::kestrix::py::kLocal | ::kestrix::py::kTuple,             \
                           KX_DOC("Returns the " kind " samples held, oldest first; empty when there are none."   \
                                  Example("samples = history." #Kind "Get()"),                                 \
@@ -73,7 +75,7 @@
                                 Example("sample = history." #Kind "GetByIndex(0)")                            \
                                 "\n\n:param index: position\n:type index: int\n:rtype: " #Sample              \
                                 "\n:raises " KX_RESULT_NONE_HELD "\n",                                         \
-                                API::Sample*(::kestrix::py::SizeT) const)                                      \
+                                API::Sample*(Index) const)                                      \
     KX_INTERFACE_TYPED(Class, Interface, Kind##GetByTime, ::kestrix::py::kLocal,                        \
                                 "\n\nReturns the first " kind " sample, from the oldest, whose time stamp "     \
                                 "equals the argument."                                                         \
@@ -82,9 +84,9 @@
                                 ":type timestamp: int\n:rtype: " #Sample "\n:raises " KX_RESULT_NONE_HELD "\n", \
                                 API::Sample*(::kestrix::py::StdInt64) const)
 
-#define KX_RESULT_HISTORY_ROWS(Class, Sample, Example)                                                          \
+#define KX_RESULT_HISTORY_ROWS(Class, Sample, Example, Index)                                                   \
     KX_RESULT_HISTORY_ROWS_SAYING(                                                                             \
-        Class, Sample, Example,                                                                                \
+        Class, Sample, Example, Index,                                                                             \
         "Sets the duration of one sampling interval. The samples held are released: sample objects obtained "  \
         "before become unusable.",                                                                             \
         "Returns the latest closed interval sample: the second newest, as the newest is still running, or the " \
@@ -93,7 +95,7 @@
 // KX_RESULT_HISTORY_ROWS for a history whose setting of the sampling
 // interval and whose latest interval sample behave otherwise: SetInterval
 // and IntervalLatest are their documentation sentences.
-#define KX_RESULT_HISTORY_ROWS_SAYING(Class, Sample, Example, SetInterval, IntervalLatest)                      \
+#define KX_RESULT_HISTORY_ROWS_SAYING(Class, Sample, Example, Index, SetInterval, IntervalLatest)                      \
     KX_RESULT_HISTORY_ROW(Class, Sample, SamplingIntervalDurationGet, ::kestrix::py::kWait,                     \
                           KX_DOC("Returns the duration of one sampling interval as the server uses it, in "      \
                                  "nanoseconds."                                                                  \
@@ -114,12 +116,12 @@
                                 Example("history.SamplingBufferLengthSet(10)")                                   \
                                 "\n\n:param length: number of samples\n:type length: int\n",                     \
                                 void(::kestrix::py::Int64))                                                      \
-    KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Cumulative, "cumulative", Example)                                 \
+    KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Cumulative, "cumulative", Example, Index)                                 \
     KX_RESULT_HISTORY_ROW(Class, Sample, CumulativeLatestGet, ::kestrix::py::kLocal,                            \
                           KX_RESULT_DOC("Returns the newest cumulative sample."                                  \
                                         Example("sample = history.CumulativeLatestGet()"),                       \
                                         #Sample, KX_RESULT_NONE_HELD))                                           \
-    KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Interval, "interval", Example)                                     \
+    KX_RESULT_SAMPLE_LIST_ROWS(Class, Sample, Interval, "interval", Example, Index)                                     \
     KX_RESULT_HISTORY_ROW(Class, Sample, IntervalLatestGet, ::kestrix::py::kLocal,                              \
                           KX_RESULT_DOC(IntervalLatest Example("sample = history.IntervalLatestGet()"),           \
                                         #Sample, KX_RESULT_NONE_HELD))                                           \

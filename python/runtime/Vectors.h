@@ -35,6 +35,9 @@
 
 namespace kestrix {
 namespace py {
+// What get_allocator hands out: a new bare handle of an allocator that the
+// module does nothing with (shared by every list type).
+PyObject* ListAllocator();
 
 // A slice argument: start, stop and step as given (None as the extremes).
 struct Slice {
@@ -508,6 +511,7 @@ struct VectorOps {
     static void ResizeFilled(V& v, UnsignedInt n, P p) { v.resize(n, E(p)); }
     static void Reserve(V& v, UnsignedInt n) { v.reserve(n); }
     static std::size_t Capacity(const V& v) { return v.capacity(); }
+    static Object Allocator(const V&) { return Object{ListAllocator()}; }
     static V GetRange(const V& v, Int i, Int j) {
         auto [a, b] = Range(v, i, j);
         return V(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
@@ -554,11 +558,13 @@ enum ListOp : int {
     kListReserve,
     kListCapacity,
     kListErase,
+    kListGetAllocator,
     kListOpCount
 };
 
 // The row name of an operation of the list class `pyName`.
 std::string ListRowName(const char* pyName, int op);
+
 
 // The prototype head of a row of a list type: "<list type>::<operation>",
 // its constructors named after the container ("std::vector<long>::vector").
@@ -711,6 +717,7 @@ KX_VALUE_LIST_ROW(kListInsert, kBothLocks | kContainer, Overloads(&O::Insert, &O
 KX_VALUE_LIST_ROW(kListReserve, kBothLocks | kContainer, &O::Reserve)
 KX_VALUE_LIST_ROW(kListCapacity, kLocal | kContainer, &O::Capacity)
 KX_VALUE_LIST_ROW(kListErase, kBothLocks | kContainer, Overloads(&O::Erase, &O::EraseRange))
+KX_VALUE_LIST_ROW(kListGetAllocator, kLocal | kContainer, &O::Allocator)
 #undef KX_VALUE_LIST_ROW
 
 // The row names of list type V (one class name per list type).
@@ -755,7 +762,7 @@ using BasicListRows = ListRows<V, kListNew, kListDelete, kListLen, kListBool, kL
 template <class V>
 using StandardListRows = ListRows<V, kListPop, kListPopBack, kListFront, kListBack, kListSwap, kListBegin, kListEnd,
                                   kListRBegin, kListREnd, kListAssign, kListResize, kListInsert, kListReserve,
-                                  kListCapacity>;
+                                  kListCapacity, kListGetAllocator>;
 
 }  // namespace py
 }  // namespace kestrix

@@ -22,7 +22,7 @@ class HTTPSessionInfo::Impl {
 public:
     explicit Impl(const Owner& owner)
         : httpServer(owner.httpServer), clientId(owner.clientId), clientStatus(owner.clientStatus),
-          clientError(owner.clientError) {}
+          clientError(owner.clientError), endpoint(owner.endpoint) {}
 
     // Releases the children: the TCP session information, the history,
     // then the snapshot.
@@ -36,6 +36,7 @@ public:
     std::string clientId;
     std::function<HTTPRequestStatus()> clientStatus;  // empty for a server's session
     std::function<std::string()> clientError;
+    bool endpoint;  // the owner is an endpoint's HTTP client
     std::int32_t requestType = 0;  // wire code, as received
     std::int64_t requestValue = 0;
     HTTPRequestMethod method = HTTPRequestMethod::Undefined;
@@ -73,7 +74,9 @@ HTTPSessionInfo::~HTTPSessionInfo() {
 
 bool HTTPSessionInfo::Initialize() {
     RegisterAttribute("Role", [this] { return ConvertRoleToString(RoleGet()); });
-    if (impl_->clientStatus) RegisterAttribute("Request.Status", [this] { return RequestStatusGet(); });
+    if (impl_->clientStatus && !impl_->endpoint) {
+        RegisterAttribute("Request.Status", [this] { return RequestStatusGet(); });
+    }
     RegisterAttribute("Request.Method", &HTTPSessionInfo::RequestMethodGet);
     if (RequestTypeGet() == HTTPRequestType::Duration) {
         RegisterAttribute("Request.Duration", [this] { return Duration(RequestValueGet()); });
@@ -94,11 +97,12 @@ bool HTTPSessionInfo::Finalize() {
 HTTPSessionInfo::Role HTTPSessionInfo::RoleGet() const { return impl_->httpServer ? Role::Server : Role::Client; }
 
 HTTPRequestType HTTPSessionInfo::RequestTypeGet() const {
-    switch (static_cast<SessionWire::RequestType>(impl_->requestType)) {
-        case SessionWire::RequestType::Size: return HTTPRequestType::Size;
-        case SessionWire::RequestType::Duration: return HTTPRequestType::Duration;
+    using WireType = Orvanta::Communication::HTTP::RequestType;
+    switch (static_cast<WireType>(impl_->requestType)) {
+        case WireType::Size: return HTTPRequestType::Size;
+        case WireType::Duration: return HTTPRequestType::Duration;
     }
-    throw InvalidEnumException<SessionWire::RequestType>(static_cast<SessionWire::RequestType>(impl_->requestType));
+    throw InvalidEnumException<WireType>(static_cast<WireType>(impl_->requestType));
 }
 
 std::int64_t HTTPSessionInfo::RequestValueGet() const { return impl_->requestValue; }
@@ -134,7 +138,10 @@ HTTPResultHistory* HTTPSessionInfo::ResultHistoryGet() {
     return impl_->history.Get();
 }
 
-ChildObject<TCPSessionInfo>& HTTPSessionInfo::TcpSessionSlot() { return impl_->tcpSession; }
+ChildObject<TCPSessionInfo>& HTTPSessionInfo::TcpSessionSlot() {
+    if (impl_->endpoint) throw PrivateExceptions::UnsupportedConfig();
+    return impl_->tcpSession;
+}
 
 std::string HTTPSessionInfo::ConvertRoleToString(Role role) {
     switch (role) {

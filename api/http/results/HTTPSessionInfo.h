@@ -54,10 +54,10 @@ public:
     HTTPSessionInfo(HTTPServer& server, const std::string& clientId);
     ~HTTPSessionInfo() override;
 
-    // Registers "Role", "Request.Status" (a client's session only),
+    // Registers "Role", "Request.Status" (a port client's session only),
     // "Request.Method" and "Request.Duration" or "Request.Size", then
     // makes the snapshot. A request type code other than 1 and 2 throws
-    // InvalidEnumException<Orvanta::Communication::HTTP::SessionInfo::RequestType>.
+    // InvalidEnumException<Orvanta::Communication::HTTP::RequestType>.
     bool Initialize() override;
     // Sends "HTTP.SessionInfo.Destroy" without waiting, then releases the
     // history and the snapshot.
@@ -90,7 +90,9 @@ public:
     HTTPResultHistory* ResultHistoryGet();
     // The TCP connection beneath the session, made on first use (which
     // creates it on the server and reads its counters once) and kept; a
-    // failed creation keeps nothing. Not owned by the caller.
+    // failed creation keeps nothing. Not owned by the caller. An endpoint
+    // client's session has none: PrivateExceptions::UnsupportedConfig,
+    // nothing sent.
     TCPSessionInfo* TcpSessionInfoGet();
 
     // "Client" or "Server"; any other value throws
@@ -99,9 +101,9 @@ public:
 
 private:
     // Who made the session information, and on which connection. A
-    // client's session asks its client for the status and the error text;
-    // an owner whose sessions have no TCP connection beneath them says so
-    // here.
+    // client's session asks its client for the status and the error text.
+    // An endpoint's client says so: its session's description shows no
+    // status and there is no TCP connection beneath it.
     struct Owner {
         AbstractObject& parent;
         const Orvanta::RPC::Client& client;
@@ -109,9 +111,11 @@ private:
         std::string clientId;
         std::function<HTTPRequestStatus()> clientStatus;
         std::function<std::string()> clientError;
+        bool endpoint = false;
     };
     HTTPSessionInfo(const Owner& owner, const Orvanta::RPC::RemoteId& id);
     // The handle TcpSessionInfoGet fills; released before the others.
+    // PrivateExceptions::UnsupportedConfig for an endpoint client's session.
     ChildObject<TCPSessionInfo>& TcpSessionSlot();
 
     class Impl;

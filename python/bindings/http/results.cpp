@@ -86,7 +86,7 @@ KX_METHOD(HTTPResultSnapshot, RefreshTimestampGet, kLocal, nullptr)
 KX_HTTP_COUNTER_ROWS(HTTPResultData)
 
 // History
-KX_RESULT_HISTORY_ROWS(HTTPResultHistory, HTTPResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(HTTPResultHistory, HTTPResultData, KX_NO_EXAMPLE, StdSizeT)
 
 // The samples as a list object; the history's IntervalGet and CumulativeGet
 // hand out tuples.

@@ -47,7 +47,7 @@ KX_METHOD(KestrixPortResultData, RxBroadcastGet, kLocal, nullptr)
 KX_METHOD(KestrixPortResultData, RxUnicastGet, kLocal, nullptr)
 
 // History
-KX_RESULT_HISTORY_ROWS(KestrixPortResultHistory, KestrixPortResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(KestrixPortResultHistory, KestrixPortResultData, KX_NO_EXAMPLE, SizeT)
 
 // The samples as a list object; the history's IntervalGet and CumulativeGet
 // hand out tuples.

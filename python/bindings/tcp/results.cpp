@@ -127,7 +127,7 @@ KX_METHOD(TCPResultSnapshot, RefreshTimestampGet, kLocal, KX_DOC(KX_RESULT_REFRE
 KX_TCP_COUNTER_ROWS(TCPResultData)
 
 // History
-KX_RESULT_HISTORY_ROWS(TCPResultHistory, TCPResultData, KX_NO_EXAMPLE)
+KX_RESULT_HISTORY_ROWS(TCPResultHistory, TCPResultData, KX_NO_EXAMPLE, StdSizeT)
 
 // The samples as a list object; the history's IntervalGet and CumulativeGet
 // hand out tuples.
@@ -136,3 +136,5 @@ using TCPResultDataVector = std::vector<TCPResultData*>;
 }  // namespace
 
 KX_VECTOR(TCPResultDataList, TCPResultDataVector)
+KX_VECTOR_EMPTY(TCPResultDataList, TCPResultDataVector)
+KX_VECTOR_SIZE(TCPResultDataList, TCPResultDataVector)

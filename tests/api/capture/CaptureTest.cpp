@@ -239,7 +239,7 @@ TEST_F(CaptureTest, AStreamOfAnotherPortIsDownloadedInChunks) {
     EXPECT_EQ(snapshot->StateNameGet(), "active");
     EXPECT_GT(snapshot->CaptureDurationGet(), 0);
     EXPECT_GT(snapshot->RefreshTimestampGet(), 0);
-    EXPECT_EQ(Raised([&] { snapshot->FramesGetByIndex(2500); }), "ConfigError: Value outside of allowed range: 2500");
+    EXPECT_EQ(Raised([&] { snapshot->FramesGetByIndex(2500); }), "ConfigError: Value outside of allowed range");
 
     stream->NumberOfFramesSet(100);
     stream->Start();

@@ -21,6 +21,7 @@
 #include "api/l3/IPv6Configuration.h"
 #include "api/schedule/ScheduleGroup.h"
 #include "api/server/Kestrix.h"
+#include "api/server/KestrixServer.h"
 #include "communication/HTTPClientCommands.h"
 #include "tests/api/l3/Layer3TestSupport.h"
 
@@ -202,9 +203,22 @@ TEST_F(HTTPTest, SettingsAreSentAndCachedOnlyOnceTheServerAcceptedThem) {
 TEST_F(HTTPTest, ValuesTheClientRefusesSendNothing) {
     HTTPClient* c = port("02:00:00:00:00:01")->ProtocolHttpClientAdd();
     mark();
+    // A port below 1 is the traffic server's InvalidConfig, naming it.
+    const std::string host = c->PortGet()->ServerGet()->HostGet();
+    const std::vector<std::pair<std::function<void()>, std::string>> ports = {
+        {[&] { c->LocalPortSet(0); }, "ConfigError|" + host + "|0|Invalid config: 0"},
+        {[&] { c->RemotePortSet(-7); }, "ConfigError|" + host + "|-7|Invalid config: -7"},
+    };
+    for (const auto& k : ports) {
+        std::string raised;
+        try {
+            k.first();
+        } catch (const API::PrivateExceptions::InvalidConfig& e) {
+            raised = e.GetPublicName() + "|" + e.GetServer() + "|" + e.GetAdditionalInfo() + "|" + e.getMessage();
+        }
+        EXPECT_EQ(raised, k.second);
+    }
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { c->LocalPortSet(0); }, "Orvanta::Communication::InvalidConfig: InvalidConfig"},
-        {[&] { c->RemotePortSet(-7); }, "Orvanta::Communication::InvalidConfig: InvalidConfig"},
         {[&] { c->HttpMethodSet(static_cast<HTTPRequestMethod>(8)); },
          "API::InvalidEnumException<API::HTTPRequestMethod>: "
          "localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"},

@@ -3,6 +3,8 @@
 // and capabilities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,13 +116,42 @@ TEST_F(PortTest, FinalizeReleasesChildrenBeforeThePortAndSurvivesALostConnection
     EXPECT_EQ(portProxy.get(), nullptr);
 }
 
-TEST_F(PortTest, FinalizeReleasesChildrenInReverseOrderThenDestroysThePort) {
+// One child of every kind: the port releases them in the reverse order of
+// its state's members, each list first to last, then destroys itself.
+TEST_F(PortTest, FinalizeReleasesEveryKindOfChildInReverseMemberOrderThenDestroysThePort) {
     KestrixPort* p = port();
-    p->Layer2EthIISet();
+    p->ResultGet();
+    p->ResultHistoryGet();
+    p->Layer2EthIISet()->MacSet("02:00:00:00:00:07");
     p->Layer25VlanAdd();
-    p->Layer3IPv6Set();
+    p->Layer25PPPoEAdd();
+    p->Layer3IPv4Set();
+    p->ProtocolHttpServerAdd();
+    p->ProtocolHttpClientAdd();
+    p->ProtocolHttpMultiClientAdd();
+    p->ProtocolHttpMultiServerAdd();
+    p->ProtocolRtpAdd();
+    p->ProtocolRtcpAdd();
+    p->ProtocolTelnetClientAdd();
+    p->TunnelTcpAdd();
+    p->TxStreamAdd();
+    p->RxLatencyBasicAdd();
+    p->RxLatencyDistributionAdd();
+    p->RxOutOfSequenceBasicAdd();
+    p->RxTriggerBasicAdd();
+    p->RxTriggerSizeDistributionAdd();
+    p->RxCaptureBasicAdd();
     p->CapabilityListGet();
     const std::string id = Id(p);
+    // The port's own kinds as its handles name them; the children's own
+    // children (samples, session information, frames, values) are left out.
+    const std::vector<std::string> kinds = {
+        "KestrixPort", "Capability", "CaptureRawPacket", "TriggerSizeDistribution", "TriggerBasic",
+        "OutOfSequence", "LatencyDistribution", "LatencyBasic", "Stream", "TCPTunnel", "TelnetClient",
+        "RTCPProtocol", "RTPProtocol", "HTTPMultiServer", "HTTPMultiClient", "HTTPClient", "HTTPServer",
+        "Layer3Configuration", "PPPoEClient", "VLANTag", "Layer2Configuration", "KestrixPortResultHistory",
+        "KestrixPortResultSnapshot"};
+    const std::size_t mark = server().journal().size();
     std::vector<std::string> finalized;
     {
         omtest::LogCapture log(Orvanta::Logging::TRACE);
@@ -128,15 +159,19 @@ TEST_F(PortTest, FinalizeReleasesChildrenInReverseOrderThenDestroysThePort) {
         for (const auto& line : log.lines()) {
             if (line.second.rfind("Finalizing API::ChildObject<API::", 0) != 0) continue;
             const std::string kind = line.second.substr(33, line.second.find('>') - 33);
-            if (kind == "CapabilityValue") continue;  // each capability releases its value
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
             if (finalized.empty() || finalized.back() != kind) finalized.push_back(kind);
         }
     }
-    EXPECT_EQ(finalized, (std::vector<std::string>{"KestrixPort", "Capability", "Layer3Configuration", "VLANTag",
-                                                   "Layer2Configuration"}));
+    EXPECT_EQ(finalized, kinds);
     ASSERT_TRUE(server().waitJournal("Port.Destroy"));
-    const std::vector<std::string> sent = commands(server());
-    EXPECT_EQ(sent.back(), "Port.Destroy");
+    std::vector<std::string> sent = commands(server());
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(mark));
+    EXPECT_EQ(sent, (std::vector<std::string>{"Capture.Destroy", "SizeDistribution.Destroy", "Trigger.Destroy",
+                                              "OutOfSequence.Destroy", "Latency.Tracker.Destroy",
+                                              "Latency.Basic.Destroy", "Stream.Destroy", "Telnet.Client.Destroy",
+                                              "HTTP.MultiServer.Destroy", "HTTP.MultiClient.Destroy",
+                                              "HTTP.Client.Destroy", "HTTP.Server.Destroy", "Port.Destroy"}));
     EXPECT_EQ(JournalArgs(server().journal("Port.Destroy")[0]), std::vector<std::string>{id});
 }
 

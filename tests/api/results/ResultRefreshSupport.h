@@ -107,21 +107,25 @@ inline const Orvanta::RPC::Client& ClientOf(API::AbstractObject& result) {
 }
 
 // A snapshot-like result: one number per remote object.
-class Reading : public API::AbstractRefreshableResult,
-                private API::RefreshableResultImpl<Reading, Gauge::GetReading> {
+// A reading whose class declares what a short batched reply does to the
+// readings without an entry.
+template <API::ShortBatchReply Rule>
+class ReadingOf : public API::AbstractRefreshableResult,
+                  private API::RefreshableResultImpl<ReadingOf<Rule>, Gauge::GetReading> {
 public:
-    using Impl = API::RefreshableResultImpl<Reading, Gauge::GetReading>;
+    using Impl = API::RefreshableResultImpl<ReadingOf<Rule>, Gauge::GetReading>;
+    static constexpr API::ShortBatchReply shortBatchReply = Rule;
 
-    Reading(API::AbstractObject& parent, long long id, std::string label, AcceptLog* log = nullptr)
+    ReadingOf(API::AbstractObject& parent, long long id, std::string label, AcceptLog* log = nullptr)
         : AbstractRefreshableResult(&parent, "Reading"), id_(id), label_(std::move(label)), log_(log) {}
     bool Initialize() override {
-        RegisterAttribute("Value", &Reading::ValueGet);
+        RegisterAttribute("Value", &ReadingOf::ValueGet);
         return AbstractObject::Initialize();
     }
     bool Finalize() override { return AbstractObject::Finalize(); }
-    void RefreshImpl() override { RefreshSingle(*this, ClientOf(*this), std::make_tuple(RemoteId(id_))); }
+    void RefreshImpl() override { Impl::RefreshSingle(*this, ClientOf(*this), std::make_tuple(RemoteId(id_))); }
 
-    void AppendToBatch(Impl::batch_type& batch) const { batch.append(RemoteId(id_)); }
+    void AppendToBatch(typename Impl::batch_type& batch) const { batch.append(RemoteId(id_)); }
     void AcceptResult(long long value) {
         value_ = value;
         ++accepted_;
@@ -138,6 +142,9 @@ private:
     long long value_ = -1;
     int accepted_ = 0;
 };
+using Reading = ReadingOf<API::ShortBatchReply::RefreshRest>;
+// Keeps its value when a batched reply has no entry for it.
+using SteadyReading = ReadingOf<API::ShortBatchReply::LeaveRest>;
 
 // One sample of a Trend. Constructed under its history, it leaves the
 // history's child list at once, as result samples do.

@@ -30,6 +30,7 @@ using rrtest::GaugeServer;
 using rrtest::Holder;
 using rrtest::Reading;
 using rrtest::Rendezvous;
+using rrtest::SteadyReading;
 using rrtest::Trend;
 using rrtest::TrendSample;
 using Results = std::vector<API::AbstractRefreshableResult*>;
@@ -148,8 +149,9 @@ TEST_F(RefreshTest, FallsBackToOneCallPerObjectWithoutTheBatchedCommand) {
 }
 
 // A reply with fewer entries than requests leaves no result stale: the rest
-// are refreshed one by one. One with more entries updates every result,
-// then fails.
+// are refreshed one by one, unless their class declares that they keep what
+// they held (then nothing more is sent). One with more entries updates
+// every result, then fails.
 TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
     struct Case {
         int delta;
@@ -157,6 +159,7 @@ TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
         std::size_t singles;
         std::string warning;
         std::string error;  // class and text, empty for none
+        bool steady = false;  // readings that keep their value
     };
     const std::vector<Case> cases = {
         {-2, {11, 20, 30}, 2, "Gauge.GetReading/Batch: reply holds 1 entries for 3 requests; refreshing the rest one by one", ""},
@@ -164,13 +167,21 @@ TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
         {1, {11, 21, 31}, 0, "", "std::out_of_range: Gauge.GetReading/Batch: reply holds 4 entries for 3 requests"},
         {2, {11, 21, 31}, 0, "", "std::out_of_range: Gauge.GetReading/Batch: reply holds 5 entries for 3 requests"},
         {0, {11, 21, 31}, 0, "", ""},
+        {-2, {11, -1, -1}, 0, "", "", true},
+        {-3, {-1, -1, -1}, 0, "", "", true},
+        {1, {11, 21, 31}, 0, "", "std::out_of_range: Gauge.GetReading/Batch: reply holds 4 entries for 3 requests", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.delta);
+        SCOPED_TRACE(std::to_string(c.delta) + (c.steady ? " steady" : ""));
         GaugeServer server({true, 0, c.delta});
         FakeConnection* connection = connect(server);
         Results results;
-        for (long long id : {1, 2, 3}) results.push_back(connection->Make<Reading>(id, "r"));
+        for (long long id : {1, 2, 3}) {
+            if (c.steady)
+                results.push_back(connection->Make<SteadyReading>(id, "r"));
+            else
+                results.push_back(connection->Make<Reading>(id, "r"));
+        }
         LogCapture capture(Orvanta::Logging::WARNING);
 
         std::string error;
@@ -182,7 +193,10 @@ TEST_F(RefreshTest, ReplyOfTheWrongLengthLeavesNoResultStale) {
         EXPECT_EQ(c.error, error);
 
         std::vector<long long> values;
-        for (auto* r : results) values.push_back(static_cast<Reading*>(r)->ValueGet());
+        for (auto* r : results) {
+            values.push_back(c.steady ? static_cast<SteadyReading*>(r)->ValueGet()
+                                      : static_cast<Reading*>(r)->ValueGet());
+        }
         EXPECT_EQ(c.values, values);
         EXPECT_EQ(c.singles, server.count("single"));
         std::vector<std::string> warnings;

@@ -296,7 +296,7 @@ def test_an_index_beyond_the_frames_held_is_a_config_error(site):
     capture, _, _, _ = site
     with pytest.raises(kestrix.ConfigError) as raised:
         capture.ResultGet().FramesGetByIndex(0)
-    assert kx.KestrixAPIException_what(raised.value) == "Value outside of allowed range: 0"
+    assert kx.KestrixAPIException_what(raised.value) == "Value outside of allowed range"
 
 
 # ---- handles kept across a release ----

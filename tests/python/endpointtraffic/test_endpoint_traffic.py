@@ -571,18 +571,59 @@ def test_an_endpoint_http_client_is_served_by_the_http_server_of_a_port(world):
     refused.RemoteAddressSet("10.0.0.11")
     refused.RequestSizeSet(250000)
     with pytest.raises(kestrix.KestrixAPIException) as raised:
-        web.HttpSessionInfoGet(served.ClientIdGet())
+        web.HttpSessionInfoGet(served.ServerClientIdGet())
     assert (type(raised.value).__name__, raised.value.getMessage()) == (
-        "ConfigError", "Session is not available: client " + served.ClientIdGet())
+        "ConfigError", "Session is not available: client " + served.ServerClientIdGet())
     run_scenario(rallex, lambda: served.RequestStatusGet() == kx.HTTPRequestStatus_Finished)
     assert (served.RequestStatusGet(), refused.RequestStatusGet()) == (
         kx.HTTPRequestStatus_Finished, kx.HTTPRequestStatus_Error)
-    info = web.HttpSessionInfoGet(served.ClientIdGet())
+    info = web.HttpSessionInfoGet(served.ServerClientIdGet())
     assert (info.RoleGet(), info.RequestTypeGet(), info.RequestSizeGet(), info.RequestMethodGet()) == (
         kx.HTTPSessionInfo_Role_Server, kx.HTTPRequestType_Size, 250000, kx.HTTPRequestMethod_Get)
-    mine, theirs = served.ResultGet(), web.ResultGet(served.ClientIdGet())
+    mine, theirs = served.ResultGet(), web.ResultGet(served.ServerClientIdGet())
     mine.Refresh()
     assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
             for s in (mine, theirs)] == [(180, 250000, 120, 0), (120, 0, 180, 250000)]
     with pytest.raises(kestrix.KestrixAPIException):
-        web.HttpSessionInfoGet(refused.ClientIdGet())
+        web.HttpSessionInfoGet(refused.ServerClientIdGet())
+
+
+def test_an_endpoint_client_session_shows_no_status_and_has_no_tcp_connection(site):
+    """Its description leaves out "Request.Status"; asking for the TCP
+    connection beneath is refused as an unsupported config and sends
+    nothing, each time."""
+    server, rallex = site()
+    session = rallex.DeviceGet("sender").ProtocolHttpClientAdd().HttpSessionInfoGet()
+    text = session.DescriptionGet()  # refreshes the snapshot
+    stamp = session.ResultGet().RefreshTimestampGet()
+    assert text == (
+        "HTTPSessionInfo: {\n  Request.Duration: 0.00ns\n  Request.Method: GET\n  Role: Client\n"
+        "  HTTPResultSnapshot: {\n    Cumulative/Interval: Cumulative\n    Jitter: 0.00ns\n"
+        "    Latency.Average: 0.00ns\n    Latency.Maximum: 0.00ns\n    Latency.Minimum: 0.00ns\n"
+        f"    RefreshTimestamp: {stamp}\n    Rx.ByteCount.Header: 0 B\n    Rx.ByteCount.Payload: 0 B\n"
+        "    Rx.ByteCount.Rate: (unknown)\n    Rx.ByteCount.Total: 0 B\n    Rx.Time.First: (unavailable)\n"
+        "    Rx.Time.Last: (unavailable)\n    Tx.ByteCount.Header: 0 B\n    Tx.ByteCount.Payload: 0 B\n"
+        "    Tx.ByteCount.Rate: (unknown)\n    Tx.ByteCount.Total: 0 B\n    Tx.Time.First: (unavailable)\n"
+        "    Tx.Time.Last: (unavailable)\n  }\n}\n")
+    mark = len(server.journal())
+    for _ in range(2):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            session.TcpSessionInfoGet()
+        assert (type(raised.value), kx.KestrixAPIException_what(raised.value)) == (
+            kestrix.ConfigError, "Unsupported config")
+    assert sent(server, mark) == []
+
+
+@pytest.mark.parametrize("value", [None, 1.5])
+def test_a_method_that_is_neither_a_number_nor_a_text_is_refused_with_the_overloads(site, value):
+    server, rallex = site()
+    client = rallex.DeviceGet("sender").ProtocolHttpClientAdd()
+    mark = len(server.journal())
+    with pytest.raises(TypeError) as raised:
+        kx.HTTPClientMobile_HttpMethodSet(client, value)
+    assert str(raised.value) == (
+        "Wrong number or type of arguments for overloaded function 'HTTPClientMobile_HttpMethodSet'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    API::HTTPClientMobile::HttpMethodSet(API::HTTPRequestMethod)\n"
+        "    API::HTTPClientMobile::HttpMethodSet(std::string const &)\n")
+    assert sent(server, mark) == []

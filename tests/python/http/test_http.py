@@ -151,13 +151,14 @@ def test_method_and_latency_forms_and_what_the_client_refuses_before_sending(sit
                               ("HTTP.Client.SetLatencyEnabled", [me, 1]),
                               ("HTTP.Client.SetLatencyEnabled", [me, 0])]
     mark = len(ts.journal())
-    with pytest.raises(TypeError) as raised:
-        client.HttpMethodSet(1.5)
-    assert str(raised.value) == (
-        "Wrong number or type of arguments for overloaded function 'HTTPClient_HttpMethodSet'.\n"
-        "  Possible C/C++ prototypes are:\n"
-        "    API::HTTPClient::HttpMethodSet(API::HTTPRequestMethod)\n"
-        "    API::HTTPClient::HttpMethodSet(std::string const &)\n")
+    for value in (1.5, None):  # no overload takes either
+        with pytest.raises(TypeError) as raised:
+            client.HttpMethodSet(value)
+        assert str(raised.value) == (
+            "Wrong number or type of arguments for overloaded function 'HTTPClient_HttpMethodSet'.\n"
+            "  Possible C/C++ prototypes are:\n"
+            "    API::HTTPClient::HttpMethodSet(API::HTTPRequestMethod)\n"
+            "    API::HTTPClient::HttpMethodSet(std::string const &)\n")
     with pytest.raises(TypeError) as raised:
         kx.HTTPClient_LatencyEnable(client, "yes")
     assert str(raised.value) == (
@@ -168,9 +169,11 @@ def test_method_and_latency_forms_and_what_the_client_refuses_before_sending(sit
     with pytest.raises(kestrix.KestrixAPIException) as raised:
         client.HttpMethodSet("FETCH")
     assert raised.value.getMessage() == "Failed to parse enum string: FETCH"
+    for call, value in ((lambda: client.LocalPortSet(0), 0), (lambda: client.RemotePortSet(-1), -1)):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            call()
+        assert kx.KestrixAPIException_what(raised.value) == f"Invalid config: {value}"
     refused = [
-        (lambda: client.LocalPortSet(0), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
-        (lambda: client.RemotePortSet(-1), "Orvanta::Communication::InvalidConfig: InvalidConfig"),
         (lambda: client.HttpMethodSet(8), "API::InvalidEnumException<API::HTTPRequestMethod>: "
                                           "localhost\tInvalidEnumException\tAPI::HTTPRequestMethod: 8"),
     ]

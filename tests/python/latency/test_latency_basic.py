@@ -181,7 +181,7 @@ def test_history_samples_and_their_release(setup):
     ("LatencyBasicResultHistory_CumulativeGetByTime", (2 ** 63,), OverflowError,
      "in method 'LatencyBasicResultHistory_CumulativeGetByTime', argument 2 of type 'std::int64_t'"),
     ("LatencyBasicResultHistory_IntervalGetByIndex", (-1,), OverflowError,
-     "in method 'LatencyBasicResultHistory_IntervalGetByIndex', argument 2 of type 'size_t'"),
+     "in method 'LatencyBasicResultHistory_IntervalGetByIndex', argument 2 of type 'std::size_t'"),
     ("LatencyBasicResultHistory_SamplingIntervalDurationSet", (1.5,), TypeError,
      "in method 'LatencyBasicResultHistory_SamplingIntervalDurationSet', argument 2 of type 'int64_t'"),
     ("LatencyBasicResultHistory_SamplingBufferLengthSet", (), TypeError,

@@ -154,3 +154,37 @@ def test_counters_follow_the_interfaces_traffic(root, testserver_factory):
     m.ResultClear()
     snapshot.Refresh()
     assert snapshot.RxPacketCountGet() == 0
+
+
+def test_a_short_batched_reply_leaves_the_results_without_a_record_unchanged(root, monitor):
+    """Two snapshots and two histories refreshed in one batch each, answered
+    with one record: the first of each is updated, the second keeps what it
+    held, and no single request follows."""
+    sample = counters([200], [7])
+    m, ts = monitor({
+        "InterfaceMonitor.GetCounters/Batch": {"payload": {"LIST": [{"LIST": [{"INT64": [9]}, sample]}]}},
+        "InterfaceMonitor.GetHistoryCounters/Batch": {
+            "payload": {"LIST": [history_reply(11, [sample], [sample])["payload"]]}},
+        # What each monitor's results fetch when made, and what a single
+        # request would bring after that.
+        "InterfaceMonitor.GetCounters": [
+            {"payload": {"LIST": [{"INT64": [4]}, counters([200], [2])]}, "once": True},
+            {"payload": {"LIST": [{"INT64": [6]}, counters([200], [8])]}, "once": True},
+            {"payload": {"LIST": [{"INT64": [60]}, counters([200], [80])]}}],
+        "InterfaceMonitor.GetHistoryCounters": [dict(history_reply(3, [], []), once=True),
+                                                dict(history_reply(5, [], []), once=True),
+                                                history_reply(50, [sample], [sample])],
+    })
+    other = root.ServerGet()[0].InterfaceMonitorCreate("trunk-1-1")
+    monitors = (m, other)
+    results = kestrix.AbstractRefreshableResultList()
+    for r in [x.ResultGet() for x in monitors] + [x.ResultHistoryGet() for x in monitors]:
+        results.append(r)
+    mark = len(ts.journal())
+    root.ResultsRefresh(results)
+    assert [e["command"] for e in ts.journal()[mark:]] == ["InterfaceMonitor.GetCounters/Batch",
+                                                          "InterfaceMonitor.GetHistoryCounters/Batch"]
+    assert [(x.ResultGet().RefreshTimestampGet(), x.ResultGet().RxPacketCountGet()) for x in monitors] == [
+        (9, 7), (6, 8)]
+    assert [(x.ResultHistoryGet().RefreshTimestampGet(), x.ResultHistoryGet().IntervalLengthGet())
+            for x in monitors] == [(11, 1), (5, 0)]

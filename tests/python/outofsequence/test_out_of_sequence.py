@@ -235,11 +235,11 @@ def test_history_merge_and_lookups(start):
 
 @pytest.mark.parametrize("function, value, error, text", [
     ("IntervalGetByIndex", -1, OverflowError,
-     "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'size_t'"),
+     "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'std::size_t'"),
     ("CumulativeGetByIndex", 2 ** 32, OverflowError,
-     "in method 'OutOfSequenceResultHistory_CumulativeGetByIndex', argument 2 of type 'size_t'"),
+     "in method 'OutOfSequenceResultHistory_CumulativeGetByIndex', argument 2 of type 'std::size_t'"),
     ("IntervalGetByIndex", 1.5, TypeError,
-     "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'size_t'"),
+     "in method 'OutOfSequenceResultHistory_IntervalGetByIndex', argument 2 of type 'std::size_t'"),
     ("CumulativeGetByTime", 2 ** 63, OverflowError,
      "in method 'OutOfSequenceResultHistory_CumulativeGetByTime', argument 2 of type 'std::int64_t'"),
     ("SamplingBufferLengthSet", "x", TypeError,

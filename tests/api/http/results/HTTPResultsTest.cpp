@@ -125,7 +125,8 @@ TEST_F(HTTPResultsTest, TheFirstGetCreatesReadsAndFetchesTheSnapshotAndLaterOnes
 TEST_F(HTTPResultsTest, AServerKeepsOneSessionInformationPerClientId) {
     HTTPClient* c = client();
     run(*c);
-    const std::string cid = c->ClientIdGet();
+    const std::string cid = c->ServerClientIdGet();
+    EXPECT_EQ(cid, Id(*web()) + "/" + c->ClientIdGet());
     mark();
     HTTPSessionInfo* info = web()->HttpSessionInfoGet(cid);
     const std::string sid = Id(*info);
@@ -158,7 +159,7 @@ TEST_F(HTTPResultsTest, AFinishedSessionShowsItsBytesFromBothSides) {
     HTTPClient* c = client(HTTPRequestMethod::Get, 4000);
     run(*c);
     HTTPResultSnapshot* mine = c->ResultGet();
-    HTTPResultSnapshot* theirs = web()->ResultGet(c->ClientIdGet());
+    HTTPResultSnapshot* theirs = web()->ResultGet(c->ServerClientIdGet());
     struct Side {
         const char* name;
         HTTPResultSnapshot* snapshot;
@@ -206,7 +207,7 @@ TEST_F(HTTPResultsTest, TheAverageDataSpeedFollowsThePayloadForEachSideAndMethod
         SCOPED_TRACE(API::ConvertHTTPRequestMethodToString(k.method) + (k.serverSide ? " server" : " client"));
         HTTPClient* c = client(k.method);
         run(*c);
-        HTTPResultSnapshot* s = k.serverSide ? web()->ResultGet(c->ClientIdGet()) : c->ResultGet();
+        HTTPResultSnapshot* s = k.serverSide ? web()->ResultGet(c->ServerClientIdGet()) : c->ResultGet();
         std::string direction;
         try {
             const double speed = s->AverageDataSpeedGet().ByteRateGet();
@@ -449,8 +450,8 @@ TEST_F(HTTPResultsTest, ACreationThatFailsAfterTheCreateSendsTheDestroyAndKeepsN
           "HTTP.SessionInfo.Destroy"}},
         {"a request type without meaning",
          R"({"replies": {"HTTP.SessionInfo.GetRequestType": {"payload": {"INT32": [3]}, "once": true}}})",
-         "API::InvalidEnumException<Orvanta::Communication::HTTP::SessionInfo::RequestType>: "
-         "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::SessionInfo::RequestType: 3",
+         "API::InvalidEnumException<Orvanta::Communication::HTTP::RequestType>: "
+         "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestType: 3",
          {"HTTP.SessionInfo.GetRequestType", "HTTP.SessionInfo.GetRequestValue", "HTTP.SessionInfo.GetMethod",
           "HTTP.SessionInfo.Destroy"}},
         {"a refused first snapshot",

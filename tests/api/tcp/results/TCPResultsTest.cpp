@@ -588,7 +588,7 @@ TEST_F(TCPResultsTest, AFinishedSessionsConnectionCarriesItsHttpBytesAndEndsClos
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(c->RequestStatusGet(), API::HTTPRequestStatus::Finished);
-    HTTPSessionInfo* served = web->HttpSessionInfoGet(c->ClientIdGet());
+    HTTPSessionInfo* served = web->HttpSessionInfoGet(c->ServerClientIdGet());
     TCPSessionInfo* theirs = served->TcpSessionInfoGet();
     EXPECT_EQ(SettledState(*mine, TCPConnectionState::CLOSED), TCPConnectionState::CLOSED);
     EXPECT_EQ(SettledState(*theirs, TCPConnectionState::CLOSED), TCPConnectionState::CLOSED);

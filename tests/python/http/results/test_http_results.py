@@ -26,8 +26,8 @@ def test_a_finished_session_from_both_sides(http_get):
             info.RequestDurationGet(), info.RequestMethodGet(), info.ServerClientIdGet()) == (
         kx.HTTPSessionInfo_Role_Client, kx.HTTPRequestType_Size, 4000, 4000, 0, kx.HTTPRequestMethod_Get, "")
     mine = client.ResultGet()
-    theirs = web.ResultGet(client.ClientIdGet())
-    assert web.HttpSessionInfoGet(client.ClientIdGet()).RoleGet() == kx.HTTPSessionInfo_Role_Server
+    theirs = web.ResultGet(client.ServerClientIdGet())
+    assert web.HttpSessionInfoGet(client.ServerClientIdGet()).RoleGet() == kx.HTTPSessionInfo_Role_Server
     assert [(s.RxByteCountHeaderGet(), s.RxByteCountPayloadGet(), s.TxByteCountHeaderGet(), s.TxByteCountPayloadGet())
             for s in (mine, theirs)] == [(180, 4000, 120, 0), (120, 0, 180, 4000)]
     assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(4180 / 0.02)
@@ -37,6 +37,11 @@ def test_a_finished_session_from_both_sides(http_get):
         kx.HTTPResultSnapshot_JitterGet(mine.this)
     with pytest.raises(TypeError, match="in method 'HTTPResultSnapshot_JitterGet', argument 2 of type 'int64_t'"):
         kx.HTTPResultSnapshot_JitterGet(mine.this, "x")
+    # The server knows the client by its server-client id, not by its id alone.
+    assert client.ServerClientIdGet() == client.ServerIdGet() + "/" + client.ClientIdGet()
+    with pytest.raises(kestrix.ConfigError) as raised:
+        web.HttpSessionInfoGet(client.ClientIdGet())
+    assert raised.value.getMessage() == "Session is not available: client " + client.ClientIdGet()
 
 
 def test_history_samples_add_up_to_the_session(http_get):
@@ -77,3 +82,47 @@ def test_handles_of_released_objects_raise_reference_error(http_get):
     port.ProtocolHttpClientRemove(client)
     with pytest.raises(ReferenceError):
         snapshot.TimestampGet()
+
+
+def test_session_texts_of_a_port_client(root, testserver_factory):
+    """The description of a port client's session shows its request status;
+    a request type code without meaning names the wire type of request
+    types, and the session asked for is destroyed again."""
+    ts = testserver_factory(scenario={"replies": {
+        "HTTP.SessionInfo.GetRequestType": {"payload": {"INT32": [3]}, "once": True}}})
+    port = root.ServerAdd(ts.host, ts.port).PortCreate("trunk-1-1")
+    port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = port.ProtocolHttpClientAdd()
+    with pytest.raises(RuntimeError) as raised:
+        client.HttpSessionInfoGet()
+    assert str(raised.value) == (
+        "API::InvalidEnumException<Orvanta::Communication::HTTP::RequestType>: "
+        "localhost\tInvalidEnumException\tOrvanta::Communication::HTTP::RequestType: 3")
+    ts.wait_journal("HTTP.SessionInfo.Destroy")
+    assert [e["command"] for e in ts.journal()][-4:] == [
+        "HTTP.SessionInfo.GetRequestType", "HTTP.SessionInfo.GetRequestValue", "HTTP.SessionInfo.GetMethod",
+        "HTTP.SessionInfo.Destroy"]
+    session = client.HttpSessionInfoGet()
+    text = session.DescriptionGet()
+    assert text[:text.index("  HTTPResultSnapshot: {")] == (
+        "HTTPSessionInfo: {\n  Request.Duration: 0.00ns\n  Request.Method: GET\n  Request.Status: Configuration\n"
+        "  Role: Client\n")
+
+
+def test_a_request_without_a_rate_limit_takes_the_time_of_its_bytes_at_line_rate(http_get):
+    """1,000,000 bytes at the port's 1 Gbit/s take 8 ms, after a round trip
+    of 2 ms: the time stamps, rates and latencies read as such a run's."""
+    client, web, _, _ = http_get
+    client.RequestSizeSet(1000000)
+    client.RequestRateLimitSet(0)
+    client.LatencyEnable(True)
+    run_http_request(client)
+    mine, theirs = client.ResultGet(), web.ResultGet(client.ServerClientIdGet())
+    mine.Refresh()
+    span = mine.RxTimestampLastGet() - mine.RxTimestampFirstGet()
+    assert span == 10000000
+    assert (theirs.TxTimestampLastGet() - theirs.TxTimestampFirstGet()) == span
+    assert mine.AverageDataSpeedGet().ByteRateGet() == pytest.approx(1000180 / 0.010)
+    assert mine.RxByteCountRateGet().ByteRateGet() == pytest.approx(1000180 / 0.010)
+    assert (mine.LatencyAverageGet(-1), mine.LatencyMinimumGet(-1), mine.LatencyMaximumGet(-1), mine.JitterGet(-1)) == (
+        2000000, 1000000, 3000000, 500000)

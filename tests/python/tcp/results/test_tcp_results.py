@@ -132,7 +132,7 @@ def test_a_finished_sessions_connection_against_the_simulation(http_get):
     mine = client.HttpSessionInfoGet().TcpSessionInfoGet()
     assert mine.ConnectionStateGet() == kx.TCPConnectionState_SYN_SENT
     run_http_request(client)
-    theirs = web.HttpSessionInfoGet(client.ClientIdGet()).TcpSessionInfoGet()
+    theirs = web.HttpSessionInfoGet(client.ServerClientIdGet()).TcpSessionInfoGet()
     for tcp in (mine, theirs):
         for _ in range(200):
             if tcp.ConnectionStateGet() == kx.TCPConnectionState_CLOSED:

@@ -253,9 +253,14 @@ HttpReply HttpGetServerId(Request& request) {
     }
     return wire::Text("server-" + client->remoteAddress);
 }
+// What the client reports as its id at the server, by which a server finds
+// its session: "<device id>-<client id>".
+std::string ServerClientId(const ServerState& state, const MobileHttpClient& client) {
+    return AgentOf(state, client)->spec.deviceId + "-" + client.id().toString();
+}
+
 HttpReply HttpGetServerClientId(Request& request) {
-    auto client = Target<MobileHttpClient>(request, 1);
-    return wire::Text(AgentOf(request.state, *client)->spec.deviceId + "-" + request.args.remoteId(0).toString());
+    return wire::Text(ServerClientId(request.state, *Target<MobileHttpClient>(request, 1)));
 }
 
 HttpReply SessionCreate(Request& request) {
@@ -306,11 +311,11 @@ void FollowRequest(ServerState& state, const MobileHttpClient& client, HTTPClien
     mirror.follow(static_cast<HTTPStatusCode>(request.status), connected ? request.begin : 0, request.end);
 }
 
-// The endpoint client "client-<id>" whose request `server` took.
+// The endpoint client named by its server-client id whose request `server` took.
 std::optional<ForeignHTTPClient> ServedEndpointClient(ServerState& state, const std::string& clientId,
                                                       const HTTPServer& server) {
     for (const auto& client : state.objects.all<MobileHttpClient>()) {
-        if ("client-" + client->id().toString() != clientId) continue;
+        if (ServerClientId(state, *client) != clientId) continue;
         if (client->remotePort != 80 || HTTPServerAt(state, client->remoteAddress).get() != &server) break;
         auto mirror = std::make_shared<HTTPClient>(state);
         const long long now = ServerState::Now();

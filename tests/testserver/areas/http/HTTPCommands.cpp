@@ -9,7 +9,8 @@
 // waits the client's own initial time to wait (status Scheduled), and
 // connects to its remote address and port. Where a server listens there,
 // it runs (Running) for its duration, or for its size at its rate limit
-// (at once without a limit), then is Finished; elsewhere it ends in Error
+// (without a limit: a round trip of 2 ms, then the size at the line rate
+// of its port's interface), then is Finished; elsewhere it ends in Error
 // with TCPConnectionRefused "<address> port <port>" (IncompleteConfig
 // "remote address not set" without an address), which
 // "HTTP.Client.RethrowException" raises until the next request begins.

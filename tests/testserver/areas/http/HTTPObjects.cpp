@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "areas/l3/L3Objects.h"
+#include "areas/port/PortObjects.h"
 #include "communication/IPv6Address.h"
+#include "core/Inventory.h"
 
 namespace kestrix {
 namespace testserver {
@@ -33,11 +35,32 @@ bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& po
     return false;
 }
 
-// Nanoseconds a size request takes at `rate` bytes per second (0: no limit).
-long long HTTPTransferTime(long long bytes, long long rate) {
+// The round trip before the first byte of a request without a rate limit,
+// as long as the latency the session counters read.
+constexpr long long kHTTPRoundTrip = 2000000;  // ns: the 1 ms each way of the TCP session model
+
+// Nanoseconds `bytes` take at `rate` bytes per second.
+long long HTTPTransferTime(long long bytes, long double rate) {
     if (rate <= 0 || bytes <= 0) return 0;
-    const long double ns = static_cast<long double>(bytes) * 1e9L / static_cast<long double>(rate);
+    const long double ns = static_cast<long double>(bytes) * 1e9L / rate;
     return ns >= 9e18L ? 9000000000000000000LL : static_cast<long long>(ns);
+}
+
+// Bytes per second the port `port` sends at: its interface's speed (bits
+// per second); 0 when it has none.
+long double LineRate(const ServerState& state, const Orvanta::RPC::RemoteId& port) {
+    const auto owner = std::dynamic_pointer_cast<Port>(state.objects.find(port));
+    if (!owner) return 0;
+    const auto interface = std::dynamic_pointer_cast<Interface>(state.objects.find(owner->interface));
+    return interface ? static_cast<long double>(interface->speed) / 8 : 0;
+}
+
+// Nanoseconds a size request of `client` takes: at its rate limit, or
+// without one at its port's line rate after a round trip.
+long long SizeRequestTime(const ServerState& state, const HTTPClient& client) {
+    if (client.rateLimit > 0) return HTTPTransferTime(client.requestValue, static_cast<long double>(client.rateLimit));
+    const long double line = LineRate(state, client.owner());
+    return line > 0 && client.requestValue > 0 ? kHTTPRoundTrip + HTTPTransferTime(client.requestValue, line) : 0;
 }
 
 }  // namespace
@@ -113,7 +136,7 @@ void HTTPClient::connect() {
             serverId_ = server->id().toString();
             phase_ = Phase::Running;
             connectedAt_ = connectAt;
-            runEnd_ = connectAt + (sizeRequest ? HTTPTransferTime(requestValue, rateLimit) : requestValue);
+            runEnd_ = connectAt + (sizeRequest ? SizeRequestTime(state_, *this) : requestValue);
             return;
         }
     }

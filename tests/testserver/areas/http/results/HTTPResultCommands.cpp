@@ -1,15 +1,16 @@
 // HTTP session information commands. A session information is made for an
-// HTTP client, or for an HTTP server and the client id of a client whose
-// last request it took (SessionUnavailable otherwise), a port's or one a
-// finder knows (an endpoint's, AddForeignHTTPClientFinder); it reads the
+// HTTP client, or for an HTTP server and a client whose last request it
+// took (SessionUnavailable otherwise): a port's, named by its server-client
+// id ("<server id>/<client id>", as HTTP.Client.GetServerClientId answers),
+// or one a finder knows (an endpoint's, AddForeignHTTPClientFinder); it reads the
 // client's request type (1 size, 2 duration), value, method and status.
 //
 // Session counters, worked out when read, from the client's last request
 // once it connected: the client sends a 120-byte request header and
 // receives a 180-byte response header at the connection time; the payload
 // flows to the client for every method but PUT, which sends it. A size
-// request moves its bytes evenly over its transfer time (all at once
-// without a rate limit), a duration request moves rate-limit bytes per
+// request moves its bytes evenly over its transfer time (HTTPCommands.cpp;
+// without a rate limit the round trip is part of it), a duration request moves rate-limit bytes per
 // second (1 MB/s without a limit) until it ends or is stopped. A server
 // session shows the same bytes in the other direction. With latency
 // enabled the latency counters read 2 ms average, 1 ms minimum, 3 ms
@@ -80,10 +81,11 @@ RecursiveAttribute CreateServerInfoForClient(Request& request) {
         record->window.start(now);
         return wire::Id(request.state.objects.add(record, foreign->owner));
     }
+    // A port's client is named as it reports itself: "<server id>/<client id>".
     for (const auto& client : request.state.objects.all<HTTPClient>()) {
-        if (client->id().toString() != clientId) continue;
         client->status(now);
-        if (client->serverId() != server.toString()) break;
+        if (client->serverId() != server.toString()) continue;
+        if (client->serverId() + "/" + client->id().toString() != clientId) continue;
         auto record = std::make_shared<HTTPSessionRecord>(client, true);
         record->window.start(now);
         return wire::Id(request.state.objects.add(record, client->id()));

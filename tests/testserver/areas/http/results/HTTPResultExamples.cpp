@@ -21,7 +21,7 @@ KESTRIX_TESTSERVER_EXAMPLES(http_results) {
                    {"HTTP.Client.SetRequestDuration", {client, wire::Int64(60000000000LL)}},
                    {"HTTP.Client.CreatePageRequestSchedule", {client}, "httpSessionSchedule"},
                    {"Schedule.Start", {Kept("httpSessionSchedule")}},
-                   {"HTTP.Client.GetClientId", {client}, "httpSessionClientId"},
+                   {"HTTP.Client.GetServerClientId", {client}, "httpSessionClientId"},
                    {"HTTP.SessionInfo.CreateClientInfo", {client}, "httpClientInfo"}});
     book.add({{"HTTP.SessionInfo.CreateClientInfo", {client}},
               {"HTTP.SessionInfo.Destroy", {Kept("HTTP.SessionInfo.CreateClientInfo")}},

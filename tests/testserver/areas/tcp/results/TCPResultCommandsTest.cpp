@@ -68,7 +68,7 @@ protected:
     // Starts the request and makes the server side's informations.
     void startRequest() {
         ok("Schedule.Start", {schedule_});
-        const RecursiveAttribute clientId = ok("HTTP.Client.GetClientId", {httpClient_});
+        const RecursiveAttribute clientId = ok("HTTP.Client.GetServerClientId", {httpClient_});
         serverInfo_ = ok("HTTP.SessionInfo.CreateServerInfoForClient", {httpServer_, clientId});
         tcpServer_ = ok("TCP.SessionInfo.Create", {serverInfo_});
     }
