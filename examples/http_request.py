@@ -74,7 +74,7 @@ def run_http(root, server):
     method = kestrix.ConvertHTTPRequestMethodToString(info.RequestMethodGet())
     print(f"  request {method}, {info.RequestSizeGet()} bytes asked")
     show("client", client.ResultGet())
-    show("server", web.ResultGet(client.ClientIdGet()))  # the server's view of this client's session
+    show("server", web.ResultGet(client.ServerClientIdGet()))  # the server's view of this client's session
 
     server.PortDestroy(client_port)
     server.PortDestroy(web_port)
