@@ -204,7 +204,8 @@ void TCPTunnelSession::writeLocal(Self self) {
                                     self->writeLocal(self);
                                     return;
                                 }
-                                self->outgoing_.clear();
+                                // Freed, so that one reply at a time is held.
+                                std::string().swap(self->outgoing_);
                                 // A failure here escapes to the tunnel thread.
                                 self->pendingReceive_ = self->getClient().do_send_async<SocketCommands::Receive>(
                                     std::make_tuple(self->getRemoteId()));
