@@ -109,13 +109,13 @@ void TCPTunnelSession::check_local_socket(Self self) {
 
 void TCPTunnelSession::onLocalRead(Self self, const boost::system::error_code& error, std::size_t bytes) {
     if (reset_) return;
+    // Nothing goes after a refused send, not even the end of the stream.
+    if (!collectSends()) return;
     if (error) {
         if (error == asio::error::eof) localEnded_ = true;
         getClient().send_no_return<SocketCommands::Shutdown>(getRemoteId());
         return;
     }
-    // Nothing goes after a refused send.
-    if (!collectSends()) return;
     try {
         sends_.emplace_back(getClient().do_send_async<SocketCommands::Send>(
                                 std::make_tuple(getRemoteId(), std::string(buffer_.data(), bytes))),
