@@ -43,7 +43,8 @@ class KestrixPort;
 // cleanly (the local program's end of stream, an empty Receive). Every
 // other end resets it (an abortive close), so the local program sees an
 // error rather than a stream that looks complete: a refused Send or
-// Receive (logged, and nothing is relayed after it in either direction),
+// Receive (logged; nothing more is handed on in either direction, though
+// Sends already on their way when the refusal is seen are not recalled),
 // the server's connection failing, a failed set-up, the forwarder's stop.
 class TCPTunnelSession : public Orvanta::RPC::ClientObject<TCPTunnelSession>,
                          public std::enable_shared_from_this<TCPTunnelSession> {
