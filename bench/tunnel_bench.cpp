@@ -1,21 +1,28 @@
 // A TCP tunnel through a simulated traffic server on loopback, side by side
 // with a direct loopback connection to the same echo service:
 //
-//   Tunnel/Throughput    kTransfer bytes written in 1 MiB blocks by one
-//                        thread to the tunnel's local port and read back
-//                        whole by another (each byte crosses the tunnel
-//                        twice); MB (10^6 bytes) per second of the bytes
-//                        sent
-//   Direct/Throughput    the same straight to the echo service (the
-//                        baseline)
-//   Tunnel/RoundTrip     one byte out and back on an open connection
-//   Direct/RoundTrip     the same straight to the echo service
+//   Tunnel/Throughput/Compressible     kTransfer bytes of one repeated
+//                                      letter written in 1 MiB blocks by one
+//                                      thread to the tunnel's local port and
+//                                      read back whole by another (each byte
+//                                      crosses the tunnel twice); MB (10^6
+//                                      bytes) per second of the bytes sent
+//   Tunnel/Throughput/Incompressible   the same with pseudo-random bytes,
+//                                      which the RPC connection's zlib cannot
+//                                      shrink: what real data (compressed
+//                                      files, encrypted sessions) gets
+//   Direct/Throughput/...              the same two straight to the echo
+//                                      service (the baseline)
+//   Tunnel/RoundTrip                   one byte out and back on an open
+//                                      connection
+//   Direct/RoundTrip                   the same straight to the echo service
 //
 // The remote side of a tunnel is polled every 20 ms while no reply is in,
 // so its round trip is bounded below by the server's answer, not by the
 // sockets. Run them in one program so they share the machine's state.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,8 +68,28 @@ TunnelBench& Fixture() {
     return bench;
 }
 
-void Transfer(benchmark::State& state, unsigned short port) {
-    const std::string block(kBlock, 't');
+const std::string& CompressibleBlock() {
+    static const std::string block(kBlock, 't');
+    return block;
+}
+
+// xorshift bytes: zlib finds nothing to shrink in them.
+const std::string& IncompressibleBlock() {
+    static const std::string block = [] {
+        std::string bytes(kBlock, '\0');
+        uint64_t x = 0x2545F4914F6CDD1DULL;
+        for (char& c : bytes) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            c = static_cast<char>(x >> 56);
+        }
+        return bytes;
+    }();
+    return block;
+}
+
+void Transfer(benchmark::State& state, unsigned short port, const std::string& block) {
     for (auto _ : state) {
         std::unique_ptr<Stream> conn = Stream::Connect(port);
         std::thread writer([&] {
@@ -84,13 +111,29 @@ void RoundTrip(benchmark::State& state, unsigned short port) {
     }
 }
 
-void BM_TunnelThroughput(benchmark::State& state) { Transfer(state, Fixture().tunnelPort()); }
-void BM_DirectThroughput(benchmark::State& state) { Transfer(state, Fixture().echoPort()); }
+void BM_TunnelCompressible(benchmark::State& state) {
+    Transfer(state, Fixture().tunnelPort(), CompressibleBlock());
+}
+void BM_TunnelIncompressible(benchmark::State& state) {
+    Transfer(state, Fixture().tunnelPort(), IncompressibleBlock());
+}
+void BM_DirectCompressible(benchmark::State& state) { Transfer(state, Fixture().echoPort(), CompressibleBlock()); }
+void BM_DirectIncompressible(benchmark::State& state) {
+    Transfer(state, Fixture().echoPort(), IncompressibleBlock());
+}
 void BM_TunnelRoundTrip(benchmark::State& state) { RoundTrip(state, Fixture().tunnelPort()); }
 void BM_DirectRoundTrip(benchmark::State& state) { RoundTrip(state, Fixture().echoPort()); }
 
-BENCHMARK(BM_TunnelThroughput)->Name("Tunnel/Throughput")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectThroughput)->Name("Direct/Throughput")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TunnelCompressible)->Name("Tunnel/Throughput/Compressible")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TunnelIncompressible)
+    ->Name("Tunnel/Throughput/Incompressible")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DirectCompressible)->Name("Direct/Throughput/Compressible")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectIncompressible)
+    ->Name("Direct/Throughput/Incompressible")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TunnelRoundTrip)->Name("Tunnel/RoundTrip")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DirectRoundTrip)->Name("Direct/RoundTrip")->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -38,6 +40,42 @@ std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw) {
         if (code != ResultCode::Success && code != ResultCode::Error) return {code, RecursiveAttribute()};
     }
     return Extract<std::pair<ResultCode, RecursiveAttribute>>(reply);
+}
+
+namespace {
+
+// A varint in its shortest form at `p`, before `end`; false when cut, too
+// long or not the shortest form.
+bool ReadShortestVarint(const unsigned char*& p, const unsigned char* end, uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && p < end; shift += 7) {
+        const unsigned char byte = *p++;
+        value |= uint64_t(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return shift == 0 || byte != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TakeTextReply(std::string& raw) {
+    // type LIST, then the child INT32[100]: type INT32, packed [100]; then
+    // the key of the second child.
+    static const unsigned char kHead[] = {0x08, 0x01, 0x12, 0x05, 0x08, 0x02, 0x1A, 0x01, 0x64, 0x12};
+    // That child's start: type STRING, then the key of its one text.
+    static const unsigned char kText[] = {0x08, 0x05, 0x32};
+    const auto* begin = reinterpret_cast<const unsigned char*>(raw.data());
+    const unsigned char* end = begin + raw.size();
+    if (raw.size() < sizeof kHead || std::memcmp(begin, kHead, sizeof kHead) != 0) return false;
+    const unsigned char* p = begin + sizeof kHead;
+    uint64_t childSize = 0;
+    if (!ReadShortestVarint(p, end, childSize) || childSize != uint64_t(end - p)) return false;
+    if (std::size_t(end - p) < sizeof kText || std::memcmp(p, kText, sizeof kText) != 0) return false;
+    p += sizeof kText;
+    uint64_t textSize = 0;
+    if (!ReadShortestVarint(p, end, textSize) || textSize != uint64_t(end - p)) return false;
+    raw.erase(0, std::size_t(p - begin));
+    return true;
 }
 
 namespace {

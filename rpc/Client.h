@@ -49,7 +49,8 @@ class Client;
 template <class T>
 class Future {
 public:
-    using Decoder = std::function<T(const std::string&)>;
+    // Given the raw reply, which it may take over.
+    using Decoder = std::function<T(std::string)>;
     using Pending = MessageProtocol::Channel::Pending;
 
     Future() = default;
@@ -134,6 +135,13 @@ namespace RPC {
 // errors of the value tree for other shapes; std::runtime_error for bytes
 // that do not parse.
 std::pair<ResultCode, RecursiveAttribute> SplitReply(const std::string& raw);
+
+// The text of a reply LIST[INT32[100], STRING[text]] in its usual encoding,
+// taken out of `raw` in place: the bytes before the text are dropped and
+// `raw` holds the text, without a second copy of it. False, leaving `raw`
+// unchanged, for any other reply or encoding (the generic reading then
+// decides). Where it takes a text, the generic reading gives the same.
+bool TakeTextReply(std::string& raw);
 
 // One connection to one server, with its own I/O thread.
 //
@@ -300,7 +308,7 @@ public:
         using R = typename Cmd::result_type;
         std::shared_ptr<Pending> pending = call(Communication::GetTypeName(Identity<Cmd>()), PackValue(args), false);
         return Future<R>(
-            std::move(pending), [this](const std::string& body) { return decode_reply<Cmd, R>(body); }, *this);
+            std::move(pending), [this](std::string body) { return decode_reply<Cmd, R>(std::move(body)); }, *this);
     }
 
     // Waits for a raw reply of this client and takes it (an error stored in
@@ -370,6 +378,17 @@ private:
     // sendImpl without the mapper: failures are dropped.
     void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;
     ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
+
+    // A text result is taken out of the reply it came in, so a large one
+    // is held once; everything else as below.
+    template <class Cmd, class R>
+    R decode_reply(std::string&& raw) const {
+        if constexpr (std::is_same<R, std::string>::value && !Communication::IsBatch<Cmd>::value) {
+            if (TakeTextReply(raw)) return std::move(raw);
+        }
+        const std::string& whole = raw;
+        return decode_reply<Cmd, R>(whole);
+    }
 
     // A batch reply is one child per call, each decoded as the command's
     // result, whatever that result's own list form would be.

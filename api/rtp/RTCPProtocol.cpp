@@ -2,7 +2,9 @@
 
 #include <tuple>
 
+#include "api/capture/Capture.h"
 #include "api/core/ChildObject.h"
+#include "api/core/Proxy.h"
 #include "api/port/KestrixPort.h"
 #include "api/rtp/RTCPSessionInfo.h"
 #include "api/rtp/RTPProtocol.h"
@@ -56,8 +58,10 @@ public:
     int minRtcpPacketSize = 0;
     bool wrongRtcpMacBytes = false, disableRtcpReports = false, disableRtcpBye = false, enableRtcpXr = false;
     long long outboundCaptureId = 0;
-    CaptureRawPacket* inboundCapture = nullptr;
-    CaptureRawPacket* outboundCapture = nullptr;
+    // The captures this session made, owned by the port; each reads null
+    // once the port has removed it. "made" stays set until CaptureRemove.
+    proxy::Proxy<CaptureRawPacket> inboundCapture, outboundCapture;
+    bool inboundMade = false, outboundMade = false;
 };
 
 RTCPProtocol::RTCPProtocol(KestrixPort& port)
@@ -285,23 +289,37 @@ RTCPSessionInfo* RTCPProtocol::SessionInfo() {
     return impl().sessionInfo.Get();
 }
 
+namespace {
+
+// The session's capture in `handle`, made on the port on the first call;
+// null once the port has removed it.
+CaptureRawPacket* RtcpCapture(KestrixPort& port, proxy::Proxy<CaptureRawPacket>& handle, bool& made) {
+    if (!made) {
+        handle.reset(port.RxCaptureBasicAdd());
+        made = true;
+    }
+    return handle.get();
+}
+
+}  // namespace
+
 CaptureRawPacket* RTCPProtocol::InboundCaptureGet() {
     Impl& state = impl();
-    if (!state.inboundCapture) state.inboundCapture = state.port->RxCaptureBasicAdd();
-    return state.inboundCapture;
+    return RtcpCapture(*state.port, state.inboundCapture, state.inboundMade);
 }
 
 CaptureRawPacket* RTCPProtocol::OutboundCaptureGet() {
     Impl& state = impl();
-    if (!state.outboundCapture) state.outboundCapture = state.port->RxCaptureBasicAdd();
-    return state.outboundCapture;
+    return RtcpCapture(*state.port, state.outboundCapture, state.outboundMade);
 }
 
 void RTCPProtocol::CaptureRemove(CaptureRawPacket& capture) {
     Impl& state = impl();
+    const bool inbound = state.inboundCapture.get() == &capture;
+    const bool outbound = state.outboundCapture.get() == &capture;
     state.port->RxCaptureBasicRemove(capture);
-    if (state.inboundCapture == &capture) state.inboundCapture = nullptr;
-    else if (state.outboundCapture == &capture) state.outboundCapture = nullptr;
+    if (inbound) state.inboundMade = false;
+    if (outbound) state.outboundMade = false;
 }
 
 }  // namespace API

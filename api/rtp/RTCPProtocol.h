@@ -138,7 +138,9 @@ public:
     RTCPSessionInfo* SessionInfo();
 
     // Basic captures of the session's port, made on the first call and
-    // kept; owned by the port.
+    // kept; owned by the port. Null once the port has removed the capture
+    // (RxCaptureBasicRemove); after CaptureRemove the next call makes a
+    // new one.
     CaptureRawPacket* InboundCaptureGet();
     CaptureRawPacket* OutboundCaptureGet();
     // Removes the capture from the port and forgets it here.

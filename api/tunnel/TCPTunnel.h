@@ -53,8 +53,9 @@ public:
     // tunnel stopped.
     void Start();
     // Ends the tunnel thread (within a bounded time, even while the server
-    // is silent), closes the listener and the local connections, each
-    // server-side socket destroyed without waiting. Stopped: nothing.
+    // is silent), closes the listener and resets the local connections
+    // still open, each server-side socket destroyed without waiting.
+    // Stopped: nothing.
     void Stop();
 
     class Impl;

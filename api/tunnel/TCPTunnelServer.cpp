@@ -1,11 +1,13 @@
 #include "api/tunnel/TCPTunnelServer.h"
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string>
 #include <tuple>
 
 #include "api/port/KestrixPort.h"
@@ -39,7 +41,7 @@ bool Passed(void* deadline) { return std::chrono::steady_clock::now() >= *static
 
 // ---- TCPTunnelSession --------------------------------------------------------------
 
-TCPTunnelSession::TCPTunnelSession(KestrixPort& port, asio::io_context& loop, tcp::socket socket)
+TCPTunnelSession::TCPTunnelSession(KestrixPort& port, asio::io_context& loop, tcp::socket&& socket)
     : ClientObject(port.getClient(),
                    port.getClient().do_send<SocketCommands::Create>(std::make_tuple(port.getRemoteId()))),
       local_(std::move(socket)),
@@ -48,11 +50,23 @@ TCPTunnelSession::TCPTunnelSession(KestrixPort& port, asio::io_context& loop, tc
 
 TCPTunnelSession::~TCPTunnelSession() {
     getClient().send_no_return<SocketCommands::Destroy>(getRemoteId());
+    if (localEnded_ && remoteEnded_) {
+        boost::system::error_code ignored;
+        local_.close(ignored);
+    } else {
+        Reset(local_);
+    }
+}
+
+void TCPTunnelSession::Reset(tcp::socket& socket) {
+    if (!socket.is_open()) return;
     boost::system::error_code ignored;
-    local_.close(ignored);
+    socket.set_option(tcp::socket::linger(true, 0), ignored);
+    socket.close(ignored);
 }
 
 void TCPTunnelSession::open(int32_t remotePort, const std::string& remoteAddress) {
+    target_ = remoteAddress + ":" + std::to_string(remotePort);
     const Orvanta::RPC::Client& client = getClient();
     client.do_send<SocketCommands::SetRemotePort>(std::make_tuple(getRemoteId(), remotePort));
     client.do_send<SocketCommands::SetRemoteAddress>(std::make_tuple(getRemoteId(), remoteAddress));
@@ -65,11 +79,25 @@ void TCPTunnelSession::start() {
     check_remote_socket(shared_from_this());
 }
 
-void TCPTunnelSession::abandon() {
-    boost::system::error_code ignored;
-    local_.close(ignored);
+void TCPTunnelSession::abandon() { stopRelaying(); }
+
+void TCPTunnelSession::stopRelaying() {
+    reset_ = true;
+    Reset(local_);
     pollTimer_.cancel();
     roomTimer_.cancel();
+    // Pending replies are abandoned: none of them is relayed any more.
+    pendingReceive_ = Orvanta::RPC::Future<std::string>();
+    sends_.clear();
+    inFlight_ = 0;
+    std::string().swap(outgoing_);
+}
+
+void TCPTunnelSession::fail(const char* step, const std::string& reason) {
+    if (reset_) return;
+    ORVANTA_LOG(WARNING) << "TCP Tunnel: reset the connection to " << target_ << " after a failed " << step
+                         << ". Reason: " << reason;
+    stopRelaying();
 }
 
 void TCPTunnelSession::check_local_socket(Self self) {
@@ -80,20 +108,23 @@ void TCPTunnelSession::check_local_socket(Self self) {
 }
 
 void TCPTunnelSession::onLocalRead(Self self, const boost::system::error_code& error, std::size_t bytes) {
+    if (reset_) return;
+    // Nothing goes after a refused send, not even the end of the stream.
+    if (!collectSends()) return;
     if (error) {
+        if (error == asio::error::eof) localEnded_ = true;
         getClient().send_no_return<SocketCommands::Shutdown>(getRemoteId());
         return;
     }
-    // The reply is never decoded, so no exception mapper is involved; an
-    // error only loses these bytes.
     try {
         sends_.emplace_back(getClient().do_send_async<SocketCommands::Send>(
                                 std::make_tuple(getRemoteId(), std::string(buffer_.data(), bytes))),
                             bytes);
         inFlight_ += bytes;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fail("send", e.what());
+        return;
     }
-    collectSends();
     if (inFlight_ > kMaxInFlight) {
         waitForRoom(std::move(self));
         return;
@@ -101,18 +132,29 @@ void TCPTunnelSession::onLocalRead(Self self, const boost::system::error_code& e
     check_local_socket(std::move(self));
 }
 
-void TCPTunnelSession::collectSends() {
+bool TCPTunnelSession::collectSends() {
     while (!sends_.empty() && sends_.front().first.ready()) {
+        Orvanta::RPC::Future<void> answered = std::move(sends_.front().first);
         inFlight_ -= sends_.front().second;
         sends_.pop_front();
+        try {
+            answered.get();
+        } catch (const std::exception& e) {
+            fail("send", e.what());
+            return false;
+        } catch (...) {
+            fail("send", "unknown error");
+            return false;
+        }
     }
+    return true;
 }
 
 void TCPTunnelSession::waitForRoom(Self self) {
     roomTimer_.expires_after(kRoomInterval);
     roomTimer_.async_wait([self](const boost::system::error_code& error) {
-        if (error) return;
-        self->collectSends();
+        if (error || self->reset_) return;
+        if (!self->collectSends()) return;
         if (self->inFlight_ > kMaxInFlight) {
             self->waitForRoom(self);
         } else {
@@ -122,6 +164,10 @@ void TCPTunnelSession::waitForRoom(Self self) {
 }
 
 void TCPTunnelSession::check_remote_socket(Self self) {
+    if (reset_) return;
+    // Replies come in order: a send refused before this answer is seen
+    // before its bytes are written.
+    if (!collectSends()) return;
     if (!pendingReceive_.ready()) {
         pollTimer_.expires_after(kPollInterval);
         pollTimer_.async_wait([self](const boost::system::error_code& error) {
@@ -131,12 +177,15 @@ void TCPTunnelSession::check_remote_socket(Self self) {
     }
     try {
         outgoing_ = pendingReceive_.get();
+    } catch (const std::exception& e) {
+        fail("receive", e.what());
+        return;
     } catch (...) {
-        boost::system::error_code ignored;
-        local_.close(ignored);
+        fail("receive", "unknown error");
         return;
     }
     if (outgoing_.empty()) {
+        remoteEnded_ = true;
         boost::system::error_code ignored;
         local_.shutdown(tcp::socket::shutdown_send, ignored);
         return;
@@ -149,13 +198,14 @@ void TCPTunnelSession::writeLocal(Self self) {
     const std::size_t size = std::min(kWriteSize, outgoing_.size() - written_);
     local_.async_write_some(asio::buffer(outgoing_.data() + written_, size),
                             [self](const boost::system::error_code& error, std::size_t bytes) {
-                                if (error) return;
+                                if (error || self->reset_) return;
                                 self->written_ += bytes;
                                 if (self->written_ < self->outgoing_.size()) {
                                     self->writeLocal(self);
                                     return;
                                 }
-                                self->outgoing_.clear();
+                                // Freed, so that one reply at a time is held.
+                                std::string().swap(self->outgoing_);
                                 // A failure here escapes to the tunnel thread.
                                 self->pendingReceive_ = self->getClient().do_send_async<SocketCommands::Receive>(
                                     std::make_tuple(self->getRemoteId()));
@@ -249,6 +299,8 @@ void TCPTunnelServer::onAccept(const boost::system::error_code& error) {
     sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(),
                                    [](const std::weak_ptr<TCPTunnelSession>& entry) { return entry.expired(); }),
                     sessions_.end());
+    // A failed set-up resets the local connection: the half-built session
+    // does, or, when Create failed, the socket left in next_.
     try {
         const auto session = std::make_shared<TCPTunnelSession>(port_, *loop_, std::move(*next_));
         session->open(remotePort_, remoteAddress_);
@@ -258,11 +310,13 @@ void TCPTunnelServer::onAccept(const boost::system::error_code& error) {
         ORVANTA_LOG(WARNING) << "TCP Tunnel: failed to create a connection to " << remoteAddress_ << ":"
                              << remotePort_ << ". Reason: " << e.what();
     } catch (const Orvanta::RPC::WaitInterrupted&) {
+        TCPTunnelSession::Reset(*next_);
         return;  // stopping
     } catch (...) {
         ORVANTA_LOG(WARNING) << "TCP Tunnel: failed to create a connection to " << remoteAddress_ << ":"
                              << remotePort_ << ".";
     }
+    TCPTunnelSession::Reset(*next_);
     next_.emplace(*loop_);
     do_accept();
 }

@@ -38,6 +38,14 @@ class KestrixPort;
 // its pending handlers (shared ownership); it dies when the last one has
 // run without arming another, or with the event loop. Tunnel thread only,
 // except for the destruction at the forwarder's teardown.
+//
+// The local connection is closed cleanly only once both ends closed
+// cleanly (the local program's end of stream, an empty Receive). Every
+// other end resets it (an abortive close), so the local program sees an
+// error rather than a stream that looks complete: a refused Send or
+// Receive (logged; nothing more is handed on in either direction, though
+// Sends already on their way when the refusal is seen are not recalled),
+// the server's connection failing, a failed set-up, the forwarder's stop.
 class TCPTunnelSession : public Orvanta::RPC::ClientObject<TCPTunnelSession>,
                          public std::enable_shared_from_this<TCPTunnelSession> {
 public:
@@ -48,11 +56,12 @@ public:
     // Largest single write to the local socket.
     static constexpr std::size_t kWriteSize = 1 << 16;
 
-    // Sends "TCP.Socket.Create" with the port's id (waits) and takes the
-    // accepted socket over.
-    TCPTunnelSession(KestrixPort& port, boost::asio::io_context& loop, boost::asio::ip::tcp::socket socket);
+    // Sends "TCP.Socket.Create" with the port's id (waits), then takes the
+    // accepted socket over; when Create fails the socket stays with the
+    // caller.
+    TCPTunnelSession(KestrixPort& port, boost::asio::io_context& loop, boost::asio::ip::tcp::socket&& socket);
     // Sends "TCP.Socket.Destroy" without waiting and closes the local
-    // socket.
+    // socket: cleanly when both ends closed cleanly, else with a reset.
     virtual ~TCPTunnelSession();
 
     // Sends "TCP.Socket.SetRemotePort", "TCP.Socket.SetRemoteAddress" and
@@ -60,8 +69,12 @@ public:
     void open(int32_t remotePort, const std::string& remoteAddress);
     // Sends the first "TCP.Socket.Receive" and starts both directions.
     void start();
-    // Closes the local socket and ends the polling (the forwarder's end).
+    // Resets the local connection and ends the relaying (the forwarder's
+    // end after an error, which it logs itself).
     void abandon();
+
+    // Closes `socket` with a reset (SO_LINGER 0), ignoring errors.
+    static void Reset(boost::asio::ip::tcp::socket& socket);
 
 private:
     using Self = std::shared_ptr<TCPTunnelSession>;
@@ -70,10 +83,20 @@ private:
     void onLocalRead(Self self, const boost::system::error_code& error, std::size_t bytes);
     void check_remote_socket(Self self);
     void writeLocal(Self self);
-    // Forgets the answered sends at the front of the queue.
-    void collectSends();
+    // Takes the answered sends at the front of the queue; false, after the
+    // connection has been reset, when one of them failed.
+    bool collectSends();
     void waitForRoom(Self self);
+    // Logs why, resets the local connection and ends the relaying: no
+    // further bytes go either way. `step` is "send" or "receive".
+    void fail(const char* step, const std::string& reason);
+    // Ends the relaying: resets the local connection, drops what waits.
+    void stopRelaying();
 
+    std::string target_;  // "<remote address>:<remote port>", for log lines
+    bool reset_ = false;        // relaying ended with a reset
+    bool localEnded_ = false;   // the local program's end of stream was passed on
+    bool remoteEnded_ = false;  // an empty Receive came
     boost::asio::ip::tcp::socket local_;
     boost::asio::steady_timer pollTimer_;
     boost::asio::steady_timer roomTimer_;

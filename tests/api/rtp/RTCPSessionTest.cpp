@@ -284,6 +284,22 @@ TEST_F(RtcpSessionTest, CapturesAreMadeOnceOnThePortAndForgottenWhenRemoved) {
     EXPECT_EQ(p->RxCaptureBasicGet(), (std::vector<API::CaptureRawPacket*>{out, again}));
 }
 
+// A capture the port removes behind the session's back reads null through
+// the session, and stays null: the session made it once and keeps no other.
+TEST_F(RtcpSessionTest, ACaptureThePortRemovedReadsNull) {
+    API::KestrixPort* p = port("02:00:00:00:00:01");
+    RTCPProtocol* s = p->ProtocolRtcpAdd();
+    API::CaptureRawPacket* in = s->InboundCaptureGet();
+    API::CaptureRawPacket* out = s->OutboundCaptureGet();
+    p->RxCaptureBasicRemove(*in);
+    EXPECT_EQ(s->InboundCaptureGet(), nullptr);
+    EXPECT_EQ(s->OutboundCaptureGet(), out);
+    p->RxCaptureBasicRemove(*out);
+    EXPECT_EQ(s->OutboundCaptureGet(), nullptr);
+    EXPECT_EQ(s->InboundCaptureGet(), nullptr);
+    EXPECT_EQ(p->RxCaptureBasicGet(), std::vector<API::CaptureRawPacket*>{});
+}
+
 TEST_F(RtcpSessionTest, EachSessionInfoReplacesTheOneBefore) {
     RTCPProtocol* s = session();
     API::RTCPSessionInfo* first = s->SessionInfo();

@@ -9,12 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tunneltest {
@@ -64,6 +67,24 @@ public:
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) return all;
             all.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    // Reads until the stream ends; returns what came and how it ended:
+    // "end of stream", "reset" (the peer aborted), "timed out" or "error
+    // <errno>".
+    std::pair<std::string, std::string> readToEnd() {
+        std::string all;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                all.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0) return {all, "end of stream"};
+            if (errno == ECONNRESET) return {all, "reset"};
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return {all, "timed out"};
+            return {all, "error " + std::to_string(errno)};
         }
     }
     // Reads exactly `count` bytes unless the stream ends first.
@@ -124,6 +145,24 @@ public:
             const ssize_t n = ::recv(stream.fd(), buffer, sizeof buffer, 0);
             if (n <= 0) return;
             if (!stream.sendAll(std::string(buffer, static_cast<std::size_t>(n)))) return;
+        }
+    }
+
+    // Byte k of what Source writes: k modulo 251, so that every prefix of
+    // its stream tells how long it is.
+    static std::string Pattern(std::size_t offset, std::size_t count) {
+        std::string bytes(count, '\0');
+        for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((offset + i) % 251);
+        return bytes;
+    }
+    static constexpr std::size_t kSourceBytes = std::size_t(100) << 20;
+    // Writes kSourceBytes of Pattern, then closes; stops early when the
+    // peer goes.
+    static void Source(Stream& stream) {
+        constexpr std::size_t kBlock = 251 * 256;  // a whole number of periods
+        const std::string block = Pattern(0, kBlock);
+        for (std::size_t sent = 0; sent < kSourceBytes; sent += kBlock) {
+            if (!stream.sendAll(block.substr(0, std::min(kBlock, kSourceBytes - sent)))) return;
         }
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "api/port/KestrixPort.h"
@@ -118,32 +119,90 @@ TEST_F(TunnelForwarderTest, ALargeReceiveIsWrittenWholeBeforeTheNextReceive) {
     ASSERT_TRUE(server().waitJournal("TCP.Socket.Receive", 2));
 }
 
-// (what the server answers to Receive, what the local program reads)
-struct RemoteEnd {
-    const char* replies;
-    const char* name;
-};
+const std::pair<std::string, std::string> kResetWithNothing{"", "reset"};
 
-TEST_F(TunnelForwarderTest, AReceiveRefusedOrMissingClosesTheLocalConnection) {
+TEST_F(TunnelForwarderTest, AReceiveRefusedOrMissingResetsTheLocalConnection) {
+    struct RemoteEnd {
+        const char* scenario;
+        const char* name;
+        std::string reason;
+    };
     const std::vector<RemoteEnd> ends = {
-        {R"({"replies": {"TCP.Socket.Receive": {"error": "SessionUnavailable", "message": "gone"}}})", "refused"},
-        {R"({"remove_commands": ["TCP.Socket.Receive"]})", "missing"},
+        {R"({"replies": {"TCP.Socket.Receive": {"error": "SessionUnavailable", "message": "gone"}}})", "refused",
+         "Session is not available: gone"},
+        {R"({"remove_commands": ["TCP.Socket.Receive"]})", "missing",
+         "Feature not supported by Kestrix server: TCP.Socket.Receive. Please update your server."},
     };
     for (const RemoteEnd& end : ends) {
         SCOPED_TRACE(end.name);
-        start(end.replies);
+        start(end.scenario);
         Service echo(&Service::Echo);
         startTunnel(echo.port());
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
         const std::size_t mark = server().journal().size();
         std::unique_ptr<Stream> local = connectLocal();
-        EXPECT_EQ(local->readAll(), "");
+        EXPECT_EQ(local->readToEnd(), kResetWithNothing);
         ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
-        const std::string id = socketId();
         std::vector<std::string> expected = {"TCP.Socket.Create", "TCP.Socket.SetRemotePort",
                                              "TCP.Socket.SetRemoteAddress", "TCP.Socket.Open"};
         if (std::string(end.name) == "refused") expected.push_back("TCP.Socket.Receive");
-        expected.insert(expected.end(), {"TCP.Socket.Shutdown", "TCP.Socket.Destroy"});
+        expected.push_back("TCP.Socket.Destroy");  // no Shutdown: the local program's end is not passed on
         EXPECT_EQ(CommandNamesSince(server(), mark), expected);
+        EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{"TCP Tunnel: reset the connection to 127.0.0.1:" +
+                                                          std::to_string(echo.port()) +
+                                                          " after a failed receive. Reason: " + end.reason});
+        releaseRoot();
+    }
+}
+
+TEST_F(TunnelForwarderTest, ARefusedSendResetsTheLocalConnectionAndNothingFollowsIt) {
+    start(R"({"replies": {"TCP.Socket.Send": {"error": "SessionUnavailable", "message": "gone", "once": true}}})");
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    const std::size_t mark = server().journal().size();
+    std::unique_ptr<Stream> local = connectLocal();
+    ASSERT_TRUE(local->sendAll("first-chunk|"));
+    EXPECT_EQ(local->readToEnd(), kResetWithNothing);
+    local->sendAll("second-chunk|");  // refused or lost with the connection
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    const std::string id = socketId();
+    EXPECT_EQ(WithoutRelay(CommandsSince(server(), mark)),
+              (std::vector<std::string>{"TCP.Socket.Create [" + portId() + "]",
+                                        "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(echo.port()) + "]",
+                                        "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
+                                        "TCP.Socket.Open [" + id + "]", "TCP.Socket.Destroy [" + id + "]"}));
+    std::vector<std::string> sends;
+    for (const Json& entry : server().journal("TCP.Socket.Send")) sends.push_back(JournalArgs(entry).at(1));
+    EXPECT_EQ(sends, std::vector<std::string>{"first-chunk|"});
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{"TCP Tunnel: reset the connection to 127.0.0.1:" +
+                                                      std::to_string(echo.port()) +
+                                                      " after a failed send. Reason: Session is not available: gone"});
+}
+
+// The remote end's bytes stop coming in the middle of a transfer: the
+// local program reads what came, in order, and then a reset.
+TEST_F(TunnelForwarderTest, AServerThatGoesAwayOrARemovalMidTransferResetsTheLocalConnection) {
+    const std::vector<std::string> ends = {"server gone", "tunnel removed"};
+    for (const std::string& end : ends) {
+        SCOPED_TRACE(end);
+        start();
+        Service source(&Service::Source);
+        startTunnel(source.port());
+        std::unique_ptr<Stream> local = connectLocal();
+        std::string received = local->read(1 << 20);
+        ASSERT_EQ(received, Service::Pattern(0, 1 << 20));
+        if (end == "server gone") {
+            start();
+        } else {
+            port_->TunnelTcpRemove(*port_->TunnelTcpGet().at(0));
+        }
+        const std::pair<std::string, std::string> rest = local->readToEnd();
+        received += rest.first;
+        EXPECT_EQ(rest.second, "reset");
+        EXPECT_LT(received.size(), Service::kSourceBytes);
+        EXPECT_TRUE(received == Service::Pattern(0, received.size())) << "the bytes that came are not a prefix";
+        local.reset();
         releaseRoot();
     }
 }
@@ -169,7 +228,7 @@ TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedA
         omtest::LogCapture log(Orvanta::Logging::WARNING);
         startTunnel(echo.port());
         const std::size_t mark = server().journal().size();
-        for (int i = 0; i < 2; ++i) EXPECT_EQ(connectLocal()->readAll(), "");
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(connectLocal()->readToEnd(), kResetWithNothing);
         port_->TunnelTcpRemove(*port_->TunnelTcpGet().at(0));
         // The tunnel thread's destroy commands are not awaited; the rest of
         // its commands were answered before each connection closed.
@@ -201,8 +260,8 @@ TEST_F(TunnelForwarderTest, StopClosesLiveConnectionsAndDestroysTheirSocketsWith
     }
     const std::size_t mark = server().journal().size();
     tunnel->Stop();
-    EXPECT_EQ(a->readAll(), "");
-    EXPECT_EQ(b->readAll(), "");
+    EXPECT_EQ(a->readToEnd(), kResetWithNothing);
+    EXPECT_EQ(b->readToEnd(), kResetWithNothing);
     ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy", 2));
     EXPECT_EQ(WithoutRelay(CommandNamesSince(server(), mark)),
               (std::vector<std::string>{"TCP.Socket.Destroy", "TCP.Socket.Destroy"}));
@@ -213,12 +272,23 @@ TEST_F(TunnelForwarderTest, StopEndsWhileTheServerHoldsASetUpReply) {
     start(R"({"delays": {"TCP.Socket.Open": 600000}})");
     Service echo(&Service::Echo);
     TCPTunnel* tunnel = startTunnel(echo.port());
+    const std::size_t mark = server().journal().size();
     std::unique_ptr<Stream> local = connectLocal();
+    ASSERT_TRUE(local->sendAll("ping"));
     ASSERT_TRUE(server().waitJournal("TCP.Socket.Open"));
+    // A reply the server sends after the Open's: an Open answered at once
+    // would be in by now, and the connection would relay.
+    port_->MDLGet();
     tunnel->Stop();  // the tunnel thread waits for the Open reply
-    EXPECT_EQ(local->readAll(), "");
+    EXPECT_EQ(local->readToEnd(), kResetWithNothing);
     ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
-    EXPECT_EQ(JournalArgs(server().journal("TCP.Socket.Destroy").at(0)), std::vector<std::string>{socketId()});
+    const std::string id = socketId();
+    EXPECT_EQ(CommandsSince(server(), mark),
+              (std::vector<std::string>{"TCP.Socket.Create [" + portId() + "]",
+                                        "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(echo.port()) + "]",
+                                        "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
+                                        "TCP.Socket.Open [" + id + "]", "Port.GetMDL [" + portId() + "]",
+                                        "TCP.Socket.Destroy [" + id + "]"}));
 }
 
 TEST_F(TunnelForwarderTest, StopEndsWhileALocalProgramReadsNothing) {
@@ -251,14 +321,16 @@ TEST_F(TunnelForwarderTest, ATunnelWhoseThreadEndedReadsStoppedAndClosesItsListe
     const Orvanta::RPC::Client& client = port_->getClient();
     for (int i = 0; i < 3000 && client.isConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(client.isConnected());
-    received += local->readAll();
-    EXPECT_EQ(received, big);
+    // What the local socket still held when the tunnel gave up may be lost:
+    // the local program reads part of the answer, then a reset.
+    const std::pair<std::string, std::string> rest = local->readToEnd();
+    received += rest.first;
+    EXPECT_EQ(rest.second, "reset");
+    EXPECT_TRUE(received == big.substr(0, received.size())) << "the bytes that came are not a prefix";
     EXPECT_EQ(tunnel->DescriptionGet().substr(tunnel->DescriptionGet().find("Status")), "Status: Stopped\n}\n");
     EXPECT_EQ(connectLocal()->fd(), -1);
-    std::vector<std::string> warnings;
-    for (const auto& entry : log.lines()) warnings.push_back(entry.second);
-    EXPECT_EQ(warnings, std::vector<std::string>{
-                            "TCP Tunnel: failed to start TCP Tunneling server. Reason: Failed to connect with the "
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{
+                                 "TCP Tunnel: failed to start TCP Tunneling server. Reason: Failed to connect with the "
                             "Kestrix server: " + first});
     // The ended forwarder is released on the next start, which listens again.
     tunnel->Start();

@@ -216,7 +216,8 @@ def test_stop_closes_the_listener_and_a_restart_takes_the_new_settings(port, ech
     assert held.recv(1) == b"x"
     tunnel.Stop()
     statuses.append(tunnel.DescriptionGet().split("Status: ")[1].split("\n")[0])
-    assert held.recv(1) == b""  # closed by the stop
+    with pytest.raises(ConnectionResetError):  # reset by the stop
+        held.recv(1)
     held.close()
     with pytest.raises(ConnectionRefusedError):
         socket.create_connection(("127.0.0.1", local), timeout=30)
@@ -235,7 +236,8 @@ def test_removing_a_started_tunnel_stops_it_and_destroys_its_sockets(port, echo)
     held.sendall(b"y")
     assert held.recv(1) == b"y"
     p.TunnelTcpRemove(tunnel)
-    assert held.recv(1) == b""
+    with pytest.raises(ConnectionResetError):
+        held.recv(1)
     held.close()
     assert wait_until(lambda: ts.journal("TCP.Socket.Destroy"))
     assert [e["command"] for e in ts.journal() if e["command"] == "TCP.Socket.Shutdown"] == []
@@ -243,7 +245,7 @@ def test_removing_a_started_tunnel_stops_it_and_destroys_its_sockets(port, echo)
         socket.create_connection(("127.0.0.1", local), timeout=30)
 
 
-def test_an_unreachable_remote_end_closes_each_local_connection(port):
+def test_an_unreachable_remote_end_resets_each_local_connection(port):
     p, ts = port()
     tunnel = started_tunnel(p, 80)
     tunnel.Stop()
@@ -252,7 +254,8 @@ def test_an_unreachable_remote_end_closes_each_local_connection(port):
     local = local_port_of(tunnel)
     for _ in range(2):
         with socket.create_connection(("127.0.0.1", local), timeout=30) as conn:
-            assert conn.recv(1) == b""
+            with pytest.raises(ConnectionResetError):
+                conn.recv(1)
     assert wait_until(lambda: len(ts.journal("TCP.Socket.Destroy")) == 2)
     assert tunnel.DescriptionGet().endswith("  Status: Started\n}\n")
     assert [e["command"] for e in ts.journal() if e["command"].startswith("TCP.Socket.")] == [

@@ -29,8 +29,9 @@
 //       Removing a command wins over its fixed replies.
 //
 //   "delays": {"<command>": milliseconds}
-//       Each reply of the command is sent that much later; other requests
-//       are served meanwhile. It replaces the delay of the command's own
+//       Each reply of the command is sent that much later (one that its
+//       handler holds, such as a TCP socket's Open or Receive, that much
+//       after the handler answers it); other requests are served meanwhile. It replaces the delay of the command's own
 //       (that of an endpoint agent); a fixed reply's own "delay_ms"
 //       replaces it.
 //

@@ -7,6 +7,7 @@
 #include <deque>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "core/Commands.h"
 #include "core/Errors.h"
@@ -234,7 +235,12 @@ void TestServer::Impl::dispatch(Connection& connection, const std::string& name,
                                                                                            : &omitted->second);
         const Arguments args(name, arguments);
         Request request{name, args, state, connection, owner};
-        request.sender = [reply](const std::string& held) { Send(reply, held); };
+        const std::optional<std::chrono::milliseconds> scenarioDelay =
+            configured == options.scenario.delays.end() ? std::nullopt : std::optional(configured->second);
+        request.holdSender = [this, reply, scenarioDelay](std::chrono::milliseconds own) -> HeldReply::Sender {
+            const std::chrono::milliseconds later = scenarioDelay.value_or(own);
+            return [this, reply, later](const std::string& held) { sendLater(reply, held, later); };
+        };
         try {
             body = wire::ReplyBody(100, command->second(request));
             if (request.held) return;

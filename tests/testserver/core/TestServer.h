@@ -9,7 +9,8 @@
 // handler registered under its name. A handler returns its payload (code
 // 100) or throws a server error of communication/Exceptions.h (code 101
 // with the error's type names and message); any other exception answers
-// TechnicalError, each after the delay the scenario or the handler sets.
+// TechnicalError, each after the delay the scenario or the handler sets
+// (a held reply that long after its handler answers it).
 // Unknown commands answer [101, [["UnknownCommand"],
 // name]]; a body that is no request answers TechnicalError. Every request
 // gets exactly one reply, except the one a "close_after" scenario closes
@@ -93,17 +94,19 @@ struct Request {
     Connection& connection;
     TestServer& server;
     // The handler may set it: its answer (reply or error) is sent that much
-    // later, while other requests are served. A scenario "delays" entry for
-    // the command replaces it.
+    // later, while other requests are served; a held reply that much after
+    // it is answered, as set when hold() is called. A scenario "delays"
+    // entry for the command replaces it.
     std::chrono::milliseconds delay{0};
 
     // Leaves the reply to the returned HeldReply: what the handler returns
     // is then not sent.
     HeldReply hold() {
         held = true;
-        return HeldReply(sender);
+        return HeldReply(holdSender ? holdSender(delay) : HeldReply::Sender());
     }
-    HeldReply::Sender sender = {};
+    // The sender of a held reply, given the handler's delay.
+    std::function<HeldReply::Sender(std::chrono::milliseconds)> holdSender = {};
     bool held = false;
 };
 

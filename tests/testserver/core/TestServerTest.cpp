@@ -176,6 +176,48 @@ TEST_F(TestServerScenario, DelayedReplyLetsLaterRequestsPass) {
     EXPECT_EQ(server().journal().size(), 3u) << "requests are journaled when they arrive";
 }
 
+// A handler that holds its reply answers it inside the handler, after the
+// handler (posted), or after setting a delay of its own; each answer comes
+// after a later request's, and it does come.
+TEST_F(TestServerScenario, HeldRepliesAreDelayedToo) {
+    start(R"({"delays": {"Test.HeldAtOnce": 200, "Test.HeldLater": 200}})");
+    server().onLoop([&] {
+        TestServer& s = server().server();
+        s.registerCommand("Test.HeldAtOnce", [](Request& request) {
+            request.hold().answer(S({"at once"}));
+            return L();
+        });
+        s.registerCommand("Test.HeldLater", [&s](Request& request) {
+            const HeldReply reply = request.hold();
+            s.post([reply] { reply.answer(S({"later"})); });
+            return L();
+        });
+        s.registerCommand("Test.HeldOwnDelay", [](Request& request) {
+            request.delay = std::chrono::milliseconds(200);
+            request.hold().answer(S({"own delay"}));
+            return L();
+        });
+    });
+    const std::map<std::string, std::string> payloads = {
+        {"Test.HeldAtOnce", "at once"}, {"Test.HeldLater", "later"}, {"Test.HeldOwnDelay", "own delay"}};
+    for (const auto& entry : payloads) {
+        SCOPED_TRACE(entry.first);
+        RawFrameClient raw(server().port());
+        const uint32_t held = raw.sendRequest(entry.first, L());
+        const uint32_t type = raw.sendRequest("Server.GetType", L());
+        std::vector<uint32_t> order;
+        std::vector<Answer> answers;
+        for (int i = 0; i < 2; ++i) {
+            uint32_t id = 0;
+            answers.push_back(ReadAnswer(raw, &id));
+            order.push_back(id);
+        }
+        EXPECT_EQ(order, (std::vector<uint32_t>{type, held}));
+        EXPECT_EQ(answers.at(1).code, 100);
+        EXPECT_EQ(answers.at(1).payload, S({entry.second}));
+    }
+}
+
 TEST_F(TestServerScenario, CloseAfterEndsEachConnectionAtRequestNPlusOne) {
     start(R"({"close_after": 2})");
     RawFrameClient first(server().port());

@@ -1,12 +1,14 @@
 // TCP socket and telnet client commands. Both reach the loopback address
 // and the simulated network's echo host (kEchoHost); a connection
 // elsewhere is refused. A socket's Receive is
-// answered once bytes arrive (empty once the peer has closed) and its Send
-// once the bytes are written, so a client that waits for those answers
-// goes at the pace of the remote end.
+// answered once bytes arrive (at most 1 MiB, empty once the peer has
+// closed) and its Send once the bytes are written, so a client that waits
+// for those answers goes at the pace of the remote end; while 1 MiB waits
+// for a Receive the server reads no more from the remote end.
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <string>
 
 #include "areas/l3/L3Objects.h"
@@ -62,6 +64,7 @@ void Relay::receive(HeldReply reply) {
 std::string Relay::take() {
     std::string taken;
     taken.swap(inbox_);
+    if (readPaused_ && connected_ && !peerClosed_ && !closed_) read();
     return taken;
 }
 
@@ -85,8 +88,12 @@ void Relay::close() {
 }
 
 void Relay::read() {
+    const std::size_t room = kMaxWaiting - inbox_.size();
+    readPaused_ = room == 0;
+    if (readPaused_) return;
     auto self = shared_from_this();
-    socket_.async_read_some(asio::buffer(buffer_), [self](const boost::system::error_code& error, std::size_t n) {
+    socket_.async_read_some(asio::buffer(buffer_, std::min(sizeof buffer_, room)),
+                            [self](const boost::system::error_code& error, std::size_t n) {
         if (self->closed_) return;
         if (error) {
             self->peerClosed_ = true;

@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,10 +24,15 @@ namespace testserver {
 
 // One TCP connection and the bytes it has moved. Its handlers hold it;
 // close() ends them, and what waits on it is answered or dropped as each
-// call says.
+// call says. At most kMaxWaiting bytes read from the peer wait to be
+// taken: reading pauses while that many wait, so a peer that writes faster
+// than the client takes is held back by TCP, not by the server's memory.
 class Relay : public std::enable_shared_from_this<Relay> {
 public:
     using Connected = std::function<void(const boost::system::error_code&)>;
+
+    // The most one Receive answer (or take) carries.
+    static constexpr std::size_t kMaxWaiting = std::size_t(1) << 20;
 
     explicit Relay(boost::asio::io_context& context) : socket_(context) {}
 
@@ -37,11 +43,13 @@ public:
     void send(std::string bytes, HeldReply written);
     // Closes the sending direction once the queued bytes are written.
     void shutdown();
-    // Answers `reply` with what arrived since the last answer, at once when
-    // there is some or the peer has closed (then empty), else when some
-    // arrives. One at a time: a later call replaces an earlier one.
+    // Answers `reply` with what arrived since the last answer (at most
+    // kMaxWaiting bytes), at once when there is some or the peer has closed
+    // (then empty), else when some arrives. One at a time: a later call
+    // replaces an earlier one.
     void receive(HeldReply reply);
-    // What arrived since the last take, without waiting.
+    // What arrived since the last take (at most kMaxWaiting bytes), without
+    // waiting; reading resumes if it had paused.
     std::string take();
     // Closes the connection; a waiting receive is answered empty, waiting
     // sends with TCPConnectionAborted.
@@ -50,6 +58,8 @@ public:
     bool connected() const { return connected_; }
     bool peerClosed() const { return peerClosed_; }
     bool closed() const { return closed_; }
+    // Bytes read from the peer and not yet answered or taken.
+    std::size_t waiting() const { return inbox_.size(); }
     long long received() const { return received_; }
     long long sent() const { return sent_; }
 
@@ -64,6 +74,7 @@ private:
     bool closed_ = false;
     bool shutdownAsked_ = false;
     bool writing_ = false;
+    bool readPaused_ = false;  // no read armed: kMaxWaiting bytes wait
     std::string inbox_;
     std::optional<HeldReply> receiver_;
     std::deque<std::pair<std::string, HeldReply>> outbox_;
