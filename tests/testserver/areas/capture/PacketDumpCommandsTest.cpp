@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "areas/capture/CaptureTestSupport.h"
@@ -193,6 +195,14 @@ TEST_F(PacketDumpCommands, HTTPClientCaptureHoldsTheReceivedBytes) {
     ok("HTTP.Client.SetCaptureEnabled", {wire::Id(http), wire::Int32(1)});
     EXPECT_EQ(ok("HTTP.Client.GetCapture", {wire::Id(http)}), wire::Text(""));  // no request yet
     ok("Schedule.Start", {wire::Id(schedule)});
+    // The answer takes its time at the port's line rate: a bounded wait for
+    // the end of the request (status 140).
+    int status = 0;
+    for (int i = 0; i < 250 && status != 140; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        status = RPC::Extract<int>(ok("HTTP.Client.GetRequestStatus", {wire::Id(http)}));
+    }
+    ASSERT_EQ(status, 140);
     const std::string got = RPC::Extract<std::string>(ok("HTTP.Client.GetCapture", {wire::Id(http)}));
     std::string header =
         "HTTP/1.1 200 OK\r\nServer: kestrix-testserver\r\nContent-Type: application/octet-stream\r\nX-Padding: ";
