@@ -19,7 +19,10 @@ namespace CaptureCommands = Orvanta::Communication::Capture;
 
 namespace {
 constexpr long long kFramesPerRequest = 1000;
+std::size_t gFrameLimit = CaptureResultSnapshot::kFrameLimit;
 }  // namespace
+
+void CaptureResultSnapshot::TEST_FrameLimitSet(std::size_t limit) { gFrameLimit = limit; }
 
 struct CaptureResultSnapshot::Impl {
     explicit Impl(CaptureRawPacket& owner) : capture(owner) {}

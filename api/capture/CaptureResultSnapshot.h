@@ -43,6 +43,11 @@ class CaptureResultSnapshot
 public:
     using Refresher = RefreshableResultImpl<CaptureResultSnapshot, Orvanta::Communication::Capture::GetFrames>;
 
+    // The most frames a snapshot holds.
+    static constexpr std::size_t kFrameLimit = 1000000;
+    // Tests only: the most frames every snapshot holds from now on.
+    static void TEST_FrameLimitSet(std::size_t limit);
+
     // Downloads every frame the server holds; its errors leave the
     // constructor.
     explicit CaptureResultSnapshot(CaptureRawPacket& capture);

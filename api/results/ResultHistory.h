@@ -28,6 +28,9 @@
 
 namespace API {
 
+// The most samples one history reply adds to each of its lists.
+constexpr std::size_t kMaxSamplesPerReply = 10000;
+
 // The sampling settings of a history, kept by the server.
 class ResultSampling {
 public:

@@ -25,6 +25,7 @@
 #include "api/server/KestrixServer.h"
 #include "communication/InterfaceMonitorTypes.h"
 #include "rpc/WireForms.h"
+#include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
 #include "tests/testserver/core/Wire.h"
 
@@ -302,6 +303,26 @@ TEST_F(InterfaceMonitorTest, HistoryAppendsEverything) {
     connection_->InterfaceMonitorDestroy(*m);
     EXPECT_FALSE(last || heldHistory);
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+}
+
+// One reply adds at most API::kMaxSamplesPerReply samples to each list,
+// the newest, with a WARNING line naming what was left out.
+TEST_F(InterfaceMonitorTest, OneHistoryReplyAddsABoundedNumberOfSamples) {
+    const long long received = static_cast<long long>(API::kMaxSamplesPerReply) + 3;
+    std::vector<RecursiveAttribute> interval;
+    for (long long t = 1; t <= received; ++t) interval.push_back(At(t, t));
+    InProcessServer& s = startWith({{"InterfaceMonitor.GetHistoryCounters",
+                                     {Reply(HistoryReply(10, std::move(interval), {At(5, 1), At(6, 2)}))}}});
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    InterfaceMonitorResultHistory* history = monitor(s)->ResultHistoryGet();
+    EXPECT_EQ(history->IntervalLengthGet(), API::kMaxSamplesPerReply);
+    EXPECT_EQ(history->IntervalGetByIndex(0)->TimestampGet(), 4);
+    EXPECT_EQ(history->IntervalGetByIndex(API::kMaxSamplesPerReply - 1)->TimestampGet(), received);
+    EXPECT_EQ(history->CumulativeLengthGet(), 2u);
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{"InterfaceMonitorResultHistory: one reply held " +
+                                                              std::to_string(received) +
+                                                              " interval samples; the newest " +
+                                                              std::to_string(API::kMaxSamplesPerReply) + " are kept"});
 }
 
 // ---- records -----------------------------------------------------------------
