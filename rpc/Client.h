@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -368,7 +369,9 @@ private:
     ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
 
     // A batch reply is one child per call, each decoded as the command's
-    // result, whatever that result's own list form would be.
+    // result, whatever that result's own list form would be. A RemoteId
+    // result without a value throws std::runtime_error "<command>: the reply
+    // carries no object id".
     template <class Cmd, class R>
     R decode_reply(const std::string& raw) const {
         if constexpr (Communication::IsBatch<Cmd>::value && std::is_same<R, typename Cmd::result_type>::value) {
@@ -382,6 +385,15 @@ private:
                 results.push_back(std::move(element));
             }
             return results;
+        } else if constexpr (std::is_same<R, RemoteId>::value) {
+            // Every command answered by an id makes an object: an id that
+            // did not unpack (no INT64 or STRING node) leaves nothing to use.
+            RemoteId id = deserialize_maybe_result<R>(raw);
+            if (!id.hasValue()) {
+                throw std::runtime_error(std::string(Communication::GetTypeName(Identity<Cmd>())) +
+                                         ": the reply carries no object id");
+            }
+            return id;
         } else {
             return deserialize_maybe_result<R>(raw);
         }

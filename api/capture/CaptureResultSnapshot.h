@@ -95,18 +95,25 @@ public:
 
     // The status, then the missing frames in chunks of at most 1000, then
     // the status again, which replaces the counters. A chunk without frames
-    // ends the download. Frames of chunks taken in before a failure stay.
+    // ends the download, frames past those asked are left out, and so are
+    // those past kFrameLimit (a WARNING line says so). Frames of chunks
+    // taken in before a failure stay.
     void RefreshImpl() override;
 
-    // Adds this snapshot's download of the next 1000 frames to a batch.
+    // Adds this snapshot's download of the next 1000 frames (fewer when it
+    // nears kFrameLimit) to a batch.
     void AppendToBatch(Refresher::batch_type& batch) const;
-    // Appends the frames of one reply and takes its time stamp.
+    // Appends the frames of one reply, no more than were asked, and takes
+    // its time stamp.
     void AcceptResult(const Orvanta::Communication::Capture::CaptureResult& result);
 
 private:
     struct Impl;
     void Save(const std::string& fileName, Detail::PCAPPrecision precision);
-    std::size_t Append(const Orvanta::Communication::Capture::CaptureResult& result);
+    // Appends the first `asked` frames of the reply at most; returns how many.
+    std::size_t Append(const Orvanta::Communication::Capture::CaptureResult& result, long long asked);
+    // Frames this snapshot may still take in.
+    long long Room() const;
     std::int64_t Counter(Orvanta::Communication::Capture::StatusInfoId id) const;
 
     PrivateImpl<CaptureResultSnapshot, Impl> impl_;
