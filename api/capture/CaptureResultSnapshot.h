@@ -5,9 +5,10 @@
 // frame the server holds, and the snapshot stays out of its capture's
 // child list (refreshing or describing the capture or its port does not
 // reach it). Frames are downloaded in order, from the number held on,
-// in chunks of at most 1000 ("Capture.GetFrames"), and kept as
-// CapturedFrame children until Clear or finalisation; pointers handed out
-// die then. A single refresh also reads the status ("Capture.GetStatus")
+// in chunks of at most 1000 ("Capture.GetFrames"; frames a reply holds
+// past those asked are left out), and kept as CapturedFrame children, at
+// most kFrameLimit of them, until Clear or finalisation; pointers handed
+// out die then. A single refresh also reads the status ("Capture.GetStatus")
 // before and after the download; API::Kestrix::ResultsRefresh fetches at
 // most 1000 new frames per snapshot with one "Capture.GetFrames/Batch"
 // request per server and leaves the counters as they are.

@@ -326,7 +326,7 @@ Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
     return client.do_send<PacketDumpCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
 
-constexpr Detail::PacketDumpTimes kDumpTimes{std::chrono::milliseconds(1000), std::chrono::milliseconds(3000),
+constexpr Detail::PacketDumpTimes kDumpTimes{std::chrono::milliseconds(1000), std::chrono::milliseconds(5000),
                                              std::chrono::milliseconds(30000)};
 
 // An open file descriptor, closed unless released.

@@ -25,7 +25,7 @@
 // Stopping (Stop, Finalize, the destructor): "PacketDump.Stop" goes out
 // (not awaited), then the download asks for what the server still holds
 // until a part asked after the stop comes empty. A part the server does
-// not answer within 3 s of the stop is given up (a WARNING line), and so
+// not answer within 5 s of the stop is given up (a WARNING line), and so
 // is the whole fetch after 30 s; the wait runs the thread's interrupt
 // check (rpc/WaitScope.h), and one that asks to stop gives the part up at
 // once. The file is then closed, cut back to its last whole record when

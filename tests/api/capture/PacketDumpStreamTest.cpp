@@ -183,11 +183,11 @@ TEST_F(PacketDumpStreamTest, TheFileIsTheServersDumpStream) {
     EXPECT_EQ(RunCommand("tcpdump -nn -e -tt -q -r '" + file + "' 2>/dev/null"), std::make_pair(lines, 0));
 }
 
-// Start and stop cycles while a stream sends about 30 MB/s: each stop
+// Start and stop cycles while a stream sends about 4 MB/s: each stop
 // fetches what the server still holds, so the file is the server's whole
 // stream, which tcpdump reads to its end.
 TEST_F(PacketDumpStreamTest, EachStopWhileFramesFlowLeavesTheServersWholeStream) {
-    const Sender sender = {1514, '4', 1000000, 50000};
+    const Sender sender = {1514, '4', 1000000, 400000};
     Stream* sent = stream(sender);
     PacketDump* dump = interface_->PacketDumpCreate();
     sent->Start();

@@ -284,10 +284,10 @@ TEST_F(PacketDumpTest, APartTheServerNeverAnswersIsGivenUpAfterTheStop) {
         std::vector<std::string> warnings;
     } cases[] = {
         {"Stop", false, false,
-         {"PacketDump: no answer to the part at 49 within 3 s of the stop; given up",
+         {"PacketDump: no answer to the part at 49 within 5 s of the stop; given up",
           "PacketDump: FILE ended inside a record; cut from 49 to 44 bytes"}},
         {"the removal", true, false,
-         {"PacketDump: no answer to the part at 49 within 3 s of the stop; given up",
+         {"PacketDump: no answer to the part at 49 within 5 s of the stop; given up",
           "PacketDump: FILE ended inside a record; cut from 49 to 44 bytes"}},
         {"Stop, interrupted", false, true,
          {"PacketDump: the wait for the part at 49 was interrupted; given up",

@@ -160,6 +160,13 @@ def test_a_pcap_file_that_cannot_be_written_keeps_the_last_name(site, tmp_path):
         snapshot.PcapNanoSave(str(target))
     assert snapshot.PcapLastFileNameGet() == str(tmp_path / "empty.pcap")
     assert read_pcap(tmp_path / "empty.pcap") == []
+    # A name the system would see only up to its NUL is refused whole.
+    for save in (snapshot.PcapSave, snapshot.PcapNanoSave):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            save(str(tmp_path / "cut") + "\0.pcap")
+        assert kx.KestrixAPIException_what(raised.value) == "Invalid argument: File name with a NUL character"
+    assert not (tmp_path / "cut").exists()
+    assert snapshot.PcapLastFileNameGet() == str(tmp_path / "empty.pcap")
 
 
 def test_two_frame_lists_are_distinct_with_the_same_frames(site):
@@ -371,6 +378,10 @@ def test_captured_http_bytes_come_back_unchanged(http_get, tmp_path):
     assert target.read_bytes() == raw
     with pytest.raises(kestrix.ConfigError):
         data.HttpBytesSave(str(tmp_path / "missing" / "page.http"))
+    with pytest.raises(kestrix.ConfigError) as raised:
+        data.HttpBytesSave(str(tmp_path / "cut") + "\0.http")
+    assert kx.KestrixAPIException_what(raised.value) == "Invalid argument: File name with a NUL character"
+    assert not (tmp_path / "cut").exists()
     assert len(ts.journal("HTTP.Client.GetCapture")) == 1
 
     fresh = client.CaptureGet()
