@@ -214,7 +214,9 @@ public:
     // UnknownCommand (mapped, nothing sent) for a name missing from the
     // command list, Client::ConnectionError (mapped) once the connection has
     // ended, MessageClient::ConnectionError (not mapped) when it fails while
-    // the request waits, std::runtime_error for a body too long for a frame.
+    // the request waits, std::runtime_error "Message is too long: <length>"
+    // for a body longer than a peer inflates (kMaxInflatedSize), however
+    // well it compresses: the peer would close the connection on it.
     std::future<std::string> sendImpl(const std::string& name, const RecursiveAttribute& args) const;
 
     // Bytes of requests accepted and not yet written to the socket.
@@ -282,7 +284,8 @@ public:
 
     // Blocking call: packs the arguments, sends, waits and decodes the reply
     // as R. The wait has no time-out of its own (see awaitReply). Packing
-    // failures throw before anything is sent.
+    // failures, and a body longer than a peer inflates (as sendImpl), throw
+    // before anything is sent.
     template <class Cmd, class R = typename Cmd::result_type>
     R do_send(const typename Cmd::argument_type& args) const {
         std::shared_ptr<Pending> pending = call(Communication::GetTypeName(Identity<Cmd>()), PackValue(args), true);
@@ -292,8 +295,8 @@ public:
     // Deferred call: sends at once and returns the pending reply. A request
     // the connection cannot take fails here: Client::ConnectionError
     // (mapped) once the connection has ended, std::runtime_error for a body
-    // too long for a frame. An unlisted command is reported when the Future
-    // is collected.
+    // longer than a peer inflates (as sendImpl). An unlisted command is
+    // reported when the Future is collected.
     template <class Cmd>
     Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
         using R = typename Cmd::result_type;
@@ -339,6 +342,17 @@ public:
         }
     }
 
+    // send_no_return, except that a request whose body is longer than a
+    // peer inflates (rpc/Compression.h, kMaxInflatedSize) throws
+    // std::runtime_error "Message is too long: <length>" at the call and
+    // sends nothing; a packing failure throws too. Other failures are
+    // dropped.
+    template <class Cmd, class... Args>
+    void send_no_return_checked(Args&&... args) const {
+        typename Cmd::argument_type arguments(std::forward<Args>(args)...);
+        sendUnmappedChecked(Communication::GetTypeName(Identity<Cmd>()), PackValue(std::move(arguments)));
+    }
+
     // Decodes a raw reply: code 100 unpacks the payload as R (nothing for
     // void), 101 throws the remote error, any other code BadResultCode, both
     // through the mapper (the default mapper passes them on unchanged).
@@ -366,6 +380,10 @@ private:
     std::shared_ptr<Pending> call(const char* name, RecursiveAttribute args, bool now) const;
     // sendImpl without the mapper: failures are dropped.
     void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;
+    // The same, but a body too long for a peer throws.
+    void sendUnmappedChecked(const std::string& name, const RecursiveAttribute& args) const;
+    // Writes a request body without waiting for its reply; failures are dropped.
+    void sendUnmappedBody(const std::string& name, std::string body) const;
     ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
 
     // A batch reply is one child per call, each decoded as the command's

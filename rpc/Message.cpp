@@ -39,16 +39,12 @@ Message::Message(std::string body, uint32_t id) { build(std::move(body), &id); }
 void Message::build(std::string body, const uint32_t* id) {
     uint8_t flags = 0;
     if (body.size() > kCompressThreshold) {
-        // A peer inflates no body past kMaxInflatedSize, however well it
-        // compresses; checked before compressing (a shorter body still fits).
-        if (body.size() > kMaxInflatedSize) {
-            throw std::runtime_error("Message is too long: " + std::to_string(body.size()));
-        }
         std::string packed = Compress(body);
         if (packed.size() < body.size()) {
             body.swap(packed);
             flags = kFlagCompressed;
         }
+        if (body.size() > kMaxBodySize) throw std::runtime_error("Message is too long: " + std::to_string(body.size()));
     }
     data_.reserve(kHeaderSize + body.size());
     data_.assign(kHeaderSize, '\0');

@@ -34,9 +34,8 @@ public:
     Message();
 
     // Builds a frame around `body`, taking the next process-wide message id.
-    // A body longer than kMaxBodySize throws std::runtime_error "Message is
-    // too long: <length>" and takes no id, also when it compresses well: a
-    // peer would refuse to inflate it (kMaxInflatedSize).
+    // A body still longer than kMaxBodySize after compression throws
+    // std::runtime_error "Message is too long: <length>" and takes no id.
     explicit Message(std::string body);
 
     // The same with a given id (a reply carries its request's id).

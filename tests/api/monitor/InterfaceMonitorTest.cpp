@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -146,6 +147,26 @@ TEST_F(InterfaceMonitorTest, SettersSendAndHold) {
     EXPECT_EQ(m->SamplingIntervalDurationGet(), -5);
     EXPECT_EQ(m->SamplingBufferLengthGet(), 0);
     EXPECT_EQ(CommandsSince(s, after), std::vector<std::string>{});
+}
+
+// A filter whose request would inflate past what the server accepts is
+// refused at the call, though the setters do not wait: nothing is sent or
+// held, and the connection goes on.
+TEST_F(InterfaceMonitorTest, AFilterPastWhatTheServerInflatesIsRefusedAtTheCall) {
+    InProcessServer& s = startWith({});
+    InterfaceMonitor* m = monitor(s);
+    m->RxFilterSet("udp");
+    ASSERT_TRUE(s.waitJournal("InterfaceMonitor.SetRxFilter"));
+    const std::size_t mark = s.journal().size();
+    const std::string huge(std::size_t(100) << 20, 'a');
+    for (auto set : {&InterfaceMonitor::FilterSet, &InterfaceMonitor::RxFilterSet}) {
+        const std::string raised = Raised([&] { (m->*set)(huge); });
+        EXPECT_TRUE(std::regex_match(raised, std::regex("std: Message is too long: 1048[0-9]{5}"))) << raised;
+    }
+    EXPECT_EQ(m->RxFilterGet(), "udp");
+    m->TxFilterSet("tcp");
+    ASSERT_TRUE(s.waitJournal("InterfaceMonitor.SetTxFilter"));
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"InterfaceMonitor.SetTxFilter [40] [tcp]"});
 }
 
 // A setter whose command the server does not offer raises and holds
