@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -434,10 +435,16 @@ TEST_F(CaptureTest, ARunOfFastRepliesLooksAtTheInterruptCheck) {
     CaptureResultSnapshot::TEST_FrameLimitSet(CaptureResultSnapshot::kFrameLimit);
     EXPECT_TRUE(interrupted);
     EXPECT_EQ(checks, 1);
-    // The connection goes on.
-    const std::size_t mark = s.journal().size();
+    // The connection goes on: after the chunk whose wait was interrupted
+    // (journaled once the server took it) comes the next call.
     capture->Stop();
-    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"Capture.Stop [" + Id(*capture) + "]"});
+    const std::vector<std::string> commands = CommandsSince(s, 0);
+    const auto lastChunk = std::find_if(commands.rbegin(), commands.rend(), [](const std::string& command) {
+        return command.rfind("Capture.GetFrames", 0) == 0;
+    });
+    ASSERT_NE(lastChunk, commands.rend());
+    EXPECT_EQ(std::vector<std::string>(lastChunk.base(), commands.end()),
+              std::vector<std::string>{"Capture.Stop [" + Id(*capture) + "]"});
 }
 
 // A total below what is held asks for nothing and drops nothing; a failed

@@ -152,7 +152,7 @@ TEST_F(PacketDumpTest, AFilterPastWhatTheServerInflatesIsRefusedAtTheCall) {
     mark();
     const std::string error = errorOf([&] { d->FilterSet(std::string(std::size_t(100) << 20, 'a')); });
     EXPECT_TRUE(std::regex_match(error, std::regex("std::runtime_error: Message is too long: 1048[0-9]{5}"))) << error;
-    EXPECT_EQ(d->FilterGet(), "tcp");
+    EXPECT_TRUE(d->FilterGet() == "tcp");  // not EXPECT_EQ: a failure would print 100 MiB
     d->FilterSet("udp");
     EXPECT_EQ(d->FilterGet(), "udp");
     EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{{"PacketDump.SetFilter", {"700", "udp"}}}));

@@ -163,7 +163,7 @@ TEST_F(InterfaceMonitorTest, AFilterPastWhatTheServerInflatesIsRefusedAtTheCall)
         const std::string raised = Raised([&] { (m->*set)(huge); });
         EXPECT_TRUE(std::regex_match(raised, std::regex("std: Message is too long: 1048[0-9]{5}"))) << raised;
     }
-    EXPECT_EQ(m->RxFilterGet(), "udp");
+    EXPECT_TRUE(m->RxFilterGet() == "udp");  // not EXPECT_EQ: a failure would print 100 MiB
     m->TxFilterSet("tcp");
     ASSERT_TRUE(s.waitJournal("InterfaceMonitor.SetTxFilter"));
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"InterfaceMonitor.SetTxFilter [40] [tcp]"});
