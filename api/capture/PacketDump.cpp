@@ -48,12 +48,13 @@ struct PacketDumpTimes {
 // what the script's thread reads of it.
 //
 // Phases: Running asks part after part (a second's pause after an empty
-// one); Draining, entered once "PacketDump.Stop" went out, asks for what
-// the server still holds until a part asked after the stop comes empty,
-// giving a part up that takes longer than partLimit and the whole fetch
-// after drainLimit; Abandoned gives the part under way up at once. The
-// thread also ends on a write error. The file is closed by the script's
-// thread after the join, cut back to the last whole PCAP record.
+// one); Draining, entered once "PacketDump.Stop" went out, waits for the
+// stop's reply (so the server has taken in all it will hold), then asks
+// for what the server still holds until a part comes empty, giving up a
+// reply that takes longer than partLimit and the whole fetch after
+// drainLimit; Abandoned gives the reply awaited up at once. The thread
+// also ends on a write error. The file is closed by the script's thread
+// after the join, cut back to the last whole PCAP record.
 class PacketDumpDownload {
 public:
     static constexpr std::int32_t kPartSize = 1048576;
@@ -70,8 +71,15 @@ public:
     PacketDumpDownload(const PacketDumpDownload&) = delete;
     PacketDumpDownload& operator=(const PacketDumpDownload&) = delete;
 
-    // "PacketDump.Stop" went out: fetch what is left.
-    void Drain() { Enter(Phase::Draining); }
+    // "PacketDump.Stop" went out (`stopped`: its reply, or none when it
+    // could not be sent): fetch what is left once it is answered.
+    void Drain(Orvanta::RPC::Future<void> stopped) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = std::move(stopped);
+        }
+        Enter(Phase::Draining);
+    }
     // Give the part under way up and end.
     void Abandon() { Enter(Phase::Abandoned); }
 
@@ -148,12 +156,13 @@ private:
             }
             if (phase == Phase::Abandoned) return;
             const bool afterStop = phase == Phase::Draining;
+            if (afterStop && !AwaitStop()) return;
             const DumpClock::time_point sent = DumpClock::now();
             std::string part;
             try {
                 Orvanta::RPC::Future<std::string> reply = client_.do_send_async<PacketDumpCommands::DownloadPart>(
                     std::make_tuple(id_, static_cast<long long>(Written()), kPartSize));
-                if (!AwaitPart(reply, sent)) return;
+                if (!AwaitReply(reply, sent, "the part at " + std::to_string(Written()))) return;
                 part = reply.get();
             } catch (const std::exception& e) {
                 if (Current() != Phase::Running) {
@@ -174,19 +183,36 @@ private:
         }
     }
 
-    // Waits for a part's reply in slices; false, after a WARNING line, when
-    // the part is given up.
-    bool AwaitPart(Orvanta::RPC::Future<std::string>& reply, DumpClock::time_point sent) {
+    // Waits once for the reply of "PacketDump.Stop"; false when it is
+    // given up. A refusal is only logged: the parts are asked all the same.
+    bool AwaitStop() {
+        Orvanta::RPC::Future<void> stopped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped = std::move(stopped_);
+        }
+        if (!stopped.valid()) return true;
+        try {
+            if (!AwaitReply(stopped, DumpClock::now(), "PacketDump.Stop")) return false;
+            stopped.get();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed (" << e.what() << ")";
+        }
+        return true;
+    }
+
+    // Waits for the reply of `what` in slices; false, after a WARNING line,
+    // when it is given up.
+    template <class T>
+    bool AwaitReply(Orvanta::RPC::Future<T>& reply, DumpClock::time_point sent, const std::string& what) {
         while (reply.wait_for(Orvanta::RPC::kWaitSlice) != std::future_status::ready) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (phase_ == Phase::Abandoned) {
-                ORVANTA_LOG(WARNING) << "PacketDump: the wait for the part at " << Written()
-                                     << " was interrupted; given up";
+                ORVANTA_LOG(WARNING) << "PacketDump: the wait for " << what << " was interrupted; given up";
                 return false;
             }
-            if (phase_ == Phase::Draining &&
-                DumpClock::now() - std::max(sent, drainStart_) >= times_.partLimit) {
-                ORVANTA_LOG(WARNING) << "PacketDump: no answer to the part at " << Written() << " within "
+            if (phase_ == Phase::Draining && DumpClock::now() - std::max(sent, drainStart_) >= times_.partLimit) {
+                ORVANTA_LOG(WARNING) << "PacketDump: no answer to " << what << " within "
                                      << Seconds(times_.partLimit) << " of the stop; given up";
                 return false;
             }
@@ -260,6 +286,7 @@ private:
     std::condition_variable wake_;
     Phase phase_ = Phase::Running;
     DumpClock::time_point drainStart_;
+    Orvanta::RPC::Future<void> stopped_;  // the stop's reply, until the thread takes it
     bool ended_ = false;
     std::string failure_;
     std::thread thread_;
@@ -279,8 +306,17 @@ public:
     void StopDownload(bool interruptible) {
         if (!download) return;
         std::unique_ptr<PacketDumpDownload> ending = std::move(download);
-        client.send_no_return<PacketDumpCommands::Stop>(id);
-        ending->Drain();
+        // Deferred, not fire-and-forget: the download's part requests
+        // follow it on the connection once its reply is in.
+        Orvanta::RPC::Future<void> stopped;
+        try {
+            stopped = client.do_send_async<PacketDumpCommands::Stop>(std::make_tuple(id));
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed (" << e.what() << ")";
+        } catch (...) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed";
+        }
+        ending->Drain(std::move(stopped));
         try {
             ending->Join(interruptible);
         } catch (...) {

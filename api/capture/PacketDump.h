@@ -22,13 +22,13 @@
 // thread shares only atomics and guarded state with the script's thread,
 // and is joined by Stop, Finalize and the destructor.
 //
-// Stopping (Stop, Finalize, the destructor): "PacketDump.Stop" goes out
-// (not awaited), then the download asks for what the server still holds
-// until a part asked after the stop comes empty. A part the server does
-// not answer within 5 s of the stop is given up (a WARNING line), and so
-// is the whole fetch after 30 s; the wait runs the thread's interrupt
-// check (rpc/WaitScope.h), and one that asks to stop gives the part up at
-// once. The file is then closed, cut back to its last whole record when
+// Stopping (Stop, Finalize, the destructor): "PacketDump.Stop" goes out;
+// once the server answered it (a refusal is logged), the download asks
+// for what the server still holds until a part comes empty. A reply the
+// server does not give within 5 s of the stop is given up (a WARNING
+// line), and so is the whole fetch after 30 s; the script's thread waits
+// for the download running its interrupt check (rpc/WaitScope.h), and one
+// that asks to stop gives the reply awaited up at once. The file is then closed, cut back to its last whole record when
 // it holds a PCAP stream (a WARNING line says so), so a dump file always
 // ends on a whole record.
 #pragma once
@@ -74,7 +74,8 @@ public:
     // "Could not open <file>", a name with a NUL character "File name with a
     // NUL character"; neither sends anything.
     void Start(const std::string& fileName);
-    // Ends a running download as told above; when an interrupt check ended
+    // Ends a running download as told above (the script's thread waits for
+    // the download's end, not for the stop's reply); when an interrupt check ended
     // the wait, its WaitInterrupted passes once the file is closed and the
     // dump is idle. Nothing when no download runs.
     void Stop();
