@@ -470,6 +470,7 @@ WaitEnd Channel::waitCore(Pending& pending, std::optional<Clock::time_point> lim
     }
     const bool interruptible = WaitInterruptScope::Active();
     flushNow(false);  // whatever is still queued goes out: this thread waits for it
+    if (interruptible) WaitInterruptScope::PollIfDue();
 
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

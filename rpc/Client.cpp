@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "rpc/Compression.h"
 #include "rpc/Logger.h"
 
 namespace Orvanta {
@@ -160,12 +161,16 @@ std::future<std::string> ReadyError(std::exception_ptr error) {
 }
 
 // LIST[name, arguments] serialised; the arguments are moved into the tree.
+// A body longer than a peer inflates is refused here, however well it
+// would compress: the server would close the connection on it.
 std::string RequestBody(const char* name, RecursiveAttribute args) {
     std::vector<RecursiveAttribute> request;
     request.reserve(2);
     request.push_back(Pack(std::string(name)));
     request.push_back(std::move(args));
-    return Serialize(RecursiveAttribute(std::move(request)));
+    std::string body = Serialize(RecursiveAttribute(std::move(request)));
+    if (body.size() > kMaxInflatedSize) throw std::runtime_error("Message is too long: " + std::to_string(body.size()));
+    return body;
 }
 
 // The timing record of a request, only while INFO lines are admitted.
@@ -362,12 +367,27 @@ std::future<std::string> Client::sendImpl(const std::string& name, const Recursi
 
 void Client::sendUnmapped(const std::string& name, const RecursiveAttribute& args) const {
     if (!hasCommandImpl(name) || impl_->ended()) return;
+    std::string body;
+    try {
+        body = RequestBody(name.c_str(), args);
+    } catch (...) {
+        return;
+    }
+    sendUnmappedBody(name, std::move(body));
+}
+
+void Client::sendUnmappedChecked(const std::string& name, const RecursiveAttribute& args) const {
+    if (!hasCommandImpl(name) || impl_->ended()) return;
+    sendUnmappedBody(name, RequestBody(name.c_str(), args));
+}
+
+void Client::sendUnmappedBody(const std::string& name, std::string body) const {
     WaitEnd end = WaitEnd::Ready;
     try {
 #ifdef KESTRIX_CHECK_WAITS
         if (impl_->channel->queuedBytes() >= Channel::kMaxQueuedBytes) CheckMayWait(name);  // would wait for room
 #endif
-        end = impl_->channel->sendNoReply(RequestBody(name.c_str(), args), Timing(name.c_str()));
+        end = impl_->channel->sendNoReply(std::move(body), Timing(name.c_str()));
     } catch (const WaitInterrupted&) {
         // As for a reply: a wait under a deadline belongs to a set-up that is given up.
         if (WaitDeadlineScope::Current()) impl_->closeNow();

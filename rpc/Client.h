@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -223,7 +224,9 @@ public:
     // UnknownCommand (mapped, nothing sent) for a name missing from the
     // command list, Client::ConnectionError (mapped) once the connection has
     // ended, MessageClient::ConnectionError (not mapped) when it fails while
-    // the request waits, std::runtime_error for a body too long for a frame.
+    // the request waits, std::runtime_error "Message is too long: <length>"
+    // for a body longer than a peer inflates (kMaxInflatedSize), however
+    // well it compresses: the peer would close the connection on it.
     std::future<std::string> sendImpl(const std::string& name, const RecursiveAttribute& args) const;
 
     // Bytes of requests accepted and not yet written to the socket.
@@ -291,7 +294,8 @@ public:
 
     // Blocking call: packs the arguments, sends, waits and decodes the reply
     // as R. The wait has no time-out of its own (see awaitReply). Packing
-    // failures throw before anything is sent.
+    // failures, and a body longer than a peer inflates (as sendImpl), throw
+    // before anything is sent.
     template <class Cmd, class R = typename Cmd::result_type>
     R do_send(const typename Cmd::argument_type& args) const {
         std::shared_ptr<Pending> pending = call(Communication::GetTypeName(Identity<Cmd>()), PackValue(args), true);
@@ -301,8 +305,8 @@ public:
     // Deferred call: sends at once and returns the pending reply. A request
     // the connection cannot take fails here: Client::ConnectionError
     // (mapped) once the connection has ended, std::runtime_error for a body
-    // too long for a frame. An unlisted command is reported when the Future
-    // is collected.
+    // longer than a peer inflates (as sendImpl). An unlisted command is
+    // reported when the Future is collected.
     template <class Cmd>
     Future<typename Cmd::result_type> do_send_async(const typename Cmd::argument_type& args) const {
         using R = typename Cmd::result_type;
@@ -350,6 +354,17 @@ public:
         }
     }
 
+    // send_no_return, except that a request whose body is longer than a
+    // peer inflates (rpc/Compression.h, kMaxInflatedSize) throws
+    // std::runtime_error "Message is too long: <length>" at the call and
+    // sends nothing; a packing failure throws too. Other failures are
+    // dropped.
+    template <class Cmd, class... Args>
+    void send_no_return_checked(Args&&... args) const {
+        typename Cmd::argument_type arguments(std::forward<Args>(args)...);
+        sendUnmappedChecked(Communication::GetTypeName(Identity<Cmd>()), PackValue(std::move(arguments)));
+    }
+
     // Decodes a raw reply: code 100 unpacks the payload as R (nothing for
     // void), 101 throws the remote error, any other code BadResultCode, both
     // through the mapper (the default mapper passes them on unchanged).
@@ -377,6 +392,10 @@ private:
     std::shared_ptr<Pending> call(const char* name, RecursiveAttribute args, bool now) const;
     // sendImpl without the mapper: failures are dropped.
     void sendUnmapped(const std::string& name, const RecursiveAttribute& args) const;
+    // The same, but a body too long for a peer throws.
+    void sendUnmappedChecked(const std::string& name, const RecursiveAttribute& args) const;
+    // Writes a request body without waiting for its reply; failures are dropped.
+    void sendUnmappedBody(const std::string& name, std::string body) const;
     ExceptionMapper exchangeMapper(ExceptionMapper mapper) const;
 
     // A text result is taken out of the reply it came in, so a large one
@@ -391,7 +410,9 @@ private:
     }
 
     // A batch reply is one child per call, each decoded as the command's
-    // result, whatever that result's own list form would be.
+    // result, whatever that result's own list form would be. A RemoteId
+    // result without a value throws std::runtime_error "<command>: the reply
+    // carries no object id".
     template <class Cmd, class R>
     R decode_reply(const std::string& raw) const {
         if constexpr (Communication::IsBatch<Cmd>::value && std::is_same<R, typename Cmd::result_type>::value) {
@@ -405,6 +426,15 @@ private:
                 results.push_back(std::move(element));
             }
             return results;
+        } else if constexpr (std::is_same<R, RemoteId>::value) {
+            // Every command answered by an id makes an object: an id that
+            // did not unpack (no INT64 or STRING node) leaves nothing to use.
+            RemoteId id = deserialize_maybe_result<R>(raw);
+            if (!id.hasValue()) {
+                throw std::runtime_error(std::string(Communication::GetTypeName(Identity<Cmd>())) +
+                                         ": the reply carries no object id");
+            }
+            return id;
         } else {
             return deserialize_maybe_result<R>(raw);
         }

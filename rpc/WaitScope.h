@@ -7,9 +7,10 @@
 // every such wait ends at the deadline; the client then gives its
 // connection up and throws Client::ConnectionTimeout. Inside a
 // WaitInterruptScope the thread waits in slices of kWaitSlice and runs the
-// scope's check between them (a reply that comes within the first slice
-// costs no check); a check that returns true ends the wait with
-// WaitInterrupted. The interrupted request stays sent: its reply is dropped
+// scope's check between them; a wait that begins a slice or more after the
+// scope's last check runs it first, so a long run of waits that each end
+// within their first slice looks at it too. A check that returns true ends
+// the wait with WaitInterrupted. The interrupted request stays sent: its reply is dropped
 // when it arrives and the connection stays usable, except inside a
 // WaitDeadlineScope, whose connection is given up as at its deadline.
 //
@@ -71,7 +72,8 @@ public:
     using Check = bool (*)(void* context);
 
     WaitInterruptScope(Check check, void* context) noexcept
-        : check_(check), context_(context), outer_(Detail::tInnermostInterrupt) {
+        : check_(check), context_(context), outer_(Detail::tInnermostInterrupt),
+          lastCheck_(std::chrono::steady_clock::now()) {
         Detail::tInnermostInterrupt = this;
     }
     ~WaitInterruptScope() { Detail::tInnermostInterrupt = outer_; }
@@ -84,13 +86,22 @@ public:
     // Does nothing outside a scope.
     static void Poll() {
         WaitInterruptScope* scope = Detail::tInnermostInterrupt;
-        if (scope && scope->check_(scope->context_)) throw WaitInterrupted();
+        if (!scope) return;
+        scope->lastCheck_ = std::chrono::steady_clock::now();
+        if (scope->check_(scope->context_)) throw WaitInterrupted();
+    }
+    // Poll, when a slice or more has passed since the innermost scope's last
+    // check (or its start). Does nothing outside a scope.
+    static void PollIfDue() {
+        WaitInterruptScope* scope = Detail::tInnermostInterrupt;
+        if (scope && std::chrono::steady_clock::now() - scope->lastCheck_ >= kWaitSlice) Poll();
     }
 
 private:
     Check check_;
     void* context_;
     WaitInterruptScope* outer_;
+    std::chrono::steady_clock::time_point lastCheck_;
 };
 
 enum class WaitEnd { Ready, Deadline };
@@ -105,6 +116,7 @@ WaitEnd AwaitReady(const std::future<T>& future) {
         future.wait();
         return WaitEnd::Ready;
     }
+    if (interruptible) WaitInterruptScope::PollIfDue();
     for (;;) {
         if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return WaitEnd::Ready;
         if (interruptible) WaitInterruptScope::Poll();

@@ -19,7 +19,10 @@ namespace CaptureCommands = Orvanta::Communication::Capture;
 
 namespace {
 constexpr long long kFramesPerRequest = 1000;
+std::size_t gFrameLimit = CaptureResultSnapshot::kFrameLimit;
 }  // namespace
+
+void CaptureResultSnapshot::TEST_FrameLimitSet(std::size_t limit) { gFrameLimit = limit; }
 
 struct CaptureResultSnapshot::Impl {
     explicit Impl(CaptureRawPacket& owner) : capture(owner) {}
@@ -136,14 +139,21 @@ void CaptureResultSnapshot::Clear() {
     state.status = CaptureCommands::StatusMap();
 }
 
-std::size_t CaptureResultSnapshot::Append(const CaptureCommands::CaptureResult& result) {
+std::size_t CaptureResultSnapshot::Append(const CaptureCommands::CaptureResult& result, long long asked) {
     Impl& state = *impl_;
-    for (const CaptureCommands::FrameInfo& frame : result.frames) {
+    const std::size_t taken = std::min(result.frames.size(), static_cast<std::size_t>(std::max(asked, 0LL)));
+    for (std::size_t i = 0; i < taken; ++i) {
+        const CaptureCommands::FrameInfo& frame = result.frames[i];
         state.frames.push_back(ChildObject<CapturedFrame>::Create(
             new CapturedFrame(*this, frame.timestamp, std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.end()))));
     }
     state.refreshTimestamp = result.timestamp;
-    return result.frames.size();
+    return taken;
+}
+
+long long CaptureResultSnapshot::Room() const {
+    const std::size_t held = impl_->frames.size();
+    return held < gFrameLimit ? static_cast<long long>(gFrameLimit - held) : 0;
 }
 
 void CaptureResultSnapshot::RefreshImpl() {
@@ -153,10 +163,16 @@ void CaptureResultSnapshot::RefreshImpl() {
     const CaptureCommands::StatusMap first = client.do_send<CaptureCommands::GetStatus>(std::make_tuple(id));
     const long long total = GetCounterOr(first, CaptureCommands::PacketCount, 0LL);
     long long remaining = total - static_cast<long long>(state.frames.size());
+    if (remaining > Room()) {
+        ORVANTA_LOG(WARNING) << "CaptureResult: the server holds " << total << " frames; a snapshot keeps "
+                             << gFrameLimit << " at most";
+        remaining = Room();
+    }
     while (remaining > 0) {
         const long long count = std::min(remaining, kFramesPerRequest);
         const std::size_t taken = Append(client.do_send<CaptureCommands::GetFrames>(
-            std::make_tuple(id, static_cast<long long>(state.frames.size()), count)));
+                                             std::make_tuple(id, static_cast<long long>(state.frames.size()), count)),
+                                         count);
         // A reply without frames makes no progress: the rest waits for the
         // next refresh.
         if (taken == 0) break;
@@ -167,9 +183,14 @@ void CaptureResultSnapshot::RefreshImpl() {
 
 void CaptureResultSnapshot::AppendToBatch(Refresher::batch_type& batch) const {
     const Impl& state = *impl_;
-    batch.append(state.capture.getRemoteId(), static_cast<long long>(state.frames.size()), kFramesPerRequest);
+    batch.append(state.capture.getRemoteId(), static_cast<long long>(state.frames.size()),
+                 std::min(kFramesPerRequest, Room()));
 }
 
-void CaptureResultSnapshot::AcceptResult(const CaptureCommands::CaptureResult& result) { Append(result); }
+// Nothing changes the frames between the batch and its reply: the count
+// asked is the one AppendToBatch put in.
+void CaptureResultSnapshot::AcceptResult(const CaptureCommands::CaptureResult& result) {
+    Append(result, std::min(kFramesPerRequest, Room()));
+}
 
 }  // namespace API

@@ -5,9 +5,10 @@
 // frame the server holds, and the snapshot stays out of its capture's
 // child list (refreshing or describing the capture or its port does not
 // reach it). Frames are downloaded in order, from the number held on,
-// in chunks of at most 1000 ("Capture.GetFrames"), and kept as
-// CapturedFrame children until Clear or finalisation; pointers handed out
-// die then. A single refresh also reads the status ("Capture.GetStatus")
+// in chunks of at most 1000 ("Capture.GetFrames"; frames a reply holds
+// past those asked are left out), and kept as CapturedFrame children, at
+// most kFrameLimit of them, until Clear or finalisation; pointers handed
+// out die then. A single refresh also reads the status ("Capture.GetStatus")
 // before and after the download; API::Kestrix::ResultsRefresh fetches at
 // most 1000 new frames per snapshot with one "Capture.GetFrames/Batch"
 // request per server and leaves the counters as they are.
@@ -42,6 +43,11 @@ class CaptureResultSnapshot
       public proxy::Proxiable<CaptureResultSnapshot> {
 public:
     using Refresher = RefreshableResultImpl<CaptureResultSnapshot, Orvanta::Communication::Capture::GetFrames>;
+
+    // The most frames a snapshot holds.
+    static constexpr std::size_t kFrameLimit = 1000000;
+    // Tests only: the most frames every snapshot holds from now on.
+    static void TEST_FrameLimitSet(std::size_t limit);
 
     // Downloads every frame the server holds; its errors leave the
     // constructor.
@@ -90,18 +96,25 @@ public:
 
     // The status, then the missing frames in chunks of at most 1000, then
     // the status again, which replaces the counters. A chunk without frames
-    // ends the download. Frames of chunks taken in before a failure stay.
+    // ends the download, frames past those asked are left out, and so are
+    // those past kFrameLimit (a WARNING line says so). Frames of chunks
+    // taken in before a failure stay.
     void RefreshImpl() override;
 
-    // Adds this snapshot's download of the next 1000 frames to a batch.
+    // Adds this snapshot's download of the next 1000 frames (fewer when it
+    // nears kFrameLimit) to a batch.
     void AppendToBatch(Refresher::batch_type& batch) const;
-    // Appends the frames of one reply and takes its time stamp.
+    // Appends the frames of one reply, no more than were asked, and takes
+    // its time stamp.
     void AcceptResult(const Orvanta::Communication::Capture::CaptureResult& result);
 
 private:
     struct Impl;
     void Save(const std::string& fileName, Detail::PCAPPrecision precision);
-    std::size_t Append(const Orvanta::Communication::Capture::CaptureResult& result);
+    // Appends the first `asked` frames of the reply at most; returns how many.
+    std::size_t Append(const Orvanta::Communication::Capture::CaptureResult& result, long long asked);
+    // Frames this snapshot may still take in.
+    long long Room() const;
     std::int64_t Counter(Orvanta::Communication::Capture::StatusInfoId id) const;
 
     PrivateImpl<CaptureResultSnapshot, Impl> impl_;

@@ -34,7 +34,8 @@ public:
     // Writes the bytes, unchanged, to the file (truncated or created); a
     // file that cannot be opened or written raises
     // PrivateExceptions::SystemError naming it, a name with a NUL byte
-    // PrivateExceptions::InvalidArgumentException.
+    // PrivateExceptions::InvalidArgumentException "File name with a NUL
+    // character".
     void HttpBytesSave(const std::string& fileName);
 
 private:

@@ -10,7 +10,9 @@ namespace Detail {
 
 std::FILE* OpenLocalFile(const std::string& fileName) {
     // The system would see the name only up to the zero byte.
-    if (fileName.find('\0') != std::string::npos) throw PrivateExceptions::InvalidArgumentException(fileName);
+    if (fileName.find('\0') != std::string::npos) {
+        throw PrivateExceptions::InvalidArgumentException("File name with a NUL character");
+    }
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) ThrowLocalFileError(fileName, true, errno);
     return file;

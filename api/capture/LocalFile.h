@@ -1,7 +1,7 @@
 // Local files the capture objects write: opened for writing in binary
 // mode, truncating an existing file or creating a missing one. A name
-// with a NUL byte raises PrivateExceptions::InvalidArgumentException (the
-// name) before anything is opened; a file that cannot be opened or
+// with a NUL byte raises PrivateExceptions::InvalidArgumentException "File
+// name with a NUL character" before anything is opened; a file that cannot be opened or
 // written raises PrivateExceptions::SystemError naming it and the reason.
 #pragma once
 

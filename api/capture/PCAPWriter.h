@@ -10,7 +10,8 @@
 // A file that cannot be opened or written raises
 // PrivateExceptions::SystemError naming the file and the reason; a file
 // name with a NUL byte raises PrivateExceptions::InvalidArgumentException
-// before anything is opened. Runs on the caller's thread; no locks.
+// "File name with a NUL character" before anything is opened. Runs on the
+// caller's thread; no locks.
 #pragma once
 
 #include <cstddef>

@@ -1,15 +1,23 @@
 #include "api/capture/PacketDump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
+#include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <tuple>
 #include <utility>
 
+#include "api/capture/PCAPRecordBounds.h"
 #include "api/core/Exception.h"
 #include "api/server/KestrixInterface.h"
 #include "api/server/KestrixInterfaceImpl.h"
@@ -18,6 +26,7 @@
 #include "api/units/DataSize.h"
 #include "communication/PacketDumpCommands.h"
 #include "rpc/Logger.h"
+#include "rpc/WaitScope.h"
 
 namespace API {
 
@@ -25,89 +34,260 @@ namespace PacketDumpCommands = Orvanta::Communication::PacketDump;
 
 namespace Detail {
 
+using DumpClock = std::chrono::steady_clock;
+
+// How long a download waits: after an empty part or a failed request; for
+// each part once the stop began; for the whole fetch after the stop.
+struct PacketDumpTimes {
+    std::chrono::milliseconds pause;
+    std::chrono::milliseconds partLimit;
+    std::chrono::milliseconds drainLimit;
+};
+
 // One download: its thread, the file it alone writes while it runs, and
 // what the script's thread reads of it.
+//
+// Phases: Running asks part after part (a second's pause after an empty
+// one); Draining, entered once "PacketDump.Stop" went out, waits for the
+// stop's reply (so the server has taken in all it will hold), then asks
+// for what the server still holds until a part comes empty, giving up a
+// reply that takes longer than partLimit and the whole fetch after
+// drainLimit; Abandoned gives the reply awaited up at once. The thread
+// also ends on a write error. The file is closed by the script's thread
+// after the join, cut back to the last whole PCAP record.
 class PacketDumpDownload {
 public:
     static constexpr std::int32_t kPartSize = 1048576;
 
-    PacketDumpDownload(const Orvanta::RPC::Client& client, Orvanta::RPC::RemoteId id, std::ofstream file,
-                       std::string fileName, std::chrono::milliseconds pause)
-        : client_(client), id_(std::move(id)), file_(std::move(file)), fileName_(std::move(fileName)), pause_(pause) {
+    PacketDumpDownload(const Orvanta::RPC::Client& client, Orvanta::RPC::RemoteId id, int fd, std::string fileName,
+                       PacketDumpTimes times)
+        : client_(client), id_(std::move(id)), fd_(fd), fileName_(std::move(fileName)), times_(times) {
         thread_ = std::thread([this] { Run(); });
     }
-    ~PacketDumpDownload() { Join(); }
+    ~PacketDumpDownload() {
+        Abandon();
+        Join(false);
+    }
     PacketDumpDownload(const PacketDumpDownload&) = delete;
     PacketDumpDownload& operator=(const PacketDumpDownload&) = delete;
 
-    // Asks the thread to end after the part under way.
-    void RequestStop() {
+    // "PacketDump.Stop" went out (`stopped`: its reply, or none when it
+    // could not be sent): fetch what is left once it is answered.
+    void Drain(Orvanta::RPC::Future<void> stopped) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+            stopped_ = std::move(stopped);
         }
-        wake_.notify_all();
+        Enter(Phase::Draining);
     }
-    // Ends the thread and closes the file.
-    void Join() {
-        RequestStop();
-        if (thread_.joinable()) thread_.join();
-        if (file_.is_open()) file_.close();
+    // Give the part under way up and end.
+    void Abandon() { Enter(Phase::Abandoned); }
+
+    // Waits for the thread to end, then closes the file. With
+    // `interruptible` the wait runs this thread's interrupt check
+    // (rpc/WaitScope.h) between slices; one that asks to stop abandons the
+    // download, and its WaitInterrupted passes once the file is closed.
+    void Join(bool interruptible) {
+        if (thread_.joinable()) {
+            try {
+                if (interruptible) AwaitEnd();
+            } catch (...) {
+                Abandon();
+                thread_.join();
+                Close();
+                throw;
+            }
+            thread_.join();
+        }
+        Close();
     }
 
+    // Bytes written to the file (after the close: up to its last whole record).
     std::int64_t Written() const { return written_.load(); }
-    // The write error that ended the download; "" while none.
+    // The write error; "" while none.
     std::string Failure() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return failure_;
     }
 
 private:
+    enum class Phase { Running, Draining, Abandoned };
+
+    void Enter(Phase phase) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (phase <= phase_) return;
+            phase_ = phase;
+            if (phase == Phase::Draining) drainStart_ = DumpClock::now();
+        }
+        wake_.notify_all();
+    }
+
+    void AwaitEnd() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ended_) {
+            if (wake_.wait_for(lock, Orvanta::RPC::kWaitSlice, [this] { return ended_; })) break;
+            lock.unlock();
+            Orvanta::RPC::WaitInterruptScope::Poll();
+            lock.lock();
+        }
+    }
+
     void Run() {
-        while (!Stopping()) {
+        RunParts();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    void RunParts() {
+        for (;;) {
+            Phase phase;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                phase = phase_;
+                if (phase == Phase::Draining && DumpClock::now() - drainStart_ >= times_.drainLimit) {
+                    ORVANTA_LOG(WARNING) << "PacketDump: the fetch after the stop took longer than "
+                                         << Seconds(times_.drainLimit) << "; ended at " << Written() << " bytes";
+                    return;
+                }
+            }
+            if (phase == Phase::Abandoned) return;
+            const bool afterStop = phase == Phase::Draining;
+            if (afterStop && !AwaitStop()) return;
+            const DumpClock::time_point sent = DumpClock::now();
             std::string part;
             try {
-                part = client_.do_send<PacketDumpCommands::DownloadPart>(
-                    std::make_tuple(id_, static_cast<long long>(written_.load()), kPartSize));
+                Orvanta::RPC::Future<std::string> reply = client_.do_send_async<PacketDumpCommands::DownloadPart>(
+                    std::make_tuple(id_, static_cast<long long>(Written()), kPartSize));
+                if (!AwaitReply(reply, sent, "the part at " + std::to_string(Written()))) return;
+                part = reply.get();
             } catch (const std::exception& e) {
+                if (Current() != Phase::Running) {
+                    ORVANTA_LOG(WARNING) << "PacketDump: part request failed after the stop (" << e.what()
+                                         << "); ended at " << Written() << " bytes";
+                    return;
+                }
                 ORVANTA_LOG(WARNING) << "PacketDump: part request failed (" << e.what() << "); trying again";
                 Pause();
                 continue;
             }
             if (!part.empty()) {
-                file_.write(part.data(), static_cast<std::streamsize>(part.size()));
-                if (!file_) return Fail();
-                written_.fetch_add(static_cast<std::int64_t>(part.size()));
+                if (!Write(part)) return;
                 continue;
             }
-            file_.flush();
-            if (!file_) return Fail();
+            if (afterStop) return;  // all the server held is in
             Pause();
         }
     }
-    bool Stopping() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return stop_;
+
+    // Waits once for the reply of "PacketDump.Stop"; false when it is
+    // given up. A refusal is only logged: the parts are asked all the same.
+    bool AwaitStop() {
+        Orvanta::RPC::Future<void> stopped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped = std::move(stopped_);
+        }
+        if (!stopped.valid()) return true;
+        try {
+            if (!AwaitReply(stopped, DumpClock::now(), "PacketDump.Stop")) return false;
+            stopped.get();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed (" << e.what() << ")";
+        }
+        return true;
     }
-    // Waits for the pause or a stop, whichever comes first.
+
+    // Waits for the reply of `what` in slices; false, after a WARNING line,
+    // when it is given up.
+    template <class T>
+    bool AwaitReply(Orvanta::RPC::Future<T>& reply, DumpClock::time_point sent, const std::string& what) {
+        while (reply.wait_for(Orvanta::RPC::kWaitSlice) != std::future_status::ready) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (phase_ == Phase::Abandoned) {
+                ORVANTA_LOG(WARNING) << "PacketDump: the wait for " << what << " was interrupted; given up";
+                return false;
+            }
+            if (phase_ == Phase::Draining && DumpClock::now() - std::max(sent, drainStart_) >= times_.partLimit) {
+                ORVANTA_LOG(WARNING) << "PacketDump: no answer to " << what << " within "
+                                     << Seconds(times_.partLimit) << " of the stop; given up";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Writes the whole part; false once a write fails (the error is kept).
+    bool Write(const std::string& part) {
+        const char* data = part.data();
+        std::size_t left = part.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, data, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                Fail();
+                return false;
+            }
+            bounds_.Feed(data, static_cast<std::size_t>(n));
+            written_.fetch_add(n);
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Cuts a regular file back to its last whole record, then closes it.
+    void Close() {
+        if (fd_ < 0) return;
+        const std::int64_t whole = bounds_.WholeGet();
+        struct stat status {};
+        if (whole < Written() && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+            if (::ftruncate(fd_, static_cast<off_t>(whole)) == 0) {
+                ORVANTA_LOG(WARNING) << "PacketDump: " << fileName_ << " ended inside a record; cut from "
+                                     << Written() << " to " << whole << " bytes";
+                written_.store(whole);
+            } else {
+                Fail();
+            }
+        }
+        if (::close(fd_) != 0) Fail();
+        fd_ = -1;
+    }
+
+    Phase Current() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return phase_;
+    }
+    // Waits for the pause or the stop, whichever comes first.
     void Pause() {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait_for(lock, pause_, [this] { return stop_; });
+        wake_.wait_for(lock, times_.pause, [this] { return phase_ != Phase::Running; });
     }
     void Fail() {
         std::lock_guard<std::mutex> lock(mutex_);
-        failure_ = "Could not write " + fileName_;
+        if (failure_.empty()) failure_ = "Could not write " + fileName_;
+    }
+    static std::string Seconds(std::chrono::milliseconds d) {
+        return std::to_string(d.count() / 1000) + (d.count() % 1000 ? "." + std::to_string(d.count() % 1000) : "") +
+               " s";
     }
 
     const Orvanta::RPC::Client& client_;
     const Orvanta::RPC::RemoteId id_;
-    std::ofstream file_;
+    int fd_;  // the thread's while it runs, the script thread's after the join
     const std::string fileName_;
-    const std::chrono::milliseconds pause_;
+    const PacketDumpTimes times_;
+    PCAPRecordBounds bounds_;  // the thread's while it runs
     std::atomic<std::int64_t> written_{0};
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // guards what follows
     std::condition_variable wake_;
-    bool stop_ = false;
+    Phase phase_ = Phase::Running;
+    DumpClock::time_point drainStart_;
+    Orvanta::RPC::Future<void> stopped_;  // the stop's reply, until the thread takes it
+    bool ended_ = false;
     std::string failure_;
     std::thread thread_;
 };
@@ -117,26 +297,45 @@ public:
     PacketDumpState(const Orvanta::RPC::Client& client, Orvanta::RPC::RemoteId id)
         : client(client), id(std::move(id)) {}
     // A running download is stopped on the server and joined.
-    ~PacketDumpState() { StopDownload(); }
+    ~PacketDumpState() { StopDownload(false); }
 
-    void StopDownload() {
+    // Sends "PacketDump.Stop", lets the download fetch what the server
+    // still holds and closes the file. The dump is idle afterwards, also
+    // when an interrupt check (`interruptible`) ended the wait early, whose
+    // WaitInterrupted then passes.
+    void StopDownload(bool interruptible) {
         if (!download) return;
-        download->RequestStop();
-        client.send_no_return<PacketDumpCommands::Stop>(id);
-        download->Join();
-        size = download->Written();
-        failure = download->Failure();
-        download.reset();
+        std::unique_ptr<PacketDumpDownload> ending = std::move(download);
+        // Deferred, not fire-and-forget: the download's part requests
+        // follow it on the connection once its reply is in.
+        Orvanta::RPC::Future<void> stopped;
+        try {
+            stopped = client.do_send_async<PacketDumpCommands::Stop>(std::make_tuple(id));
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed (" << e.what() << ")";
+        } catch (...) {
+            ORVANTA_LOG(WARNING) << "PacketDump: PacketDump.Stop failed";
+        }
+        ending->Drain(std::move(stopped));
+        try {
+            ending->Join(interruptible);
+        } catch (...) {
+            Keep(*ending);
+            throw;
+        }
+        Keep(*ending);
     }
     // A download that ended on a write error is stopped, and the error is
     // raised once.
     void RaiseFailure() {
-        if (download && !download->Failure().empty()) StopDownload();
+        if (download && !download->Failure().empty()) StopDownload(true);
         if (failure.empty()) return;
         std::string message;
         message.swap(failure);
         throw PrivateExceptions::SystemError(message);
     }
+    // Bytes written by the running download, or by the last one.
+    std::int64_t Size() const { return download ? download->Written() : size; }
 
     const Orvanta::RPC::Client& client;
     const Orvanta::RPC::RemoteId id;
@@ -146,6 +345,12 @@ public:
     std::string fileName;
     std::string failure;
     std::unique_ptr<PacketDumpDownload> download;
+
+private:
+    void Keep(const PacketDumpDownload& ended) {
+        size = ended.Written();
+        if (failure.empty()) failure = ended.Failure();
+    }
 };
 
 }  // namespace Detail
@@ -157,8 +362,24 @@ Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
     return client.do_send<PacketDumpCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
 
-// The pause after an empty part or a failed request.
-constexpr std::chrono::milliseconds kPause{1000};
+constexpr Detail::PacketDumpTimes kDumpTimes{std::chrono::milliseconds(1000), std::chrono::milliseconds(5000),
+                                             std::chrono::milliseconds(30000)};
+
+// An open file descriptor, closed unless released.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
 }  // namespace
 
 PacketDump::PacketDump(KestrixInterface& interface)
@@ -182,9 +403,21 @@ bool PacketDump::Initialize() {
     RegisterAttribute("SnapshotLength", &PacketDump::SnapshotLengthGet);
     RegisterAttribute("Filter", &PacketDump::FilterGet);
     RegisterAttribute("Status", [this]() -> std::string { return impl().download ? "Active" : "Inactive"; });
-    RegisterAttribute("Size", [this] { return DataSize(FileSizeGet()); });
+    // Read without raising: a write error stays for the script's next call.
+    RegisterAttribute("Size", [this] { return DataSize(impl().Size()); });
     RegisterAttribute("File", &PacketDump::FileNameGet);
     return RemoteObject::Initialize();
+}
+
+bool PacketDump::Finalize() {
+    if (Detail::PacketDumpState* state = ImplGetIfSet()) {
+        try {
+            state->StopDownload(true);
+        } catch (const Orvanta::RPC::WaitInterrupted&) {
+            // The download is given up; the removal goes on.
+        }
+    }
+    return RemoteObject::Finalize();
 }
 
 std::int32_t PacketDump::SnapshotLengthGet() const { return impl().snapshotLength; }
@@ -209,20 +442,23 @@ void PacketDump::Start(const std::string& fileName) {
     if (fileName.find('\0') != std::string::npos) {
         throw PrivateExceptions::InvalidArgumentException("File name with a NUL character");
     }
+    // Opened before the start, truncated only once the server took it.
+    OpenFile file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (file.get() < 0) throw PrivateExceptions::InvalidArgumentException("Could not open " + fileName);
     getClient().do_send<PacketDumpCommands::Start>(std::make_tuple(getRemoteId()));
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(file.get(), 0) != 0) {
         getClient().send_no_return<PacketDumpCommands::Stop>(getRemoteId());
-        throw PrivateExceptions::InvalidArgumentException("Could not open " + fileName);
+        throw PrivateExceptions::SystemError("Could not write " + fileName);
     }
     state.size = 0;
     state.download =
-        std::make_unique<Detail::PacketDumpDownload>(getClient(), getRemoteId(), std::move(file), fileName, kPause);
+        std::make_unique<Detail::PacketDumpDownload>(getClient(), getRemoteId(), file.release(), fileName, kDumpTimes);
     state.fileName = fileName;
 }
 
 void PacketDump::Stop() {
-    impl().StopDownload();
+    impl().StopDownload(true);
     impl().RaiseFailure();
 }
 
@@ -231,8 +467,7 @@ std::string PacketDump::FileNameGet() const { return impl().fileName; }
 std::int64_t PacketDump::FileSizeGet() const {
     Detail::PacketDumpState& state = impl();
     state.RaiseFailure();
-    if (state.download) state.size = state.download->Written();
-    return state.size;
+    return state.Size();
 }
 
 KestrixServer* PacketDump::ServerGet() { return GetKestrixInterface()->GetPhysicalInterface()->GetKestrixServer(); }

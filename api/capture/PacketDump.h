@@ -14,13 +14,23 @@
 // download owns one thread that asks for the stream part by part over the
 // same connection ("PacketDump.DownloadPart", 1 MiB at most, from the
 // bytes written so far) and writes each part to the file; after an empty
-// part it flushes and waits a second, after a failed request it logs a
-// WARNING and tries again a second later. A failed write ends the
-// download; the next call on the dump that may change it or reads its size
-// stops it and raises PrivateExceptions::SystemError "Could not write
-// <file>". The thread shares only
-// atomics and a guarded error text with the script's thread, and is joined
-// by Stop, Finalize and the destructor.
+// part it waits a second, after a failed request it logs a WARNING and
+// tries again a second later. A failed write ends the download; the next
+// call on the dump that may change it or reads its size stops it and
+// raises PrivateExceptions::SystemError "Could not write <file>" (a
+// description shows the size and leaves the error for that call). The
+// thread shares only atomics and guarded state with the script's thread,
+// and is joined by Stop, Finalize and the destructor.
+//
+// Stopping (Stop, Finalize, the destructor): "PacketDump.Stop" goes out;
+// once the server answered it (a refusal is logged), the download asks
+// for what the server still holds until a part comes empty. A reply the
+// server does not give within 5 s of the stop is given up (a WARNING
+// line), and so is the whole fetch after 30 s; the script's thread waits
+// for the download running its interrupt check (rpc/WaitScope.h), and one
+// that asks to stop gives the reply awaited up at once. The file is then closed, cut back to its last whole record when
+// it holds a PCAP stream (a WARNING line says so), so a dump file always
+// ends on a whole record.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +55,9 @@ public:
     // Registers "SnapshotLength", "Filter", "Status" ("Active" while a
     // download runs), "Size" and "File".
     bool Initialize() override;
+    // Stops a running download (as Stop; an interrupted wait gives the
+    // download up and the removal goes on), then sends "PacketDump.Destroy".
+    bool Finalize() override;
 
     // The values last read from or accepted by the server; no request.
     std::int32_t SnapshotLengthGet() const;
@@ -53,20 +66,24 @@ public:
     void SnapshotLengthSet(std::int32_t length);
     void FilterSet(const std::string& filter);
 
-    // Starts the server's dump and a download into `fileName` (truncated or
-    // created once the server accepted the start); nothing while a download
-    // runs. A file that cannot be opened stops the server's dump again and
-    // raises PrivateExceptions::InvalidArgumentException "Could not open
-    // <file>"; a name with a NUL character is refused before anything is
-    // sent.
+    // Starts the server's dump and a download into `fileName`; nothing
+    // while a download runs. The file is opened (created when missing)
+    // before anything is sent and truncated once the server accepted the
+    // start, so a refused start leaves an existing file as it was. A file
+    // that cannot be opened raises PrivateExceptions::InvalidArgumentException
+    // "Could not open <file>", a name with a NUL character "File name with a
+    // NUL character"; neither sends anything.
     void Start(const std::string& fileName);
-    // Ends a running download: "PacketDump.Stop" (not awaited), then waits
-    // for the download thread and closes the file. Nothing when none runs.
+    // Ends a running download as told above (the script's thread waits for
+    // the download's end, not for the stop's reply); when an interrupt check ended
+    // the wait, its WaitInterrupted passes once the file is closed and the
+    // dump is idle. Nothing when no download runs.
     void Stop();
 
     // The file of the last download that started; "" before.
     std::string FileNameGet() const;
-    // Bytes written to the file by the running download, or by the last one.
+    // Bytes written to the file by the running download, or by the last one
+    // (after its stop: up to the file's last whole record).
     std::int64_t FileSizeGet() const;
 
     KestrixInterface* GetKestrixInterface() { return &OwnerGet(); }

@@ -44,11 +44,13 @@ void InterfaceMonitorResultHistory::SamplingBufferLengthSet(std::int64_t length)
 
 void InterfaceMonitorResultHistory::AcceptResult(const Orvanta::Communication::InterfaceMonitor::History& record) {
     RefreshTimestampSet(record.refreshTimestamp);
-    for (const auto& counters : record.cumulative) {
-        CumulativeSamples().Append(std::make_unique<InterfaceMonitorResultData>(*this, counters, Cumulative));
+    const std::string name = "InterfaceMonitorResultHistory";
+    for (std::size_t i = FirstSampleTaken(record.cumulative.size(), name, "cumulative"); i < record.cumulative.size();
+         ++i) {
+        CumulativeSamples().Append(std::make_unique<InterfaceMonitorResultData>(*this, record.cumulative[i], Cumulative));
     }
-    for (const auto& counters : record.interval) {
-        IntervalSamples().Append(std::make_unique<InterfaceMonitorResultData>(*this, counters, Interval));
+    for (std::size_t i = FirstSampleTaken(record.interval.size(), name, "interval"); i < record.interval.size(); ++i) {
+        IntervalSamples().Append(std::make_unique<InterfaceMonitorResultData>(*this, record.interval[i], Interval));
     }
 }
 

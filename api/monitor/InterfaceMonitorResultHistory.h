@@ -4,7 +4,8 @@
 //
 // A child of its monitor, made by InterfaceMonitor::ResultHistoryGet; the
 // constructor fetches once and its errors leave it. Every refresh appends
-// every sample received, in arrival order, with no check of time stamps;
+// the samples received, in arrival order, with no check of time stamps,
+// the newest kMaxSamplesPerReply of each list at most;
 // API::Kestrix::ResultsRefresh refreshes many histories with one
 // "InterfaceMonitor.GetHistoryCounters/Batch" request per server when the
 // server offers it. The latest getters give the last sample stored of

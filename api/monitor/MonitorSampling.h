@@ -2,9 +2,10 @@
 // settings held by the monitor and by its history (each keeps its own).
 //
 // A command the server does not list raises UnsupportedFeature, as a
-// waited call would, and sends and holds nothing; any other failure of a
-// command sent without waiting is dropped and the value is held all the
-// same. A setting not held is asked (waiting) and held once answered. One
+// waited call would, and sends and holds nothing; so does a request longer
+// than the server inflates (std::runtime_error "Message is too long:
+// <length>"); any other failure of a command sent without waiting is
+// dropped and the value is held all the same. A setting not held is asked (waiting) and held once answered. One
 // thread at a time.
 #pragma once
 
@@ -23,7 +24,7 @@ template <class Cmd, class... Args>
 void SendListed(const Orvanta::RPC::AbstractClientObject& monitor, Args&&... args) {
     const Orvanta::RPC::Client& client = monitor.getClient();
     client.requireCommand<Cmd>();
-    client.send_no_return<Cmd>(monitor.getRemoteId(), std::forward<Args>(args)...);
+    client.send_no_return_checked<Cmd>(monitor.getRemoteId(), std::forward<Args>(args)...);
 }
 
 class MonitorSampling {

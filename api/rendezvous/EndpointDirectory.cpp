@@ -2,6 +2,7 @@
 // of its endpoints.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -61,15 +62,10 @@ std::vector<WirelessEndpoint*> Rallex::DeviceListGet() {
     const std::vector<Orvanta::RPC::RemoteId> listed =
         getClient().do_send<RLDaemonCommands::GetDevices>(std::make_tuple(IdentifyUser()));
     EndpointDirectory& directory = DirectoryOf(devices_);
+    std::set<Orvanta::RPC::RemoteId> known;
+    for (const auto& entry : directory.entries) known.insert(entry.second->getRemoteId());
     for (const Orvanta::RPC::RemoteId& id : listed) {
-        bool known = false;
-        for (const auto& entry : directory.entries) {
-            if (entry.second->getRemoteId() == id) {
-                known = true;
-                break;
-            }
-        }
-        if (known) continue;
+        if (known.count(id) != 0) continue;
         ChildObject<WirelessEndpoint> handle = ChildObject<WirelessEndpoint>::Create(new WirelessEndpoint(*this, id));
         const std::string identifier = handle->DeviceIdentifierGet();
         // An identifier held already under another id keeps its entry: the
@@ -80,6 +76,7 @@ std::vector<WirelessEndpoint*> Rallex::DeviceListGet() {
             continue;
         }
         directory.entries.emplace(identifier, std::move(handle));
+        known.insert(id);
     }
     std::vector<WirelessEndpoint*> endpoints;
     endpoints.reserve(directory.entries.size());

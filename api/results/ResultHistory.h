@@ -28,6 +28,19 @@
 
 namespace API {
 
+// The most samples one history reply adds to each of its lists.
+constexpr std::size_t kMaxSamplesPerReply = 10000;
+
+// The index of the first of `received` samples of one reply to take in: all
+// but the newest kMaxSamplesPerReply are left out, with a WARNING line
+// naming the history and the list ("interval", "cumulative").
+inline std::size_t FirstSampleTaken(std::size_t received, const std::string& historyName, const char* list) {
+    if (received <= kMaxSamplesPerReply) return 0;
+    ORVANTA_LOG(WARNING) << historyName << ": one reply held " << received << " " << list << " samples; the newest "
+                         << kMaxSamplesPerReply << " are kept";
+    return received - kMaxSamplesPerReply;
+}
+
 // The sampling settings of a history, kept by the server.
 class ResultSampling {
 public:

@@ -11,10 +11,13 @@ namespace {
 
 namespace MultiHistoryCommands = Orvanta::Communication::HTTP;
 
-// Appends one new sample per map, in order.
+// Appends one new sample per map, in order, of the newest
+// kMaxSamplesPerReply maps at most.
 void AppendSamples(ResultSampleList<HTTPMultiResultData>& samples, HTTPMultiResultHistory& history,
-                   const std::vector<HTTPMultiCounters::CounterMap>& maps) {
-    for (const auto& counters : maps) samples.Append(std::make_unique<HTTPMultiResultData>(history, counters));
+                   const std::vector<HTTPMultiCounters::CounterMap>& maps, const char* list) {
+    for (std::size_t i = FirstSampleTaken(maps.size(), "HTTPMultiResultHistory", list); i < maps.size(); ++i) {
+        samples.Append(std::make_unique<HTTPMultiResultData>(history, maps[i]));
+    }
 }
 
 }  // namespace
@@ -64,8 +67,8 @@ void HTTPMultiResultHistory::Clear() {
 
 void HTTPMultiResultHistory::setResult(const Record& record) {
     refreshTimestamp_ = record.refreshTimestamp;
-    AppendSamples(cumulative_, *this, record.cumulative);
-    AppendSamples(interval_, *this, record.interval);
+    AppendSamples(cumulative_, *this, record.cumulative, "cumulative");
+    AppendSamples(interval_, *this, record.interval, "interval");
 }
 
 }  // namespace API

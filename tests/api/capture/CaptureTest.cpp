@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "api/stream/Frame.h"
 #include "api/stream/Stream.h"
 #include "communication/CaptureTypes.h"
+#include "rpc/WaitScope.h"
 #include "rpc/WireForms.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
@@ -365,15 +367,22 @@ TEST_F(CaptureTest, SingleRefreshFollowsTheStatusTotal) {
         std::vector<FixedReply> frames;
         std::vector<std::string> requests;  // GetFrames arguments, then "status" for each GetStatus
         std::size_t held;
+        std::size_t limit = CaptureResultSnapshot::kFrameLimit;  // frames a snapshot holds at most
     };
     const FixedReply noTotal = Reply(Status({110}, {5}));
     const std::vector<Row> rows = {
         {"no total: no frames asked, the status still read twice", {noTotal, noTotal}, {}, {"status", "status"}, 0},
-        {"a longer reply than asked is taken whole",
+        {"a longer reply than asked adds what was asked",
          {Reply(Status({100}, {1000})), Reply(Status({100}, {1200}))},
          {Reply(FramesReply(50, 0, 1200))},
          {"status", "[0] [1000]", "status"},
-         1200},
+         1000},
+        {"an endless total ends at what the snapshot holds",
+         {Reply(Status({100}, {1000000000000LL})), Reply(Status({100}, {1000000000000LL}))},
+         {Reply(FramesReply(50, 0, 1000), false)},
+         {"status", "[0] [1000]", "[1000] [1000]", "[2000] [500]", "status"},
+         2500,
+         2500},
         {"a reply without frames ends the download",
          {Reply(Status({100}, {2500})), Reply(Status({100}, {2500}))},
          {Reply(FramesReply(50, 0, 1000)), Reply(FramesReply(60, 0, 0))},
@@ -388,7 +397,9 @@ TEST_F(CaptureTest, SingleRefreshFollowsTheStatusTotal) {
         CaptureRawPacket* capture = port(s)->RxCaptureBasicAdd();
         const std::string id = Id(*capture);
         const std::size_t mark = s.journal().size();
+        CaptureResultSnapshot::TEST_FrameLimitSet(row.limit);
         CaptureResultSnapshot* snapshot = capture->ResultGet();
+        CaptureResultSnapshot::TEST_FrameLimitSet(CaptureResultSnapshot::kFrameLimit);
         std::vector<std::string> expected;
         for (const std::string& r : row.requests) {
             expected.push_back(r == "status" ? "Capture.GetStatus [" + id + "]" : "Capture.GetFrames [" + id + "] " + r);
@@ -396,6 +407,44 @@ TEST_F(CaptureTest, SingleRefreshFollowsTheStatusTotal) {
         EXPECT_EQ(CommandsSince(s, mark), expected);
         EXPECT_EQ(snapshot->FramesGet().size(), row.held);
     }
+}
+
+// A refresh against an endless total whose frames come one per fast reply
+// looks at the thread's interrupt check as it goes, though no reply keeps
+// it waiting a slice: a check that asks to stop ends the refresh.
+TEST_F(CaptureTest, ARunOfFastRepliesLooksAtTheInterruptCheck) {
+    InProcessServer& s = startWith({{"Capture.GetStatus", {Reply(Status({100}, {1000000000000LL}), false)}},
+                                    {"Capture.GetFrames", {Reply(FramesReply(50, 0, 1), false)}}});
+    CaptureRawPacket* capture = port(s)->RxCaptureBasicAdd();
+    CaptureResultSnapshot::TEST_FrameLimitSet(100000);
+    int checks = 0;
+    bool interrupted = false;
+    {
+        const Orvanta::RPC::WaitInterruptScope scope(
+            [](void* count) {
+                ++*static_cast<int*>(count);
+                return true;
+            },
+            &checks);
+        try {
+            capture->ResultGet();
+        } catch (const Orvanta::RPC::WaitInterrupted&) {
+            interrupted = true;
+        }
+    }
+    CaptureResultSnapshot::TEST_FrameLimitSet(CaptureResultSnapshot::kFrameLimit);
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(checks, 1);
+    // The connection goes on: after the chunk whose wait was interrupted
+    // (journaled once the server took it) comes the next call.
+    capture->Stop();
+    const std::vector<std::string> commands = CommandsSince(s, 0);
+    const auto lastChunk = std::find_if(commands.rbegin(), commands.rend(), [](const std::string& command) {
+        return command.rfind("Capture.GetFrames", 0) == 0;
+    });
+    ASSERT_NE(lastChunk, commands.rend());
+    EXPECT_EQ(std::vector<std::string>(lastChunk.base(), commands.end()),
+              std::vector<std::string>{"Capture.Stop [" + Id(*capture) + "]"});
 }
 
 // A total below what is held asks for nothing and drops nothing; a failed

@@ -110,6 +110,12 @@ TEST_F(CapturedHTTPDataTest, FailuresKeepTheCopyBeforeAndNameTheFile) {
     EXPECT_EQ(errorOf([&] { kept->HttpBytesSave(missing); }),
               "API::PrivateExceptions::SystemError: System error: cannot open " + missing +
                   " for writing: No such file or directory");
+    // The system would see the name only up to the NUL: refused, nothing made.
+    const std::string cut = ::testing::TempDir() + "captured_http_data_nul";
+    std::remove(cut.c_str());
+    EXPECT_EQ(errorOf([&] { kept->HttpBytesSave(cut + std::string(1, '\0') + "b"); }),
+              "API::PrivateExceptions::InvalidArgumentException: Invalid argument: File name with a NUL character");
+    EXPECT_FALSE(std::ifstream(cut).is_open());
 
     start(R"({"remove_commands": ["HTTP.Client.GetCapture"]})");
     connection_ = nullptr;

@@ -217,7 +217,7 @@ TEST_F(PCAPFileTest, NameWithNulByteIsRefusedBeforeOpening) {
         PCAPWriter writer(path, PCAPPrecision::Microseconds);
         ADD_FAILURE() << "no exception";
     } catch (const PE::InvalidArgumentException& e) {
-        EXPECT_EQ("Invalid argument: " + path, e.getMessage());
+        EXPECT_EQ("Invalid argument: File name with a NUL character", e.getMessage());
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

@@ -5,7 +5,6 @@
 // before the destroy.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,16 +42,6 @@ namespace ts = kestrix::testserver;
 std::string DumpFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The threads of this process.
-int ProcessThreads() {
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
 }
 
 // What a command prints on its standard output, and its exit status.
@@ -194,6 +183,38 @@ TEST_F(PacketDumpStreamTest, TheFileIsTheServersDumpStream) {
     EXPECT_EQ(RunCommand("tcpdump -nn -e -tt -q -r '" + file + "' 2>/dev/null"), std::make_pair(lines, 0));
 }
 
+// Start and stop cycles while a stream sends about 4 MB/s: each stop
+// fetches what the server still holds, so the file is the server's whole
+// stream, which tcpdump reads to its end.
+TEST_F(PacketDumpStreamTest, EachStopWhileFramesFlowLeavesTheServersWholeStream) {
+    const Sender sender = {1514, '4', 1000000, 400000};
+    Stream* sent = stream(sender);
+    PacketDump* dump = interface_->PacketDumpCreate();
+    sent->Start();
+    const bool tcpdump = RunCommand("command -v tcpdump >/dev/null 2>&1").second == 0;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::string file = path(("cycle" + std::to_string(cycle) + ".pcap").c_str());
+        dump->Start(file);
+        for (int i = 0; i < 4000 && dump->FileSizeGet() < 1048576; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        dump->Stop();
+        const std::string held = heldStream(*dump);
+        const std::string written = DumpFileBytes(file);
+        ASSERT_GT(held.size(), 1048576u);
+        EXPECT_EQ(written.size(), held.size());
+        EXPECT_TRUE(written == held);
+        EXPECT_EQ(dump->FileSizeGet(), static_cast<std::int64_t>(written.size()));
+        if (!tcpdump) continue;
+        // Standard error only: tcpdump names the file, and complains of a cut record.
+        EXPECT_EQ(RunCommand("tcpdump -nn -q -r '" + file + "' 2>&1 >/dev/null"),
+                  std::make_pair("reading from file " + file + ", link-type EN10MB (Ethernet), snapshot length 65535\n",
+                                 0));
+    }
+    sent->Stop();
+}
+
 // Removing a dump whose download runs sends Stop, joins the download
 // thread, then sends Destroy: no part is asked after the destroy and the
 // thread is gone when the removal returns; the file is complete.
@@ -204,9 +225,9 @@ TEST_F(PacketDumpStreamTest, RemovingARunningDumpStopsAndJoinsItsDownloadFirst) 
     PacketDump* dump = interface_->PacketDumpCreate();
     const std::string id = Id(*dump);
     const std::string file = path("removed.pcap");
-    const int threads = ProcessThreads();
+    const int threads = capturetest::ProcessThreads();
     dump->Start(file);
-    EXPECT_EQ(ProcessThreads(), threads + 1);
+    EXPECT_EQ(capturetest::ProcessThreads(), threads + 1);
     sent->Start();
     awaitSize(*dump, expected);
     const std::string held = heldStream(*dump);
@@ -214,10 +235,10 @@ TEST_F(PacketDumpStreamTest, RemovingARunningDumpStopsAndJoinsItsDownloadFirst) 
     const std::size_t mark = server().journal().size();
     interface_->PacketDumpDestroy(*dump);
     // A joined thread leaves the process's task list a moment after the join.
-    for (int i = 0; i < 100 && ProcessThreads() != threads; ++i) {
+    for (int i = 0; i < 100 && capturetest::ProcessThreads() != threads; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(ProcessThreads(), threads);
+    EXPECT_EQ(capturetest::ProcessThreads(), threads);
     ASSERT_TRUE(server().waitJournal("PacketDump.Destroy", 1));
 
     // Every command after the removal began, with its arguments; the parts

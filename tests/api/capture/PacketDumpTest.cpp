@@ -1,9 +1,10 @@
 // Packet dumps against the simulated server with fixed replies: what
 // creating, setting, starting and stopping send, the download of the
 // stream into a file part by part (offsets, the pause after an empty part,
-// retries after a failed request), and the files it leaves: written only
-// once the server accepted the start, ended by a write error that the next
-// call raises.
+// retries after a failed request), and the files it leaves: opened before
+// the start and truncated only once the server accepted it, cut back to the
+// last whole record at the stop, also when the server never answers the
+// part under way, ended by a write error that the next call raises.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "api/core/Exception.h"
 #include "api/server/KestrixInterface.h"
 #include "api/server/KestrixServer.h"
+#include "rpc/WaitScope.h"
+#include "tests/api/capture/CaptureTestSupport.h"
 #include "tests/api/l3/Layer3TestSupport.h"
 #include "tests/support/ObjectModelSupport.h"
 
@@ -30,9 +34,37 @@ namespace {
 using API::PacketDump;
 using l3test::Sent;
 
+// `bytes` inside a JSON text of the scenario: control characters, quotes
+// and backslashes escaped, every other byte as it is.
+std::string JsonBytes(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || c == '"' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // A part reply of these bytes, for one request.
 std::string Part(const std::string& bytes) {
-    return R"({"payload": {"STRING": [")" + bytes + R"("]}, "once": true})";
+    return R"({"payload": {"STRING": [")" + JsonBytes(bytes) + R"("]}, "once": true})";
+}
+// An empty part that the server holds back for an hour.
+const char* const kHeldPart = R"({"payload": {"STRING": [""]}, "delay_ms": 3600000})";
+
+std::string LittleU32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+// A PCAP file header (little-endian, microseconds), and a record of `body`.
+const std::string kDumpHeader = LittleU32(0xa1b2c3d4) + std::string("\x02\x00\x04\x00", 4) + LittleU32(0) + LittleU32(0) +
+                                LittleU32(65535) + LittleU32(1);
+std::string DumpRecord(const std::string& body) {
+    return LittleU32(1700000000) + LittleU32(5) + LittleU32(static_cast<std::uint32_t>(body.size())) +
+           LittleU32(static_cast<std::uint32_t>(body.size())) + body;
 }
 const char* const kEmptyPart = R"({"payload": {"STRING": [""]}})";
 
@@ -112,6 +144,20 @@ TEST_F(PacketDumpTest, CreationReadsTheSettingsBackAndTheSettersHoldOnlyWhatTheS
                                                   {"PacketDump.SetSnapshotLength", {"700", "128"}}}));
 }
 
+// A filter whose request would inflate past what the server accepts is
+// refused at the call, however well it compresses; the connection goes on.
+TEST_F(PacketDumpTest, AFilterPastWhatTheServerInflatesIsRefusedAtTheCall) {
+    restart(R"("PacketDump.SetFilter": {})");
+    PacketDump* d = dump();
+    mark();
+    const std::string error = errorOf([&] { d->FilterSet(std::string(std::size_t(100) << 20, 'a')); });
+    EXPECT_TRUE(std::regex_match(error, std::regex("std::runtime_error: Message is too long: 1048[0-9]{5}"))) << error;
+    EXPECT_TRUE(d->FilterGet() == "tcp");  // not EXPECT_EQ: a failure would print 100 MiB
+    d->FilterSet("udp");
+    EXPECT_EQ(d->FilterGet(), "udp");
+    EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{{"PacketDump.SetFilter", {"700", "udp"}}}));
+}
+
 TEST_F(PacketDumpTest, AReadThatFailsAfterTheCreateDestroysTheDumpOnTheServer) {
     restart(R"("PacketDump.GetSnapshotLength": {"error": "ConfigError", "message": "no", "once": true})");
     const std::string interface = srvtest::Id(*connection_->InterfaceGetByName("trunk-1-1"));
@@ -128,6 +174,7 @@ TEST_F(PacketDumpTest, ADownloadAppendsEveryPartAtItsOffsetAndStopEndsIt) {
     restart(R"("PacketDump.DownloadPart": [)" + Part("abc") + "," + Part("defg") + "," + kEmptyPart + "]");
     PacketDump* d = dump();
     const std::string file = path("download");
+    std::ofstream(file) << "what an earlier run left, longer than the dump";
     mark();
     d->Start(file);
     d->Start(path("second"));  // a download runs: nothing happens
@@ -166,7 +213,7 @@ TEST_F(PacketDumpTest, AStartThatFailsLeavesTheFileAsItWas) {
     } cases[] = {
         {"a refused start", R"("PacketDump.Start": {"error": "ConfigError", "message": "busy"})", false,
          "API::ConfigError: Config error: busy", {"PacketDump.Start"}},
-        {"a file that cannot be opened", "", true, "", {"PacketDump.Start", "PacketDump.Stop"}},
+        {"a file that cannot be opened", "", true, "", {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
@@ -179,9 +226,6 @@ TEST_F(PacketDumpTest, AStartThatFailsLeavesTheFileAsItWas) {
         EXPECT_EQ(error, k.missingDirectory ? "API::PrivateExceptions::InvalidArgumentException: Invalid argument: "
                                               "Could not open " + file
                                             : k.error);
-        if (k.missingDirectory) {
-            EXPECT_TRUE(server().waitJournal("PacketDump.Stop", 1));
-        }
         std::vector<std::string> sent;
         for (const Sent& s : sentSinceMark()) sent.push_back(s.first);
         EXPECT_EQ(sent, k.sent);
@@ -197,6 +241,101 @@ TEST_F(PacketDumpTest, AStartThatFailsLeavesTheFileAsItWas) {
     EXPECT_EQ(errorOf([&] { d->Start(std::string("a\0b", 3)); }),
               "API::PrivateExceptions::InvalidArgumentException: Invalid argument: File name with a NUL character");
     EXPECT_EQ(sentSinceMark(), std::vector<Sent>{});
+}
+
+// The server held a record's first bytes only when the download stopped:
+// the stop asks for what is left up to an empty part, then cuts the file
+// back to the last whole record.
+TEST_F(PacketDumpTest, StopAsksForTheRestAndCutsTheFileBackToTheLastWholeRecord) {
+    const std::string whole = kDumpHeader + DumpRecord("abcd");
+    const std::string cut = DumpRecord("efghij").substr(0, 5);
+    restart(R"("PacketDump.DownloadPart": [)" + Part(whole + cut) + "," + kEmptyPart + "]");
+    PacketDump* d = dump();
+    const std::string file = path("cut");
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    mark();
+    d->Start(file);
+    awaitSize(*d, static_cast<std::int64_t>(whole.size() + cut.size()));
+    ASSERT_TRUE(server().waitJournal("PacketDump.DownloadPart", 2));
+    d->Stop();
+    EXPECT_EQ(FileText(file), whole);
+    EXPECT_EQ(d->FileSizeGet(), 44);
+    EXPECT_EQ(omtest::Warnings(log),
+              std::vector<std::string>{"PacketDump: " + file + " ended inside a record; cut from 49 to 44 bytes"});
+    // After the stop, parts are asked until one comes empty.
+    std::vector<Sent> sent = sentSinceMark();
+    const auto stop = std::find(sent.begin(), sent.end(), Sent{"PacketDump.Stop", {"700"}});
+    ASSERT_NE(stop, sent.end());
+    EXPECT_EQ(std::vector<Sent>(stop, sent.end()),
+              (std::vector<Sent>{{"PacketDump.Stop", {"700"}}, {"PacketDump.DownloadPart", {"700", "49", "1048576"}}}));
+}
+
+// A part request the server never answers: the stop, and the removal of
+// the dump, give it up a few seconds after the stop, cut the file back to
+// the last whole record and leave the dump idle; an interrupt check that
+// asks to stop ends the wait at once, with the file cut all the same.
+TEST_F(PacketDumpTest, APartTheServerNeverAnswersIsGivenUpAfterTheStop) {
+    const std::string whole = kDumpHeader + DumpRecord("abcd");
+    const std::string cut = DumpRecord("efghij").substr(0, 5);
+    const struct {
+        const char* label;
+        bool remove;
+        bool interrupt;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"Stop", false, false,
+         {"PacketDump: no answer to the part at 49 within 5 s of the stop; given up",
+          "PacketDump: FILE ended inside a record; cut from 49 to 44 bytes"}},
+        {"the removal", true, false,
+         {"PacketDump: no answer to the part at 49 within 5 s of the stop; given up",
+          "PacketDump: FILE ended inside a record; cut from 49 to 44 bytes"}},
+        {"Stop, interrupted", false, true,
+         {"PacketDump: the wait for the part at 49 was interrupted; given up",
+          "PacketDump: FILE ended inside a record; cut from 49 to 44 bytes"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart(R"("PacketDump.DownloadPart": [)" + Part(whole + cut) + "," + kHeldPart + "]");
+        PacketDump* d = dump();
+        const std::string file = path("held");
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
+        mark();
+        d->Start(file);
+        ASSERT_TRUE(server().waitJournal("PacketDump.DownloadPart", 2));
+        bool interrupted = false;
+        if (k.remove) {
+            connection_->PacketDumpDestroy(*d);
+            ASSERT_TRUE(server().waitJournal("PacketDump.Destroy", 1));
+        } else if (k.interrupt) {
+            const Orvanta::RPC::WaitInterruptScope scope([](void*) { return true; }, nullptr);
+            try {
+                d->Stop();
+            } catch (const Orvanta::RPC::WaitInterrupted&) {
+                interrupted = true;
+            }
+        } else {
+            d->Stop();
+        }
+        EXPECT_EQ(interrupted, k.interrupt);
+        EXPECT_EQ(FileText(file), whole);
+        std::vector<std::string> warnings;
+        for (std::string line : omtest::Warnings(log)) {
+            const std::size_t at = line.find(file);
+            if (at != std::string::npos) line.replace(at, file.size(), "FILE");
+            warnings.push_back(line);
+        }
+        EXPECT_EQ(warnings, k.warnings);
+        std::vector<std::string> sent;
+        for (const Sent& s : sentSinceMark()) sent.push_back(s.first + " " + s.second.back());
+        std::vector<std::string> expected = {"PacketDump.Start 700", "PacketDump.DownloadPart 1048576",
+                                             "PacketDump.DownloadPart 1048576", "PacketDump.Stop 700"};
+        if (k.remove) expected.push_back("PacketDump.Destroy 700");
+        EXPECT_EQ(sent, expected);
+        if (!k.remove) {
+            EXPECT_EQ(d->FileSizeGet(), 44);
+            EXPECT_EQ(d->GetAttributeGetters().at("Status")(), "Inactive");
+        }
+    }
 }
 
 TEST_F(PacketDumpTest, AFailedPartRequestIsLoggedAndAskedAgain) {
@@ -229,6 +368,51 @@ TEST_F(PacketDumpTest, AWriteErrorEndsTheDownloadAndTheNextCallRaisesIt) {
     const std::vector<std::string> sent = commandsAfterStops(1);
     EXPECT_EQ(sent.front(), "PacketDump.Start");
     EXPECT_EQ(sent.back(), "PacketDump.Stop");
+}
+
+// Bytes that never reached the disk are not counted, and the failure is
+// raised by the stop that follows, also when the stop comes before any
+// flush (the next part comes 300 ms late).
+TEST_F(PacketDumpTest, AWriteErrorBeforeTheStopIsRaisedByTheStop) {
+    restart(R"("PacketDump.DownloadPart": [)" + Part("abcdef") + R"(, {"payload": {"STRING": ["gh"]}, "once": true,
+            "delay_ms": 300}, )" + kEmptyPart + "]");
+    PacketDump* d = dump();
+    mark();
+    d->Start("/dev/full");
+    ASSERT_TRUE(server().waitJournal("PacketDump.DownloadPart", 1));
+    EXPECT_EQ(errorOf([&] { d->Stop(); }),
+              "API::PrivateExceptions::SystemError: System error: Could not write /dev/full");
+    EXPECT_EQ(d->FileSizeGet(), 0);
+    EXPECT_EQ(d->GetAttributeGetters().at("Status")(), "Inactive");
+    EXPECT_EQ(errorOf([&] { d->Stop(); }), "no error");
+}
+
+// Describing the dump, or its server, shows the size and leaves a write
+// error for the script's next call.
+TEST_F(PacketDumpTest, ADescriptionLeavesTheWriteErrorForTheNextCall) {
+    restart(R"("PacketDump.DownloadPart": [)" + Part("abc") + "," + kEmptyPart + "]");
+    PacketDump* d = dump();
+    const int threads = capturetest::ProcessThreads();
+    d->Start("/dev/full");
+    // The download ends on the error: its thread goes.
+    for (int i = 0; i < 500 && capturetest::ProcessThreads() != threads; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(capturetest::ProcessThreads(), threads);
+    const std::string description = "PacketDump: {\n"
+                                    "  File: /dev/full\n"
+                                    "  Filter: tcp\n"
+                                    "  Size: 0 B\n"
+                                    "  SnapshotLength: 96\n"
+                                    "  Status: Active\n"
+                                    "}\n";
+    EXPECT_EQ(d->DescriptionGet(), description);
+    EXPECT_EQ(d->DescriptionGet(), description);
+    // The server's description holds the dump's; the error stays here too.
+    EXPECT_EQ(connection_->DescriptionGet().find("Could not write"), std::string::npos);
+    EXPECT_EQ(errorOf([&] { d->FileSizeGet(); }),
+              "API::PrivateExceptions::SystemError: System error: Could not write /dev/full");
+    EXPECT_EQ(errorOf([&] { d->FileSizeGet(); }), "no error");
 }
 
 TEST_F(PacketDumpTest, ReleasingARunningDumpStopsItBeforeTheDestroy) {

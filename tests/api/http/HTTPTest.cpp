@@ -95,6 +95,26 @@ TEST_F(HTTPTest, CreateAndDestroySendTheirCommandsAndThePortReleasesClientsBefor
                                                   {"Port.Destroy", {pid}}}));
 }
 
+// A create answered with a value that is no object id fails, naming the
+// command; the port holds nothing of it and the connection goes on.
+TEST_F(HTTPTest, ACreateReplyOfTheWrongTypeFailsTheCreate) {
+    start(R"({"replies": {"HTTP.Client.Create": [{"payload": {"DOUBLE": [2.5]}, "once": true},
+                                                 {"payload": {"INT32": [7]}, "once": true}]}})");
+    API::KestrixPort* p = port("02:00:00:00:00:01");
+    mark();
+    for (const char* kind : {"DOUBLE", "INT32"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(errorOf([&] { p->ProtocolHttpClientAdd(); }),
+                  "std::runtime_error: HTTP.Client.Create: the reply carries no object id");
+        EXPECT_EQ(p->ProtocolHttpClientGet(), std::vector<HTTPClient*>{});
+    }
+    HTTPClient* made = p->ProtocolHttpClientAdd();
+    EXPECT_EQ(p->ProtocolHttpClientGet(), std::vector<HTTPClient*>{made});
+    EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{{"HTTP.Client.Create", {Id(*p)}},
+                                                  {"HTTP.Client.Create", {Id(*p)}},
+                                                  {"HTTP.Client.Create", {Id(*p)}}}));
+}
+
 // ---- Settings and readings --------------------------------------------------
 
 TEST_F(HTTPTest, SettingsAreSentAndCachedOnlyOnceTheServerAcceptedThem) {

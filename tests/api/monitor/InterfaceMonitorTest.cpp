@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "api/server/KestrixServer.h"
 #include "communication/InterfaceMonitorTypes.h"
 #include "rpc/WireForms.h"
+#include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
 #include "tests/testserver/core/Wire.h"
 
@@ -145,6 +147,26 @@ TEST_F(InterfaceMonitorTest, SettersSendAndHold) {
     EXPECT_EQ(m->SamplingIntervalDurationGet(), -5);
     EXPECT_EQ(m->SamplingBufferLengthGet(), 0);
     EXPECT_EQ(CommandsSince(s, after), std::vector<std::string>{});
+}
+
+// A filter whose request would inflate past what the server accepts is
+// refused at the call, though the setters do not wait: nothing is sent or
+// held, and the connection goes on.
+TEST_F(InterfaceMonitorTest, AFilterPastWhatTheServerInflatesIsRefusedAtTheCall) {
+    InProcessServer& s = startWith({});
+    InterfaceMonitor* m = monitor(s);
+    m->RxFilterSet("udp");
+    ASSERT_TRUE(s.waitJournal("InterfaceMonitor.SetRxFilter"));
+    const std::size_t mark = s.journal().size();
+    const std::string huge(std::size_t(100) << 20, 'a');
+    for (auto set : {&InterfaceMonitor::FilterSet, &InterfaceMonitor::RxFilterSet}) {
+        const std::string raised = Raised([&] { (m->*set)(huge); });
+        EXPECT_TRUE(std::regex_match(raised, std::regex("std: Message is too long: 1048[0-9]{5}"))) << raised;
+    }
+    EXPECT_TRUE(m->RxFilterGet() == "udp");  // not EXPECT_EQ: a failure would print 100 MiB
+    m->TxFilterSet("tcp");
+    ASSERT_TRUE(s.waitJournal("InterfaceMonitor.SetTxFilter"));
+    EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{"InterfaceMonitor.SetTxFilter [40] [tcp]"});
 }
 
 // A setter whose command the server does not offer raises and holds
@@ -302,6 +324,26 @@ TEST_F(InterfaceMonitorTest, HistoryAppendsEverything) {
     connection_->InterfaceMonitorDestroy(*m);
     EXPECT_FALSE(last || heldHistory);
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+}
+
+// One reply adds at most API::kMaxSamplesPerReply samples to each list,
+// the newest, with a WARNING line naming what was left out.
+TEST_F(InterfaceMonitorTest, OneHistoryReplyAddsABoundedNumberOfSamples) {
+    const long long received = static_cast<long long>(API::kMaxSamplesPerReply) + 3;
+    std::vector<RecursiveAttribute> interval;
+    for (long long t = 1; t <= received; ++t) interval.push_back(At(t, t));
+    InProcessServer& s = startWith({{"InterfaceMonitor.GetHistoryCounters",
+                                     {Reply(HistoryReply(10, std::move(interval), {At(5, 1), At(6, 2)}))}}});
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    InterfaceMonitorResultHistory* history = monitor(s)->ResultHistoryGet();
+    EXPECT_EQ(history->IntervalLengthGet(), API::kMaxSamplesPerReply);
+    EXPECT_EQ(history->IntervalGetByIndex(0)->TimestampGet(), 4);
+    EXPECT_EQ(history->IntervalGetByIndex(API::kMaxSamplesPerReply - 1)->TimestampGet(), received);
+    EXPECT_EQ(history->CumulativeLengthGet(), 2u);
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{"InterfaceMonitorResultHistory: one reply held " +
+                                                              std::to_string(received) +
+                                                              " interval samples; the newest " +
+                                                              std::to_string(API::kMaxSamplesPerReply) + " are kept"});
 }
 
 // ---- records -----------------------------------------------------------------

@@ -2,16 +2,19 @@
 of another port captured and downloaded in chunks, the snapshot's frames,
 counters and state, PCAP files read back by tcpdump, frames a script makes
 and their bytes, captured HTTP data, the argument errors of the flat
-functions as whole texts, and the handles a script keeps after the objects
-behind them were released."""
+functions as whole texts, the handles a script keeps after the objects
+behind them were released, and Ctrl-C during a refresh of fast replies."""
 
 import gc
+import signal
 import subprocess
+import sys
+import textwrap
 
 import pytest
 
 import _kestrix as kx
-from conftest import check_examples, run_http_request, requests_since as commands
+from conftest import LineReader, check_examples, run_http_request, requests_since as commands, script_env
 from kestrixll import kestrix
 
 
@@ -157,6 +160,13 @@ def test_a_pcap_file_that_cannot_be_written_keeps_the_last_name(site, tmp_path):
         snapshot.PcapNanoSave(str(target))
     assert snapshot.PcapLastFileNameGet() == str(tmp_path / "empty.pcap")
     assert read_pcap(tmp_path / "empty.pcap") == []
+    # A name the system would see only up to its NUL is refused whole.
+    for save in (snapshot.PcapSave, snapshot.PcapNanoSave):
+        with pytest.raises(kestrix.ConfigError) as raised:
+            save(str(tmp_path / "cut") + "\0.pcap")
+        assert kx.KestrixAPIException_what(raised.value) == "Invalid argument: File name with a NUL character"
+    assert not (tmp_path / "cut").exists()
+    assert snapshot.PcapLastFileNameGet() == str(tmp_path / "empty.pcap")
 
 
 def test_two_frame_lists_are_distinct_with_the_same_frames(site):
@@ -368,6 +378,10 @@ def test_captured_http_bytes_come_back_unchanged(http_get, tmp_path):
     assert target.read_bytes() == raw
     with pytest.raises(kestrix.ConfigError):
         data.HttpBytesSave(str(tmp_path / "missing" / "page.http"))
+    with pytest.raises(kestrix.ConfigError) as raised:
+        data.HttpBytesSave(str(tmp_path / "cut") + "\0.http")
+    assert kx.KestrixAPIException_what(raised.value) == "Invalid argument: File name with a NUL character"
+    assert not (tmp_path / "cut").exists()
     assert len(ts.journal("HTTP.Client.GetCapture")) == 1
 
     fresh = client.CaptureGet()
@@ -430,3 +444,45 @@ CAPTURE_DOCS = dict([
 @pytest.mark.parametrize("function", CAPTURE_DOCS)
 def test_capture_documentation(function):
     assert getattr(kx, function).__doc__ == CAPTURE_DOCS[function]
+
+
+# A child script that refreshes a capture whose server reports 10^12 frames
+# and answers each chunk at once with one frame. It takes Python's own
+# Ctrl-C handler even when the tests run with SIGINT ignored.
+ENDLESS_CHILD = """
+    import signal
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    from kestrixll import kestrix
+    root = kestrix.KX()
+    capture = root.ServerAdd({host!r}, {port}).PortCreate("trunk-1-1").RxCaptureBasicAdd()
+    print("refreshing", flush=True)
+    try:
+        capture.ResultGet()
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    else:
+        print("returned", flush=True)
+    """
+ENDLESS_REPLIES = {
+    "Capture.GetStatus": {"payload": {"LIST": [{"INT32": [100]}, {"INT64": [10**12]}]}},
+    "Capture.GetFrames": {"payload": {"LIST": [{"INT64": [50]},
+                                               {"LIST": [{"LIST": [{"INT64": [51]}, {"STRING": ["x" * 60]}]}]}]}},
+}
+
+
+def test_ctrl_c_ends_a_refresh_of_fast_replies(testserver_factory, tmp_path):
+    ts = testserver_factory(scenario={"replies": ENDLESS_REPLIES})
+    script = tmp_path / "endless.py"
+    script.write_text(textwrap.dedent(ENDLESS_CHILD.format(host=ts.host, port=ts.port)))
+    process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    out, err = LineReader(process.stdout, 60), LineReader(process.stderr, 60)
+    try:
+        assert out.next() == "refreshing", err.rest()
+        ts.wait_journal("Capture.GetFrames", 20)
+        process.send_signal(signal.SIGINT)
+        assert out.next() == "interrupted", err.rest()
+        assert process.wait(timeout=60) == 0, err.rest()
+    finally:
+        process.kill()
+        process.wait()

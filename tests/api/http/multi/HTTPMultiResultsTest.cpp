@@ -23,6 +23,7 @@
 #include "api/http/multi/HTTPMultiServer.h"
 #include "api/server/Kestrix.h"
 #include "tests/api/http/multi/HTTPMultiTestSupport.h"
+#include "tests/support/ObjectModelSupport.h"
 
 namespace {
 
@@ -338,6 +339,27 @@ TEST_F(HTTPMultiResultsTest, TheHistoryAppendsInArrivalOrderAndLooksUpByIndexTim
     // Samples are the history's, not among its described children.
     EXPECT_EQ(samples[0]->ParentGet(), h);
     EXPECT_EQ(h->GetChildrenByType<HTTPMultiResultData>(), std::vector<HTTPMultiResultData*>{});
+}
+
+// One reply adds at most API::kMaxSamplesPerReply samples to each list,
+// the newest, with a WARNING line naming what was left out.
+TEST_F(HTTPMultiResultsTest, OneHistoryReplyAddsABoundedNumberOfSamples) {
+    const std::size_t received = API::kMaxSamplesPerReply + 2;
+    std::string cumulative;
+    for (std::size_t t = 1; t <= received; ++t) {
+        cumulative += (t > 1 ? ", " : "") + Map("100", std::to_string(t));
+    }
+    restart(R"("HTTP.MultiClient.GetHistory": )" + Once(History(10, Map("100", "7"), cumulative)));
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    HTTPMultiResultHistory* h = newClient()->ResultHistoryGet();
+    EXPECT_EQ(h->CumulativeLengthGet(), API::kMaxSamplesPerReply);
+    EXPECT_EQ(h->CumulativeGetByIndex(0)->TimestampGet(), 3);
+    EXPECT_EQ(h->CumulativeLatestGet()->TimestampGet(), static_cast<std::int64_t>(received));
+    EXPECT_EQ(Times(h->IntervalGet()), std::vector<std::int64_t>{7});
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{"HTTPMultiResultHistory: one reply held " +
+                                                              std::to_string(received) +
+                                                              " cumulative samples; the newest " +
+                                                              std::to_string(API::kMaxSamplesPerReply) + " are kept"});
 }
 
 TEST_F(HTTPMultiResultsTest, ALookupByTimeStopsAtASampleWithoutATimeStamp) {
