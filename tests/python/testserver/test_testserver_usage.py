@@ -3,6 +3,7 @@ server: its --help text, every command line it shows, its script and every
 scenario example, each taken from the document and run as written."""
 
 import json
+import os
 import re
 import shlex
 import signal
@@ -215,8 +216,8 @@ def test_the_documented_script_prints_what_the_document_shows(tmp_path):
     script = named_block("python", "`Port.Create` the server answers half a second late:")
     (tmp_path / "delayed.json").write_text(named_block("json", "`delayed.json`:"))
     (tmp_path / "script.py").write_text(script)
-    env = {"PYTHONPATH": str(build_dir() / "python"), "KESTRIX_TESTSERVER": str(server_executable()),
-           "PATH": "/usr/bin:/bin"}
+    # The test's own environment (a sanitizer build needs its preloaded runtime).
+    env = dict(os.environ, PYTHONPATH=str(build_dir() / "python"), KESTRIX_TESTSERVER=str(server_executable()))
     done = subprocess.run([sys.executable, "script.py"], cwd=tmp_path, env=env, capture_output=True, text=True,
                           timeout=60)
     assert (done.returncode, done.stderr) == (0, "")
