@@ -29,6 +29,7 @@
 
 #include "api/port/KestrixPort.h"
 #include "api/tunnel/TCPTunnel.h"
+#include "bench/IncompressibleBytes.h"
 #include "bench/PortBench.h"
 #include "tests/api/tunnel/LoopbackPeers.h"
 #include "tests/support/ServerTestSupport.h"
@@ -73,19 +74,9 @@ const std::string& CompressibleBlock() {
     return block;
 }
 
-// xorshift bytes: zlib finds nothing to shrink in them.
+// Bytes zlib finds nothing to shrink in.
 const std::string& IncompressibleBlock() {
-    static const std::string block = [] {
-        std::string bytes(kBlock, '\0');
-        uint64_t x = 0x2545F4914F6CDD1DULL;
-        for (char& c : bytes) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            c = static_cast<char>(x >> 56);
-        }
-        return bytes;
-    }();
+    static const std::string block = benchdata::IncompressibleBytes(kBlock);
     return block;
 }
 

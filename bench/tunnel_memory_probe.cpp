@@ -46,6 +46,7 @@
 #include "api/server/Kestrix.h"
 #include "api/server/KestrixServer.h"
 #include "api/tunnel/TCPTunnel.h"
+#include "bench/IncompressibleBytes.h"
 #include "tests/api/tunnel/LoopbackPeers.h"
 
 extern char** environ;
@@ -60,19 +61,9 @@ constexpr std::size_t kBigReply = std::size_t(64) << 20;
 constexpr std::chrono::seconds kFloodTime{3};
 constexpr std::size_t kFloodLimit = std::size_t(4) << 30;  // bounds the flood's loop
 
-// 4 MiB of xorshift bytes, repeated: incompressible within zlib's window.
+// 4 MiB of incompressible bytes, repeated.
 const std::string& RandomBlock() {
-    static const std::string block = [] {
-        std::string bytes(std::size_t(4) << 20, '\0');
-        uint64_t x = 0x9E3779B97F4A7C15ULL;
-        for (char& c : bytes) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            c = static_cast<char>(x >> 56);
-        }
-        return bytes;
-    }();
+    static const std::string block = benchdata::IncompressibleBytes(std::size_t(4) << 20);
     return block;
 }
 
