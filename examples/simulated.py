@@ -60,6 +60,26 @@ def fail(message):
     return 2
 
 
+def guarded(call, traffic_at, servers):
+    """Calls call() and returns the exit status: 0, or 2 with a one-line
+    message naming `servers` (or, for a server too old, the traffic server
+    at `traffic_at`) when a server cannot be reached or used or a connection
+    fails."""
+    from kestrixll import kestrix
+
+    try:
+        call()
+        return 0
+    except (kestrix.KestrixServerUnreachable, kestrix.RallexUnreachable) as error:
+        return fail(f"{error} (is it running, and is the port right?)")
+    except kestrix.KestrixServerIncompatible as error:
+        return fail(f"The server at {traffic_at} is too old for this library: {error}")
+    except kestrix.KestrixAPIException as error:
+        return fail(f"Cannot use {servers}: {error}")
+    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
+        return fail(f"The connection to {servers} failed: {error}")
+
+
 def run(description, body):
     """Parses [HOST [PORT]], connects (starting a simulated server when no
     host is given), calls body(root, server) and returns the exit status: 0,
@@ -78,16 +98,8 @@ def run(description, body):
         process, host, port = simulated_server()
     root = kestrix.KX()
     try:
-        body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS))
-        return 0
-    except kestrix.KestrixServerUnreachable as error:
-        return fail(f"{error} (is it running, and is the port right?)")
-    except kestrix.KestrixServerIncompatible as error:
-        return fail(f"The server at {host}:{port} is too old for this library: {error}")
-    except kestrix.KestrixAPIException as error:
-        return fail(f"Cannot use the traffic server at {host}:{port}: {error}")
-    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
-        return fail(f"The connection to the traffic server at {host}:{port} failed: {error}")
+        return guarded(lambda: body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS)),
+                       f"{host}:{port}", f"the traffic server at {host}:{port}")
     finally:
         root.ServerRemoveAll()
         stop(process)
@@ -115,18 +127,13 @@ def run_world(description, body):
         process, host, rendezvous_port, traffic_port = simulated_server(both=True)
     root = kestrix.KX()
     where = f"{host}:{rendezvous_port} and {host}:{traffic_port}"
-    try:
+
+    def connected():
         rallex = root.RallexAdd(host, rendezvous_port, CONNECT_TIMEOUT_NS)
         body(root, rallex, root.ServerAdd(host, traffic_port, CONNECT_TIMEOUT_NS))
-        return 0
-    except (kestrix.KestrixServerUnreachable, kestrix.RallexUnreachable) as error:
-        return fail(f"{error} (is it running, and is the port right?)")
-    except kestrix.KestrixServerIncompatible as error:
-        return fail(f"The server at {host}:{traffic_port} is too old for this library: {error}")
-    except kestrix.KestrixAPIException as error:
-        return fail(f"Cannot use the servers at {where}: {error}")
-    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
-        return fail(f"The connection to the servers at {where} failed: {error}")
+
+    try:
+        return guarded(connected, f"{host}:{traffic_port}", f"the servers at {where}")
     finally:
         root.ServerRemoveAll()
         root.RallexRemoveAll()
