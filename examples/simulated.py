@@ -18,7 +18,9 @@ CONNECT_TIMEOUT_NS = 5_000_000_000
 def simulated_server(both=False):
     """Starts kestrix-testserver; returns (process, host, port), and with
     `both` (both roles over one world) (process, host, rendezvous port,
-    traffic port)."""
+    traffic port). The server runs in a session of its own, so that a Ctrl-C
+    typed in the terminal interrupts the script and not the server: the
+    caller ends it with stop()."""
     import _kestrix
 
     build = Path(_kestrix.__file__).resolve().parent.parent
@@ -26,15 +28,16 @@ def simulated_server(both=False):
     if not os.access(exe, os.X_OK):
         sys.exit(f"no simulated server at {exe}: build the project or give a host")
     args = [exe, "--host", "127.0.0.1", "--port", "0"] + (["--both"] if both else [])
-    process = subprocess.Popen(args, stdout=subprocess.PIPE)
+    process = subprocess.Popen(args, stdout=subprocess.PIPE, start_new_session=True)
     try:
         line = process.stdout.readline().decode().strip()  # "listening on HOST:PORT[, traffic on HOST:PORT]"
+        if not line.startswith("listening on "):
+            sys.exit(f"the simulated server did not start: {line!r}")
     except BaseException:
         process.kill()
+        process.wait()
+        process.stdout.close()
         raise
-    if not line.startswith("listening on "):
-        process.kill()
-        sys.exit(f"the simulated server did not start: {line!r}")
     first, _, traffic = line[len("listening on "):].partition(", traffic on ")
     host, _, port = first.rpartition(":")
     if both:
@@ -43,15 +46,20 @@ def simulated_server(both=False):
 
 
 def stop(process):
-    """Stops a server that simulated_server started (None: nothing to do)."""
+    """Stops a server that simulated_server started (None: nothing to do);
+    one that does not stop in time, or whose wait is interrupted, is killed."""
     if process is None:
         return
-    process.send_signal(signal.SIGTERM)
     try:
+        process.send_signal(signal.SIGTERM)
         process.wait(timeout=STOP_TIMEOUT_S)
     except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+        pass
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        process.stdout.close()
 
 
 def fail(message):
@@ -94,15 +102,17 @@ def run(description, body):
 
     process = None
     host, port = args.host, args.port
-    if host is None:
-        process, host, port = simulated_server()
-    root = kestrix.KX()
     try:
-        return guarded(lambda: body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS)),
-                       f"{host}:{port}", f"the traffic server at {host}:{port}")
+        if host is None:
+            process, host, port = simulated_server()
+        root = kestrix.KX()
+        try:
+            return guarded(lambda: body(root, root.ServerAdd(host, port, CONNECT_TIMEOUT_NS)),
+                           f"{host}:{port}", f"the traffic server at {host}:{port}")
+        finally:
+            root.ServerRemoveAll()
     finally:
-        root.ServerRemoveAll()
-        stop(process)
+        stop(process)  # also when the script ends by an exception or a Ctrl-C
 
 
 def run_world(description, body):
@@ -123,18 +133,22 @@ def run_world(description, body):
 
     process = None
     host, rendezvous_port, traffic_port = args.host, args.rendezvous_port, args.traffic_port
-    if host is None:
-        process, host, rendezvous_port, traffic_port = simulated_server(both=True)
-    root = kestrix.KX()
-    where = f"{host}:{rendezvous_port} and {host}:{traffic_port}"
-
-    def connected():
-        rallex = root.RallexAdd(host, rendezvous_port, CONNECT_TIMEOUT_NS)
-        body(root, rallex, root.ServerAdd(host, traffic_port, CONNECT_TIMEOUT_NS))
-
     try:
-        return guarded(connected, f"{host}:{traffic_port}", f"the servers at {where}")
+        if host is None:
+            process, host, rendezvous_port, traffic_port = simulated_server(both=True)
+        root = kestrix.KX()
+        where = f"{host}:{rendezvous_port} and {host}:{traffic_port}"
+
+        def connected():
+            rallex = root.RallexAdd(host, rendezvous_port, CONNECT_TIMEOUT_NS)
+            body(root, rallex, root.ServerAdd(host, traffic_port, CONNECT_TIMEOUT_NS))
+
+        try:
+            return guarded(connected, f"{host}:{traffic_port}", f"the servers at {where}")
+        finally:
+            try:
+                root.ServerRemoveAll()
+            finally:
+                root.RallexRemoveAll()
     finally:
-        root.ServerRemoveAll()
-        root.RallexRemoveAll()
-        stop(process)
+        stop(process)  # also when the script ends by an exception or a Ctrl-C

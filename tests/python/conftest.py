@@ -95,7 +95,9 @@ class TestServer:
             scenario_path.write_text(json.dumps(scenario))
             args += ["--scenario", str(scenario_path)]
         self._stderr = open(self._stderr_path, "wb")
-        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._stderr)
+        # A session of its own, as a script starts it: a Ctrl-C sent to the
+        # tests' process group leaves it to stop().
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._stderr, start_new_session=True)
         self.exit_code = None
         try:
             (self.host, self.port), self.traffic_port = self._read_address()

@@ -3,13 +3,15 @@
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
+import textwrap
 
 import pytest
 
-from conftest import REPO_ROOT, build_dir
+from conftest import REPO_ROOT, LineReader, build_dir, server_executable, wait_until
 
 EXAMPLES = REPO_ROOT / "examples"
 
@@ -180,3 +182,85 @@ def test_a_connection_through_a_tunnel():
         "  received AND BACK AGAIN",
     ]
     assert len(set(ports)) == 2  # the tunnel's own port, not the service's
+
+
+# A script that runs the examples' run() against the simulated server it
+# starts (through a wrapper that passes a scenario whose Port.Create is
+# answered ten minutes late), waits on that reply and then ends as
+# `ending` says.
+CTRL_C_SCRIPT = """
+    import signal
+    import sys
+
+    sys.path.insert(0, {examples!r})
+    from simulated import run
+
+    # Python's own Ctrl-C handler, even when the tests run with SIGINT
+    # ignored (started in the background by a shell without job control).
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+
+    def body(root, server):
+        print("waiting on Port.Create", flush=True)
+        try:
+            server.PortCreate("trunk-1-1")
+        except KeyboardInterrupt:
+            print("interrupted")
+            if {ending!r} == "interrupt":
+                raise
+        if {ending!r} == "exception":
+            raise ValueError("the script failed")
+        print("the next call answers:", server.TimestampGet() > 10**18)
+
+    try:
+        status = run("Ctrl-C in a terminal", body)
+    except BaseException as error:
+        print("run() ended by", type(error).__name__)
+        sys.exit(3)
+    print("run() returned", status)
+    """
+
+SERVER_WRAPPER = """#!/bin/sh
+echo $$ > {pid}
+exec {exe} --scenario {scenario} --journal {journal} "$@"
+"""
+
+
+@pytest.mark.parametrize("ending, output, status", [
+    ("return", ["interrupted", "the next call answers: True", "run() returned 0"], 0),
+    ("interrupt", ["interrupted", "run() ended by KeyboardInterrupt"], 3),
+    ("exception", ["interrupted", "run() ended by ValueError"], 3),
+])
+def test_ctrl_c_in_a_terminal_ends_the_wait_not_the_simulated_server(tmp_path, ending, output, status):
+    """SIGINT to the script's whole process group, as a Ctrl-C typed in its
+    terminal: the wait ends with KeyboardInterrupt, the server the script
+    started goes on, and the script's end stops it however the script ends."""
+    (tmp_path / "scenario.json").write_text('{"delays": {"Port.Create": 600000}}')
+    journal, pid_file = tmp_path / "journal.jsonl", tmp_path / "server.pid"
+    wrapper = tmp_path / "kestrix-testserver"
+    wrapper.write_text(SERVER_WRAPPER.format(pid=pid_file, exe=server_executable(), scenario=tmp_path / "scenario.json",
+                                             journal=journal))
+    wrapper.chmod(0o755)
+    script = tmp_path / "script.py"
+    script.write_text(textwrap.dedent(CTRL_C_SCRIPT.format(examples=str(EXAMPLES), ending=ending)))
+    env = dict(os.environ, PYTHONPATH=str(build_dir() / "python"), KESTRIX_TESTSERVER=str(wrapper))
+    # A session of its own, as a terminal's foreground job: the group's SIGINT does not reach the tests.
+    process = subprocess.Popen([sys.executable, str(script)], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    out, err = LineReader(process.stdout, 30.0), LineReader(process.stderr, 30.0)
+    try:
+        assert out.next() == "waiting on Port.Create"
+        assert wait_until(lambda: '"Port.Create"' in (journal.read_text() if journal.exists() else ""))
+        os.killpg(process.pid, signal.SIGINT)
+        lines = out.rest()
+        process.wait(timeout=30)
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    server = int(pid_file.read_text())
+    try:
+        assert (lines, err.rest(), process.returncode) == (output, [], status)
+        assert wait_until(lambda: not os.path.exists(f"/proc/{server}"), 10.0), "the simulated server still runs"
+    finally:
+        if os.path.exists(f"/proc/{server}"):
+            os.kill(server, signal.SIGKILL)  # a stray server of a failed run

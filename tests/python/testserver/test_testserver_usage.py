@@ -185,7 +185,7 @@ def test_documented_command_lines_run_as_the_document_says(words, tmp_path):
         return
 
     process = subprocess.Popen([str(server_executable()), *args], cwd=tmp_path, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True)
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
         line = LineReader(process.stdout, START_TIMEOUT).next()
         if "--both" in args:
