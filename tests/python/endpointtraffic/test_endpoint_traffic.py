@@ -557,11 +557,17 @@ def test_endpoint_datagrams_for_a_port_address_reach_the_port_receivers(world):
             for text, t in zip(filters, triggers)} == {text: (n, n * 142) for text, n in filters.items()}
     latency.Refresh()
     assert latency.ResultGet().PacketCountGet() == 6
+    # The port does not run: its counters show what was delivered to it alone.
+    received = port.ResultGet()
+    received.Refresh()
+    assert [(rx.PacketCountGet(), rx.ByteCountGet())
+            for rx in (received.RxUnicastGet(), received.RxBroadcastGet())] == [(6, 6 * 142), (0, 0)]
 
 
 def test_an_endpoint_http_client_is_served_by_the_http_server_of_a_port(world):
     rallex, server, _ = world
-    web = port_at(server, "10.0.0.10").ProtocolHttpServerAdd()
+    web_port = port_at(server, "10.0.0.10")
+    web = web_port.ProtocolHttpServerAdd()
     port_at(server, "10.0.0.11")  # no HTTP server there
     sender = rallex.DeviceGet("sender")
     served = sender.ProtocolHttpClientAdd()
@@ -586,6 +592,11 @@ def test_an_endpoint_http_client_is_served_by_the_http_server_of_a_port(world):
             for s in (mine, theirs)] == [(180, 250000, 120, 0), (120, 0, 180, 250000)]
     with pytest.raises(kestrix.KestrixAPIException):
         web.HttpSessionInfoGet(refused.ServerClientIdGet())
+    # The web port (not running) received the SYN, the ACK, the 120-byte request header in a frame of 174 bytes
+    # and, once the close is over (4 ms after the end), the client's FIN and the last ACK: 60 bytes each.
+    time.sleep(0.05)
+    received = web_port.ResultGet().RxUnicastGet()
+    assert (received.PacketCountGet(), received.ByteCountGet()) == (5, 4 * 60 + 174)
 
 
 def test_an_endpoint_client_session_shows_no_status_and_has_no_tcp_connection(site):

@@ -45,6 +45,7 @@ def test_against_a_given_server(testserver_factory):
 FIRST_REQUEST = {
     "quickstart.py": lambda server: server.ServiceInfoGet().TypeGet(),
     "port_counters.py": lambda server: server.PortCreate("trunk-1-1"),
+    "frames_received.py": lambda server: server.PortCreate("trunk-1-1"),
     "triggers.py": lambda server: server.PortCreate("trunk-1-1"),
     "http_request.py": lambda server: server.PortCreate("trunk-1-1"),
     "capture_pcap.py": lambda server: server.PortCreate("trunk-1-2"),
@@ -88,6 +89,21 @@ def test_port_counters_and_schedule_group():
     assert counts["unicast"][0] > 0 and counts["broadcast"][0] > 0
     assert counts["all"] == tuple(u + b for u, b in zip(counts["unicast"], counts["broadcast"]))
     assert lines[-3:] == ["  group prepared", "  group started", "  group stopped"]
+
+
+def test_frames_received_compares_a_stream_with_the_receiving_port():
+    done = run(example="frames_received.py")
+    assert (done.returncode, done.stderr) == (0, "")
+    # What the port received besides depends on the run's timing: the form only.
+    text, received = masked(done.stdout, r"received +\d+ frames +\d+ bytes", "received N frames M bytes")
+    assert text.splitlines() == [
+        "Stream of 1000 frames from trunk-1-1 to trunk-1-2, both ports running:",
+        "  sent       1000 frames    100000 bytes",
+        "  received N frames M bytes (unicast, with the port's other traffic)",
+        "  every frame sent was received: yes",
+    ]
+    frames, bytes_ = (int(n) for n in re.findall(r"\d+", received[0]))
+    assert frames >= 1000 and bytes_ >= 100000
 
 
 def test_triggers_count_what_the_stream_sent():

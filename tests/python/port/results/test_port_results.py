@@ -6,6 +6,8 @@ import time
 
 import pytest
 
+from conftest import run_http_request
+
 import _kestrix as kx
 from kestrixll import kestrix
 
@@ -227,3 +229,81 @@ def test_result_clear_resets_the_server_counts(setup):
         snapshot.RxUnicastGet().PacketCountGet()
     snapshot.Refresh()
     assert snapshot.RxUnicastGet().PacketCountGet() < counted
+
+
+STREAM_FRAMES = 3000
+FRAME_BYTES = 100
+BACKGROUND_NS_PER_FRAME = 1_000_000  # the simulated server's unicast background: 1000 frames a second
+
+
+def received(snapshot):
+    """(time stamp, unicast frames, unicast bytes, broadcast frames, broadcast bytes) of a refreshed snapshot."""
+    snapshot.Refresh()
+    unicast, broadcast = snapshot.RxUnicastGet(), snapshot.RxBroadcastGet()
+    return (snapshot.TimestampGet(), unicast.PacketCountGet(), unicast.ByteCountGet(), broadcast.PacketCountGet(),
+            broadcast.ByteCountGet())
+
+
+def test_a_stream_raises_the_receiving_port_counts_beyond_the_background(setup):
+    """Frames sent equal frames received: the 3000 frames a stream sends from
+    one started port raise the counts of another started port by as many,
+    on top of what its background counts over the same interval."""
+    sender, _, server, _ = setup
+    receiver = server.PortCreate("trunk-1-2")
+    for port in (sender, receiver):
+        port.Start()
+    stream = sender.TxStreamAdd()
+    stream.FrameAdd().BytesSet("020000000201" + "00" * (FRAME_BYTES - 6))  # to a unicast MAC
+    stream.NumberOfFramesSet(STREAM_FRAMES)
+    stream.InterFrameGapSet(10_000)  # 30 ms for all of them
+    trigger = receiver.RxTriggerBasicAdd()
+    snapshot = receiver.ResultGet()
+    before = received(snapshot)
+    stream.Start()
+    sent = stream.ResultGet()
+    for _ in range(500):
+        sent.Refresh()
+        if sent.PacketCountGet() == STREAM_FRAMES:
+            break
+        time.sleep(0.01)
+    after = received(snapshot)
+    trigger.Refresh()
+    background = (after[0] - before[0]) // BACKGROUND_NS_PER_FRAME  # unicast frames of 500 bytes
+    beyond = (after[1] - before[1] - background, after[2] - before[2] - 500 * background)
+    # The background's count may step once more within the interval than its length says.
+    assert beyond in ((STREAM_FRAMES, STREAM_FRAMES * FRAME_BYTES),
+                      (STREAM_FRAMES + 1, STREAM_FRAMES * FRAME_BYTES + 500))
+    assert ((sent.PacketCountGet(), sent.ByteCountGet()), (trigger.ResultGet().PacketCountGet(),
+            trigger.ResultGet().ByteCountGet())) == ((STREAM_FRAMES, STREAM_FRAMES * FRAME_BYTES),) * 2
+
+
+def test_an_http_session_counts_its_segments_on_both_ports(root, testserver_factory):
+    """A GET of 4000 bytes between two ports that do not run (no background):
+    the client's port receives the SYN-ACK, the 180-byte response header and
+    the payload in segments of 1460 bytes and two segments of the close;
+    the server's port the SYN, the ACK, the 120-byte request header and two
+    segments of the close. Each frame holds 54 header bytes, 60 at least."""
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    web_port = server.PortCreate("trunk-1-1")
+    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
+    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
+    web_port.ProtocolHttpServerAdd()
+    client_port = server.PortCreate("trunk-1-2")
+    client_port.Layer2EthIISet().MacSet("02:00:00:00:02:02")
+    client = client_port.ProtocolHttpClientAdd()
+    client.RemoteAddressSet("10.0.0.10")
+    client.RequestSizeSet(4000)
+    client.RequestRateLimitSet(200000)
+    client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+    run_http_request(client)
+    time.sleep(0.05)  # the close's last segment arrives 4 ms after the transfer's end
+
+    def counts(port):
+        rx = port.ResultGet().RxUnicastGet()
+        sizes = (rx.FramesizeMinimumGet(), rx.FramesizeMaximumGet()) if rx.PacketCountGet() else None
+        return rx.PacketCountGet(), rx.ByteCountGet(), sizes, port.ResultGet().RxBroadcastGet().PacketCountGet()
+
+    assert {"client": counts(client_port), "server": counts(web_port)} == {
+        "client": (6, 60 + 1514 + 1514 + 1314 + 60 + 60, (60, 1514), 0),
+        "server": (5, 60 + 60 + 174 + 60 + 60, (60, 174), 0)}

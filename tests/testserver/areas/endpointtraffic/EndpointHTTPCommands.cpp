@@ -33,6 +33,8 @@
 #include "areas/endpointtraffic/EndpointTrafficObjects.h"
 #include "areas/http/HTTPObjects.h"
 #include "areas/http/results/HTTPResultObjects.h"
+#include "areas/port/PortObjects.h"
+#include "areas/tcp/results/TCPResultObjects.h"
 #include "communication/Exceptions.h"
 #include "communication/HTTPSessionTypes.h"
 #include "core/Commands.h"
@@ -380,6 +382,21 @@ void RegisterEndpointHTTPCommands(TestServer& server) {
     ServerState& state = server.state();
     AddForeignHTTPClientFinder(state, [&state](const std::string& clientId, const HTTPServer& httpServer) {
         return ServedEndpointClient(state, clientId, httpServer);
+    });
+    // A port whose HTTP server serves an endpoint's client receives that
+    // session's segments.
+    PortDeliveries::Of(state).add([](ServerState& world, const Port& port, long long from, long long to,
+                                     const PortDeliveries::Visit& visit) {
+        const long long now = ServerState::Now();
+        for (const auto& client : world.objects.all<MobileHttpClient>()) {
+            if (client->remotePort != 80) continue;
+            const auto httpServer = HTTPServerAt(world, client->remoteAddress);
+            if (!httpServer || httpServer->owner() != port.id()) continue;
+            auto mirror = std::make_shared<HTTPClient>(world);
+            FollowRequest(world, *client, *mirror, now);
+            ForEachReceivedSegment(HTTPSessionRecord(mirror, true), from, to,
+                                   [&](long long at, long long bytes) { visit(DeliveredFrame{at, bytes, false}); });
+        }
     });
 }
 

@@ -3,7 +3,9 @@
 // the port when it is destroyed. Loop thread only.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AreaState.h"
@@ -24,6 +26,7 @@ public:
     std::string owner;  // "login@host" of the creating client
     std::string mac;    // as "Port.SetMAC" last set it; empty before
     AreaState areas;    // what other areas keep per port
+    long long createdAt = ServerState::Now();  // nanoseconds since the epoch
 
     bool running() const { return running_; }
     // Starting a running port, or stopping a stopped one, changes nothing.
@@ -62,6 +65,42 @@ private:
         Hook stop;
     };
     std::vector<Hooks> hooks_;
+};
+
+// One frame the world delivered to a port.
+struct DeliveredFrame {
+    long long at;     // arrival, nanoseconds since the epoch
+    long long bytes;  // its size
+    bool broadcast;   // its destination MAC is a group address
+};
+
+// Whether a frame's destination MAC (its first byte's lowest bit) is a
+// group address: broadcast or multicast.
+inline bool GroupAddressed(const std::vector<unsigned char>& frame) { return !frame.empty() && (frame[0] & 1) != 0; }
+
+// What the world delivers to the ports beside their background: each area
+// that carries frames to ports (streams, endpoint traffic, HTTP sessions)
+// adds a source when it registers its commands, and the port counters
+// count what the sources visit.
+class PortDeliveries {
+public:
+    using Visit = std::function<void(const DeliveredFrame&)>;
+    // Visits the frames delivered to `port` that arrive in [fromNs, toNs).
+    using Source = std::function<void(ServerState& state, const Port& port, long long fromNs, long long toNs,
+                                      const Visit& visit)>;
+
+    // The server's list.
+    static PortDeliveries& Of(ServerState& state) { return state.areas.get<PortDeliveries>(); }
+
+    void add(Source source) { sources_.push_back(std::move(source)); }
+    // Every source's frames, source by source in the order they were added.
+    void forEach(ServerState& state, const Port& port, long long fromNs, long long toNs, const Visit& visit) const {
+        if (toNs <= fromNs) return;
+        for (const Source& source : sources_) source(state, port, fromNs, toNs, visit);
+    }
+
+private:
+    std::vector<Source> sources_;
 };
 
 }  // namespace testserver

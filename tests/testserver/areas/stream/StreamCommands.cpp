@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "areas/port/PortObjects.h"
 #include "areas/schedule/ScheduleObjects.h"
+#include "areas/stream/SentFrames.h"
 #include "areas/stream/StreamObjects.h"
 #include "core/Commands.h"
 #include "core/Errors.h"
@@ -137,6 +139,15 @@ void RegisterStreamCommands(TestServer& server) {
     server.registerCommands(kStreamCommands);
     GroupMembers::Of(server.state()).add<Stream>();
     PortActivities::Of(server.state()).add(StreamsOfPort<&Schedulable::start>, StreamsOfPort<&Schedulable::stop>);
+    // Every port receives what every stream, and every source added to
+    // them, sends (SentFrames.h).
+    PortDeliveries::Of(server.state())
+        .add([](ServerState& state, const Port&, long long from, long long to, const PortDeliveries::Visit& visit) {
+            ForEachSentFrame(state, from, to, [&](const SentFrame& sent) {
+                const std::vector<unsigned char>& bytes = sent.frame->bytes;
+                visit(DeliveredFrame{sent.sentAt, static_cast<long long>(bytes.size()), GroupAddressed(bytes)});
+            });
+        });
 }
 
 }  // namespace testserver

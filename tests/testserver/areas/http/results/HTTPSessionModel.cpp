@@ -28,6 +28,35 @@ std::pair<long long, long long> PayloadBy(const HTTPClient& client, long long no
 
 }  // namespace
 
+long long HTTPPayloadReachedAt(const HTTPClient& client, long long bytes) {
+    const long long from = client.connectedAt();
+    if (from == 0) return kHTTPNever;
+    if (bytes <= 0) return from;
+    const long long end = std::max(from, client.transferEnd());
+    if (PayloadBy(client, end).first < bytes) return kHTTPNever;
+    // The payload grows evenly: start next to the even estimate, then find
+    // the first nanosecond exactly (the payload only grows with time).
+    long double estimate = static_cast<long double>(end);
+    if (client.sizeRequest && client.requestValue > 0) {
+        estimate = from + static_cast<long double>(bytes) * static_cast<long double>(end - from) /
+                              static_cast<long double>(client.requestValue);
+    } else if (!client.sizeRequest) {
+        const long long rate = client.rateLimit > 0 ? client.rateLimit : kDefaultDurationRate;
+        estimate = from + static_cast<long double>(bytes) * 1e9L / static_cast<long double>(rate);
+    }
+    const long long guess = static_cast<long long>(std::min(estimate, static_cast<long double>(end)));
+    long long low = std::max(from, guess - 16);
+    long long high = std::min(end, guess + 16);
+    if (PayloadBy(client, low).first >= bytes) low = from;
+    if (PayloadBy(client, high).first < bytes) high = end;
+    while (low < high) {
+        const long long middle = low + (high - low) / 2;
+        if (PayloadBy(client, middle).first >= bytes) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
+
 HTTPSessionCounts HTTPSessionCountsAt(const HTTPSessionRecord& record, long long now) {
     const HTTPClient& client = *record.client;
     HTTPSessionCounts c;

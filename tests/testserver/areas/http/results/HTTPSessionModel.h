@@ -3,6 +3,8 @@
 // this area and of the TCP connection beneath it. Loop thread only.
 #pragma once
 
+#include <limits>
+
 #include "areas/http/results/HTTPResultObjects.h"
 
 namespace kestrix {
@@ -17,6 +19,12 @@ struct HTTPSessionCounts {
 
 // The counts of `record` at `now`; all 0 before its client connected.
 HTTPSessionCounts HTTPSessionCountsAt(const HTTPSessionRecord& record, long long now);
+
+// The first time by which the session of `client` has moved `bytes`
+// payload bytes; kHTTPNever when it does not by its transfer's end (or
+// never connected).
+constexpr long long kHTTPNever = std::numeric_limits<long long>::max();
+long long HTTPPayloadReachedAt(const HTTPClient& client, long long bytes);
 
 }  // namespace testserver
 }  // namespace kestrix

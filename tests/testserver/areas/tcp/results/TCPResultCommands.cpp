@@ -35,15 +35,23 @@
 // interval's end, the interval one the same but for the counts (segments,
 // bytes, SYNs, FINs, retransmissions, notifications), which hold what
 // moved within it.
+//
+// The ports receive these segments as frames: a client's port those of the
+// client side, the port of the HTTP server that took the session those of
+// the server side (ForEachReceivedSegment, TCPResultObjects.h).
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "areas/http/HTTPObjects.h"
 #include "areas/http/results/HTTPResultObjects.h"
 #include "areas/http/results/HTTPSessionModel.h"
+#include "areas/port/PortObjects.h"
 #include "areas/tcp/results/TCPResultObjects.h"
 #include "core/Commands.h"
 #include "core/ObjectCommands.h"
@@ -65,6 +73,9 @@ constexpr long long kSynWindow = 64240;
 constexpr long long kReceiverWindow = 65535;
 constexpr long long kInitialCongestionWindow = 10 * kSegmentSize;
 constexpr long long kSlowStartThreshold = 1048576;
+constexpr long long kFrameHeaderBytes = 14 + 20;  // Ethernet and IPv4, beside the segment's
+constexpr long long kSmallestFrame = 60;
+constexpr long long kReceivedSegmentLimit = 1000000;
 
 // A segment of the handshake (from the connection time) or of the close
 // (from the transfer's end): when it leaves and arrives after that time.
@@ -281,7 +292,63 @@ TCPState TCPStateAt(const HTTPSessionRecord& session, long long now) {
     return since < 4 * kOneWay ? TCPState::LastAck : TCPState::Closed;
 }
 
-KESTRIX_TESTSERVER_AREA(tcp_results) { server.registerCommands(kTCPResultCommands); }
+void ForEachReceivedSegment(const HTTPSessionRecord& session, long long fromNs, long long toNs,
+                            const std::function<void(long long at, long long bytes)>& visit) {
+    const HTTPClient& client = *session.client;
+    const long long at = client.connectedAt();
+    if (at == 0 || toNs <= fromNs) return;
+    const auto frameOf = [](long long payload) {
+        return std::max(kSmallestFrame, kFrameHeaderBytes + kSegmentHeaderBytes + payload);
+    };
+    const bool clientSide = !session.serverSide;
+    for (const ControlSegment& s : kControlSegments) {
+        if (s.fromClient == clientSide) continue;  // this side sends it
+        const long long from = s.closing ? client.transferEnd() : at;
+        if (from > kHTTPNever - s.arrives) continue;
+        const long long time = from + s.arrives;
+        if (time >= fromNs && time < toNs) visit(time, frameOf(0));
+    }
+    const HTTPSessionCounts total = HTTPSessionCountsAt(session, std::max(at, client.transferEnd()));
+    const long long header = total.receivedHeader;
+    const long long bytes = header + total.receivedPayload;
+    const HTTPSessionCounts before = HTTPSessionCountsAt(session, fromNs - 1);
+    long long k = (before.receivedHeader + before.receivedPayload) / kSegmentSize;  // the first not arrived before
+    for (long long visited = 0; visited < kReceivedSegmentLimit && k * kSegmentSize < bytes; ++visited, ++k) {
+        const long long last = std::min(k * kSegmentSize + kSegmentSize, bytes);
+        const long long time = last <= header ? at : HTTPPayloadReachedAt(client, last - header);
+        if (time >= toNs) return;
+        if (time >= fromNs) visit(time, frameOf(last - k * kSegmentSize));
+    }
+}
+
+namespace {
+
+// The HTTP sessions between the ports: a port receives what its clients'
+// sessions and the sessions its HTTP servers took carry to it.
+void DeliverHTTPSessions(ServerState& state, const Port& port, long long fromNs, long long toNs,
+                         const PortDeliveries::Visit& visit) {
+    SettleHTTPSchedules(state);
+    const long long now = ServerState::Now();
+    std::set<std::string> servers;  // the ids of the port's HTTP servers
+    for (const auto& server : state.objects.all<HTTPServer>()) {
+        if (server->owner() == port.id()) servers.insert(server->id().toString());
+    }
+    for (const auto& client : state.objects.all<HTTPClient>()) {
+        client->status(now);
+        for (const bool serverSide : {false, true}) {
+            if (!(serverSide ? servers.count(client->serverId()) != 0 : client->owner() == port.id())) continue;
+            ForEachReceivedSegment(HTTPSessionRecord(client, serverSide), fromNs, toNs,
+                                   [&](long long at, long long bytes) { visit(DeliveredFrame{at, bytes, false}); });
+        }
+    }
+}
+
+}  // namespace
+
+KESTRIX_TESTSERVER_AREA(tcp_results) {
+    server.registerCommands(kTCPResultCommands);
+    PortDeliveries::Of(server.state()).add(DeliverHTTPSessions);
+}
 
 }  // namespace testserver
 }  // namespace kestrix

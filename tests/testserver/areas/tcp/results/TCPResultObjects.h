@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -45,6 +46,16 @@ public:
 
 // The state of the connection beneath `session` at `now`.
 TCPState TCPStateAt(const HTTPSessionRecord& session, long long now);
+
+// The segments that the side of `session` receives and that arrive in
+// [fromNs, toNs), each as the frame that carries it: visit(arrival, frame
+// bytes). The counters' segments (TCPResultCommands.cpp): the handshake's
+// and the close's, and the header and payload bytes in 1460-byte segments,
+// each arriving once its last byte has moved; a frame holds 14 Ethernet, 20
+// IPv4 and 20 TCP header bytes besides, and at least 60 bytes. At most
+// 1000000 of a session are visited by one call.
+void ForEachReceivedSegment(const HTTPSessionRecord& session, long long fromNs, long long toNs,
+                            const std::function<void(long long at, long long bytes)>& visit);
 
 }  // namespace testserver
 }  // namespace kestrix
