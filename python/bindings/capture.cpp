@@ -148,8 +148,17 @@ KX_METHOD(CapturedFrame, BufferGet, kLocal | kPart,
                  "Buffer"))
 
 // Captured HTTP data
-KX_METHOD(HTTPClient, CaptureGet, kWait, nullptr)
-KX_METHOD(HTTPClient, CaptureClear, kLocal, nullptr)
+KX_METHOD(HTTPClient, CaptureGet, kWait,
+          KX_DOC("Fetches what the server captured of the HTTP data the client received (\"HTTP.Client.GetCapture\", "
+                 "waiting for the reply) and keeps it as a new copy in place of the one before, which is released "
+                 "(its handles raise ReferenceError); a failed fetch keeps the one before. Needs CaptureEnable(True) "
+                 "before the request." KX_EXAMPLE("data = client.CaptureGet()")
+                 "\n\n:raises UnsupportedFeature: when the server does not support HTTP client captures\n"
+                 ":raises KestrixServerUnreachable: when the connection to the server has ended",
+                 "CapturedHTTPData"))
+KX_METHOD(HTTPClient, CaptureClear, kLocal,
+          "\n\nReleases the copy of the captured data that CaptureGet fetched (its handles raise ReferenceError); "
+          "nothing without one. Sends nothing.\n")
 
 #define KX_HTTP_CAPTURE_COPY                                                                           \
     " It reads the locally cached copy that HTTPClient.CaptureGet fetched, which raises UnsupportedFeature " \
