@@ -32,6 +32,13 @@ NO_TEXT = {
 }
 
 
+# The functions whose whole text is the marker that keeps them out of the
+# generated documentation.
+PRIVATE = ["KestrixPort_ServerGet", "KestrixPort_Layer25VlanRemove", "KestrixPort_Layer25PPPoERemove",
+           "KestrixInterface_GetPhysicalInterface", "FrameFieldModifier_FrameGet", "FrameSizeModifier_FrameGet",
+           "FrameSizeModifierRandom_StreamGet", "Rx_FilterSet", "Rx_FilterGet", "LatencyDistributionMobile_FilterSet"]
+
+
 def class_names():
     return sorted(name[: -len("_register")] for name in vars(kx) if name.endswith("_register"))
 
@@ -66,6 +73,10 @@ def test_the_functions_of_the_table_carry_no_text():
     methods = library_methods()
     assert sorted(name for name in NO_TEXT if name not in methods) == [], "not a method of a library class"
     assert {name: getattr(kx, name).__doc__ or "" for name in NO_TEXT} == {name: "" for name in NO_TEXT}
+
+
+def test_private_functions_keep_the_marker_alone():
+    assert {name: getattr(kx, name).__doc__ for name in PRIVATE} == {name: ":meta private:" for name in PRIVATE}
 
 
 def test_help_of_a_method_shows_its_whole_text():
