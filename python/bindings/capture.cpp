@@ -45,9 +45,21 @@ KX_VECTOR(CaptureRawPacketList, CaptureRawPacketVector)
 KX_VECTOR(CapturedFrameList, CapturedFrameVector)
 
 // The port's captures
-KX_METHOD(KestrixPort, RxCaptureBasicAdd, kWait, nullptr)
-KX_METHOD(KestrixPort, RxCaptureBasicGet, kLocal, nullptr)
-KX_TYPED(KestrixPort, RxCaptureBasicRemove, kWait, nullptr, void(Removed<CaptureRawPacket>))
+KX_METHOD(KestrixPort, RxCaptureBasicAdd, kWait,
+          "\n\nAdds a raw packet capture to the port: sends \"Capture.Add\" and \"Capture.SetFilter\" with an empty "
+          "filter, waiting for each reply. The capture records nothing until it is started. The port keeps it until "
+          "it is removed or the port goes." KX_EXAMPLE("capture = port.RxCaptureBasicAdd()")
+          "\n\n:rtype: CaptureRawPacket\n" KX_RAISES_UNREACHABLE)
+KX_METHOD(KestrixPort, RxCaptureBasicGet, kLocal,
+          KX_DOC("Returns the port's raw packet captures in the order they were added, as a new list; sends nothing."
+                     KX_EXAMPLE("captures = port.RxCaptureBasicGet()"),
+                 "CaptureRawPacketList"))
+KX_TYPED(KestrixPort, RxCaptureBasicRemove, kWait,
+         "\n\nRemoves a raw packet capture of this port: \"Capture.Destroy\" is sent without waiting for the reply, "
+         "and the object must not be used afterwards. An object of another port is ignored."
+         KX_EXAMPLE("port.RxCaptureBasicRemove(capture)")
+         "\n\n:param capture: the object to remove\n:type capture: CaptureRawPacket\n",
+         void(Removed<CaptureRawPacket>))
 
 // The capture base: the capture's own implementation runs.
 KX_METHOD(Capture, Start, kWait, nullptr)

@@ -13,8 +13,24 @@ using namespace kestrix::py;
 
 // ---- the object base ----
 KX_CLASS(AbstractObject, API::AbstractObject)
-KX_METHOD(AbstractObject, Refresh, kWait, nullptr)
-KX_METHOD(AbstractObject, DescriptionGet, kWait, nullptr, API::PlainText)
+KX_METHOD(AbstractObject, Refresh, kWait,
+          "\n\nRefreshes the object and every object below it, in tree order: each result asks its server for "
+          "its current values with one request and waits for the reply; other objects send nothing. The first "
+          "failure ends the refresh; the objects refreshed before keep their new values."
+          KX_EXAMPLE("snapshot.Refresh()") "\n\n"
+          ":raises KestrixServerUnreachable: when the connection to the server has ended (RallexUnreachable for a "
+          "rendezvous server)\n")
+KX_METHOD(AbstractObject, DescriptionGet, kWait,
+          "\n\nRefreshes the object as Refresh does, then returns a plain-text description of it and of every "
+          "object below it: one block per object, \"Name: {\", its attributes (each \"name: value\", in name "
+          "order) and the blocks of its children, then \"}\", each level indented by two blanks. Some attributes "
+          "are asked of the server while the text is made; one that cannot be had reads \"(Error: ...)\" or "
+          "\"(unavailable)\"." KX_EXAMPLE("print(port.DescriptionGet())") "\n\n"
+          ":param format: DescriptionFormat_PlainText (0), the only format (default)\n:type format: int\n"
+          ":rtype: str\n"
+          ":raises KestrixServerUnreachable: when the connection to the server has ended (RallexUnreachable for a "
+          "rendezvous server)\n",
+          API::PlainText)
 
 namespace {
 using AbstractObjectVector = std::vector<API::AbstractObject*>;

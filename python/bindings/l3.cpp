@@ -17,8 +17,15 @@ KX_METHOD(IPv4Configuration, IpSet, kWait,
           "and the netmask at once.\n\n:param address: the address, optionally with \"/\" and a prefix length\n"
           ":type address: str\n:raises ConfigError: for an invalid address\n")
 KX_METHOD(IPv4Configuration, IpGet, kWait, KX_DOC("The port's IPv4 address, as the server has it.", "str"))
-KX_METHOD(IPv4Configuration, NetmaskSet, kWait, nullptr)
-KX_METHOD(IPv4Configuration, NetmaskGet, kWait, nullptr)
+KX_METHOD(IPv4Configuration, NetmaskSet, kWait,
+          "\n\nSets the port's IPv4 netmask: sends \"IPv4.SetNetmask\" with the text unchanged and waits for the "
+          "server's reply. The client does not check it." KX_EXAMPLE("ipv4.NetmaskSet(\"255.255.255.0\")")
+          "\n\n:param netmask: the netmask in dotted-decimal form\n:type netmask: str\n"
+          ":raises ConfigError: when the server refuses the netmask\n" KX_RAISES_UNREACHABLE)
+KX_METHOD(IPv4Configuration, NetmaskGet, kWait,
+          KX_DOC("Returns the port's IPv4 netmask as the server has it, asked on every call (\"IPv4.GetNetmask\")."
+                     KX_EXAMPLE("netmask = ipv4.NetmaskGet()"),
+                 "str") KX_RAISES_UNREACHABLE)
 KX_METHOD(IPv4Configuration, GatewaySet, kWait,
           "\n\nSets the default gateway.\n\n:param gateway: an IPv4 address\n:type gateway: str\n"
           ":raises ConfigError: for an invalid address\n")
@@ -39,7 +46,12 @@ KX_METHOD(IPv4Configuration, ProtocolArpAsync, kWait,
           ":param address: an IPv4 address\n:type address: str\n")
 KX_METHOD(IPv4Configuration, ProtocolGratuitousArpRequest, kWait,
           "\n\nAnnounces the port's layer-2 and layer-3 addresses to the network; preferred over the reply.\n")
-KX_METHOD(IPv4Configuration, ProtocolGratuitousArpReply, kWait, nullptr)
+KX_METHOD(IPv4Configuration, ProtocolGratuitousArpReply, kWait,
+          "\n\nAnnounces the port's layer-2 and layer-3 addresses to the network with a gratuitous ARP reply: sends "
+          "\"IPv4.SendGratuitousARPReply\" and waits for the server's reply; the server sends the packet on the "
+          "port. ProtocolGratuitousArpRequest is preferred." KX_EXAMPLE("ipv4.ProtocolGratuitousArpReply()")
+          "\n\n:raises ConfigError: when the server refuses to send it\n"
+          KX_RAISES_UNREACHABLE)
 
 // IPv6 configuration
 KX_METHOD(IPv6Configuration, IpManualAdd, kWait,

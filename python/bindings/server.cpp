@@ -42,58 +42,185 @@ KX_CLASS(Rallex, API::Rallex, API::AbstractObject)
 // ---- the root object ----
 namespace {
 constexpr const char kInstanceDoc[] =
-    "\n\nThe process-wide root object, created on first use.\n\n:rtype: Kestrix\n";
-constexpr const char kVersionDoc[] = "\n\nThe library's version.\n\n:rtype: str\n";
+    "\n\nThe process-wide root object, created on first use; every later call returns the same object.\n\n"
+    ":rtype: Kestrix\n"
+    ":raises RuntimeError: after DestroyInstance (\"KX Instance already destroyed.\")\n";
+constexpr const char kDestroyInstanceDoc[] =
+    "\n\nReleases the root and everything below it: every traffic server (its ports and the objects made on "
+    "them are destroyed on the server, each destroy command sent without waiting for its reply, then the "
+    "connection is closed), every rendezvous server, then every schedule group. Objects the script still "
+    "holds must not be used afterwards, and InstanceGet and KX raise RuntimeError for the rest of the "
+    "process.\n";
+constexpr const char kVersionDoc[] =
+    "\n\nThe library's version, three numbers separated by dots. Sends nothing.\n\n:rtype: str\n";
 constexpr const char kServerAddDoc[] =
     "\n\nConnects to a traffic server and adds it.\n\n"
-    ":param host: host name or address\n:type host: str\n"
-    ":param port: TCP port (default 9002)\n:type port: int\n"
-    ":param timeout: connect time-out in nanoseconds (default 10000000000)\n:type timeout: int\n"
-    ":rtype: KestrixServer\n:raises KestrixServerUnreachable: when the server cannot be reached\n"
-    ":raises KestrixServerIncompatible: when the server is too old\n";
+    "Waits until the connection is set up: the connect, the server's command list and its interface list "
+    "(\"Server.GetInterfaces\") must all complete within the time-out. The connection is kept until "
+    "ServerRemove, ServerRemoveAll or DestroyInstance; later calls on it wait for their replies without a "
+    "time-out."
+    "\n\nExample::\n\n    root = kestrix.KX()\n    server = root.ServerAdd(\"127.0.0.1\", 9002)\n\n"
+    ":param host: host name or IPv4 address\n:type host: str\n"
+    ":param port: TCP port, 0 to 65535 (default 9002)\n:type port: int\n"
+    ":param timeout: time-out of the set-up in nanoseconds, counted in whole seconds; below one second "
+    "10 seconds are used (default 10000000000)\n:type timeout: int\n"
+    ":rtype: KestrixServer\n"
+    ":raises KestrixServerUnreachable: when the connection cannot be made or set up in time, or the host "
+    "name cannot be resolved\n"
+    ":raises KestrixServerIncompatible: when the host runs a server of an older, incompatible generation\n"
+    ":raises ConfigError: for a port outside 0 to 65535\n";
 constexpr const char kRallexAddDoc[] =
     "\n\nConnects to a rendezvous server and adds it.\n\n"
-    ":param host: host name or address\n:type host: str\n"
-    ":param port: TCP port (default 9101)\n:type port: int\n"
-    ":param timeout: connect time-out in nanoseconds (default 10000000000)\n:type timeout: int\n"
-    ":rtype: Rallex\n:raises RallexUnreachable: when the server cannot be reached\n";
+    "Waits until the connection is set up: the connect and the server's command list must complete within "
+    "the time-out. The connection is kept until RallexRemove, RallexRemoveAll or DestroyInstance."
+    KX_EXAMPLE("rallex = root.RallexAdd(\"127.0.0.1\", 9101)") "\n\n"
+    ":param host: host name or IPv4 address\n:type host: str\n"
+    ":param port: TCP port, 0 to 65535 (default 9101)\n:type port: int\n"
+    ":param timeout: time-out of the set-up in nanoseconds, counted in whole seconds; below one second "
+    "10 seconds are used (default 10000000000)\n:type timeout: int\n"
+    ":rtype: Rallex\n:raises RallexUnreachable: when the connection cannot be made or set up in time\n"
+    ":raises ConfigError: for a port outside 0 to 65535\n";
+constexpr const char kServerRemoveDoc[] =
+    "\n\nRemoves a traffic server: its ports and the objects made on them are destroyed on the server (each "
+    "destroy command sent without waiting for its reply), then the connection is closed once every request "
+    "sent on it has its reply, waiting at most 4 seconds. Objects of that server the script still holds must "
+    "not be used afterwards. A server the root does not hold is ignored.\n\n"
+    ":param server: the server\n:type server: KestrixServer\n";
+constexpr const char kRallexRemoveDoc[] =
+    "\n\nRemoves a rendezvous server: its wireless endpoints, users and service information are released and "
+    "the connection is closed. Objects of that server the script still holds must not be used afterwards. A "
+    "rendezvous server the root does not hold is ignored.\n\n"
+    ":param rallex: the rendezvous server\n:type rallex: Rallex\n";
+constexpr const char kPortsStartDoc[] =
+    "\n\nStarts the given ports at once: one \"Server.StartPorts\" per traffic server, carrying the ids of "
+    "that server's ports in the given order, sent server by server, each waiting for its reply. The first "
+    "failing server ends the call: the servers addressed before keep their ports started."
+    KX_EXAMPLE("root.PortsStart(kestrix.KestrixPortList([port1, port2]))") "\n\n"
+    ":param ports: the ports, of any servers\n:type ports: KestrixPortList\n"
+    KX_RAISES_UNREACHABLE;
+constexpr const char kPortsStopDoc[] =
+    "\n\nStops the given ports at once: one \"Server.StopPorts\" per traffic server, carrying the ids of "
+    "that server's ports in the given order, sent server by server, each waiting for its reply. The first "
+    "failing server ends the call."
+    KX_EXAMPLE("root.PortsStop(kestrix.KestrixPortList([port1, port2]))") "\n\n"
+    ":param ports: the ports, of any servers\n:type ports: KestrixPortList\n"
+    KX_RAISES_UNREACHABLE;
 constexpr const char kStartDoc[] =
     "\n\nStarts the wireless endpoints of one rendezvous server at a common time.\n\n"
+    "Sends the start of all the endpoints in one request and asks the rendezvous server for its clock, "
+    "waiting for both replies; returns the local time of the start. An empty list sends nothing and returns "
+    "the local time now." KX_EXAMPLE("start = root.WirelessEndpointsStart(endpoints)") "\n\n"
     ":param endpoints: the endpoints\n:type endpoints: WirelessEndpointList\n"
-    ":return: the start time on the local clock, nanoseconds since the epoch\n:rtype: int\n";
+    ":return: the start time on the local clock, nanoseconds since the epoch\n:rtype: int\n"
+    ":raises TechnicalError: for endpoints of more than one rendezvous server (nothing is sent)\n"
+    ":raises RallexUnreachable: when the connection to the rendezvous server has ended\n";
+constexpr const char kResultsRefreshDoc[] =
+    "\n\nRefreshes many results at once.\n\n"
+    "The results are grouped by their traffic or rendezvous server and by class; each group goes to its "
+    "server as one request (the refresh command named with \"/Batch\" when the server offers it), and every "
+    "request is sent before the first reply is awaited, so the servers answer at the same time. On a server "
+    "without the batch command each result of the group is refreshed by its own request, waiting for each "
+    "reply. A result below no server is skipped."
+    "\n\nExample::\n\n    results = kestrix.AbstractRefreshableResultList([port.ResultGet(), stream.ResultGet()])\n"
+    "    root.ResultsRefresh(results)\n\n"
+    ":param results: the results, of any classes and servers\n:type results: AbstractRefreshableResultList\n"
+    ":raises KestrixServerUnreachable: when the connection to a traffic server has ended (RallexUnreachable "
+    "for a rendezvous server); the results refreshed before keep their new values\n";
 }  // namespace
 
 KX_CLASS(Kestrix, Kestrix, API::AbstractObject)
 KX_METHOD(Kestrix, InstanceGet, kWait, kInstanceDoc)
 KX_ROW(KX, kWait, kInstanceDoc, &Kestrix::InstanceGet)
-KX_METHOD(Kestrix, DestroyInstance, kWait, nullptr)
+KX_METHOD(Kestrix, DestroyInstance, kWait, kDestroyInstanceDoc)
 KX_METHOD(Kestrix, APIVersionGet, kLocal, kVersionDoc)
 KX_TYPED(Kestrix, ServerAdd, kWait, kServerAddDoc, API::KestrixServer*(const std::string&, Int32, TimeoutNs),
          Kestrix::kDefaultServerPort, Kestrix::kDefaultTimeout)
-KX_METHOD(Kestrix, ServerGet, kLocal, nullptr)
-KX_TYPED(Kestrix, ServerRemove, kWait, nullptr, void(Removed<KestrixServer>))
-KX_METHOD(Kestrix, ServerRemoveAll, kWait, nullptr)
-KX_METHOD(Kestrix, ServerCount, kLocal, nullptr)
+KX_METHOD(Kestrix, ServerGet, kLocal,
+          KX_DOC("Returns the traffic servers of the root in the order they were added, as a new list; sends "
+                 "nothing." KX_EXAMPLE("servers = root.ServerGet()"),
+                 "KestrixServerList"))
+KX_TYPED(Kestrix, ServerRemove, kWait, kServerRemoveDoc, void(Removed<KestrixServer>))
+KX_METHOD(Kestrix, ServerRemoveAll, kWait,
+          "\n\nRemoves every traffic server, in the order they were added, as ServerRemove does.\n")
+KX_METHOD(Kestrix, ServerCount, kLocal,
+          KX_DOC("Returns the number of traffic servers of the root; sends nothing.", "int"))
 KX_TYPED(Kestrix, RallexAdd, kWait, kRallexAddDoc, API::Rallex*(const std::string&, Int32, TimeoutNs),
          Kestrix::kDefaultRallexPort, Kestrix::kDefaultTimeout)
-KX_METHOD(Kestrix, RallexGet, kLocal, nullptr)
-KX_TYPED(Kestrix, RallexRemove, kWait, nullptr, void(Removed<API::Rallex>))
-KX_METHOD(Kestrix, RallexRemoveAll, kWait, nullptr)
-KX_METHOD(Kestrix, PortsStart, kWait, nullptr)
-KX_METHOD(Kestrix, PortsStop, kWait, nullptr)
-KX_METHOD(Kestrix, PortsStartAll, kWait, nullptr)
-KX_METHOD(Kestrix, PortsStopAll, kWait, nullptr)
+KX_METHOD(Kestrix, RallexGet, kLocal,
+          KX_DOC("Returns the rendezvous servers of the root in the order they were added, as a new list; sends "
+                 "nothing.",
+                 "RallexList"))
+KX_TYPED(Kestrix, RallexRemove, kWait, kRallexRemoveDoc, void(Removed<API::Rallex>))
+KX_METHOD(Kestrix, RallexRemoveAll, kWait,
+          "\n\nRemoves every rendezvous server, in the order they were added, as RallexRemove does.\n")
+KX_METHOD(Kestrix, PortsStart, kWait, kPortsStartDoc)
+KX_METHOD(Kestrix, PortsStop, kWait, kPortsStopDoc)
+KX_METHOD(Kestrix, PortsStartAll, kWait,
+          "\n\nStarts every port of every traffic server: one \"Server.StartPorts\" per server, in the order the "
+          "servers were added, each waiting for its reply. The first failing server ends the call.\n\n"
+          KX_RAISES_UNREACHABLE)
+KX_METHOD(Kestrix, PortsStopAll, kWait,
+          "\n\nStops every port of every traffic server: one \"Server.StopPorts\" per server, in the order the "
+          "servers were added, each waiting for its reply. The first failing server ends the call.\n\n"
+          KX_RAISES_UNREACHABLE)
 KX_METHOD(Kestrix, WirelessEndpointsStart, kWait, kStartDoc)
-KX_METHOD(Kestrix, WirelessEndpointsStartAndWait, kWait, nullptr)
-KX_METHOD(Kestrix, WirelessEndpointsPrepare, kWait, nullptr)
-KX_METHOD(Kestrix, WirelessEndpointsPrepareAsync, kWait, nullptr)
-KX_METHOD(Kestrix, ResultsRefresh, kWait, nullptr)
-KX_METHOD(Kestrix, SchedulesStart, kWait, nullptr)
-KX_METHOD(Kestrix, SchedulesStop, kWait, nullptr)
-KX_METHOD(Kestrix, ScheduleGroupCreate, kWait, nullptr)
-KX_METHOD(Kestrix, ScheduleGroupGet, kLocal, nullptr)
+KX_METHOD(Kestrix, WirelessEndpointsStartAndWait, kWait,
+          "\n\nStarts the wireless endpoints as WirelessEndpointsStart does, then sleeps until their common start "
+          "time has come on the local clock.\n\n"
+          ":param endpoints: the endpoints, of one rendezvous server\n:type endpoints: WirelessEndpointList\n"
+          ":raises TechnicalError: for endpoints of more than one rendezvous server (nothing is sent)\n"
+          ":raises RallexUnreachable: when the connection to the rendezvous server has ended\n")
+KX_METHOD(Kestrix, WirelessEndpointsPrepare, kWait,
+          "\n\nPrepares the scenario of each endpoint in the given order, as WirelessEndpoint.Prepare does: each "
+          "waits for its reply. The first failure ends the call.\n\n"
+          ":param endpoints: the endpoints\n:type endpoints: WirelessEndpointList\n"
+          ":raises ResponseTimeout: when an endpoint's reply does not come in time\n"
+          ":raises RallexUnreachable: when the connection to a rendezvous server has ended\n")
+KX_METHOD(Kestrix, WirelessEndpointsPrepareAsync, kWait,
+          "\n\nSends the prepare command of each endpoint in the given order without waiting, as "
+          "WirelessEndpoint.PrepareAsync does; each endpoint's Prepare collects its reply.\n\n"
+          ":param endpoints: the endpoints\n:type endpoints: WirelessEndpointList\n"
+          ":raises RallexUnreachable: when the connection to a rendezvous server has ended\n")
+KX_METHOD(Kestrix, ResultsRefresh, kWait, kResultsRefreshDoc)
+KX_METHOD(Kestrix, SchedulesStart, kWait,
+          "\n\nStarts the given schedules: one \"Schedule.Start\" per schedule, grouped by traffic server and in "
+          "the given order within a server, each waiting for its reply. The first failure ends the call; the "
+          "schedules started before stay started.\n\n"
+          ":param schedules: the schedules, of any servers\n:type schedules: ScheduleList\n"
+          ":raises RuntimeError: when a schedule's server is gone (\"There is no server\"; nothing is sent)\n"
+          KX_RAISES_UNREACHABLE)
+KX_METHOD(Kestrix, SchedulesStop, kWait,
+          "\n\nStops the given schedules: one \"Schedule.Stop\" per schedule, grouped by traffic server and in "
+          "the given order within a server, each waiting for its reply. The first failure ends the call.\n\n"
+          ":param schedules: the schedules, of any servers\n:type schedules: ScheduleList\n"
+          ":raises RuntimeError: when a schedule's server is gone (\"There is no server\"; nothing is sent)\n"
+          KX_RAISES_UNREACHABLE)
+KX_METHOD(Kestrix, ScheduleGroupCreate, kWait,
+          KX_DOC("Creates a schedule group, kept by the root until DestroyInstance; sends nothing."
+                     KX_EXAMPLE("group = root.ScheduleGroupCreate()"),
+                 "ScheduleGroup"))
+KX_METHOD(Kestrix, ScheduleGroupGet, kLocal,
+          KX_DOC("Returns the schedule groups of the root in the order they were created, as a new list; sends "
+                 "nothing.",
+                 "ScheduleGroupList"))
 
 // ---- the traffic-server connection ----
+namespace {
+constexpr const char kPortCreateDoc[] =
+    "\n\nCreates a port on a Kestrix Interface.\n\n"
+    "Sends \"Port.Create\" with the interface and the caller's identity (login@host) and waits for the server's "
+    "reply. The interface is given as an object, by name (\"trunk-1-1\", see InterfaceNamesGet), or as a "
+    "physical interface and an index: on a trunk the index picks the logical interface \"<name>-<index>\", "
+    "otherwise it is ignored. The port belongs to its interface until PortDestroy or the server's removal."
+    "\n\nExample::\n\n    server = root.ServerAdd(\"127.0.0.1\")\n    port = server.PortCreate(\"trunk-1-1\")\n\n"
+    ":param interface: the logical interface, or its name, or a physical interface\n"
+    ":type interface: KestrixInterface or str or PhysicalInterface\n"
+    ":param index: with a physical interface, the index of a trunk's logical interface\n:type index: int\n"
+    ":rtype: KestrixPort\n"
+    ":raises ConfigError: when no logical interface has that name, or the server refuses the port\n"
+    ":raises TechnicalError: when several logical interfaces have that name\n" KX_RAISES_UNREACHABLE;
+}  // namespace
+
 KX_METHOD(KestrixServer, PhysicalInterfacesGet, kWait,
           KX_DOC("Gets a list of Physical Interfaces", "PhysicalInterfaceList"))
 KX_METHOD(KestrixServer, PhysicalInterfacesGetByType, kWait,
@@ -105,7 +232,7 @@ KX_METHOD(KestrixServer, InterfaceNamesGet, kWait,
 KX_METHOD(KestrixServer, InterfaceGetByName, kWait, KX_DOC("Gets a specific Kestrix Interface", "KestrixInterface"))
 KX_METHOD(KestrixServer, Update, kWait,
           KX_DOC("Updates dynamic interfaces (e.g. USB) on the connected server.", "None"))
-KX_OVERLOADED(KestrixServer, PortCreate, kWait, KX_DOC("Creates a port on a Kestrix Interface.", "KestrixPort"),
+KX_OVERLOADED(KestrixServer, PortCreate, kWait, kPortCreateDoc,
               API::KestrixPort*(KestrixInterface&), API::KestrixPort*(const std::string&),
               API::KestrixPort*(PhysicalInterface&, Int))
 KX_TYPED(KestrixServer, PortDestroy, kWait, KX_DOC("Removes a port.", "None"), void(Removed<API::KestrixPort>))
@@ -132,11 +259,28 @@ KX_METHOD(KestrixServer, UsersGet, kWait, KX_DOC("Returns the users of this serv
 
 // ---- service information ----
 KX_CLASS(ServiceInfo, API::ServiceInfo, API::AbstractObject)
-KX_METHOD(ServiceInfo, TypeGet, kWait, nullptr)
-KX_METHOD(ServiceInfo, SeriesGet, kWait, nullptr)
-KX_METHOD(ServiceInfo, VersionGet, kWait, nullptr)
-KX_METHOD(ServiceInfo, MachineIDGet, kWait, nullptr)
-KX_METHOD(ServiceInfo, ServiceIDGet, kWait, nullptr)
+// The service facts of a traffic or a rendezvous server: asked once, kept.
+#define KX_SERVICE_FACT_DOC(Text, Code)                                                                        \
+    "\n\nReturns " Text ". Asked of the server until a call succeeds, then answered from the text kept."        \
+    KX_EXAMPLE(Code) "\n\n:rtype: str\n"                                                                       \
+    ":raises KestrixServerUnreachable: when the connection to a traffic server has ended (RallexUnreachable " \
+    "for a rendezvous server)\n"
+KX_METHOD(ServiceInfo, TypeGet, kWait,
+          KX_SERVICE_FACT_DOC("the type of the service, the kind of server that answers",
+                              "kind = server.ServiceInfoGet().TypeGet()"))
+KX_METHOD(ServiceInfo, SeriesGet, kWait,
+          KX_SERVICE_FACT_DOC("the series of the connected machine", "series = server.ServiceInfoGet().SeriesGet()"))
+KX_METHOD(ServiceInfo, VersionGet, kWait,
+          KX_SERVICE_FACT_DOC("the software version of the service, three numbers separated by dots",
+                              "version = server.ServiceInfoGet().VersionGet()"))
+KX_METHOD(ServiceInfo, MachineIDGet, kWait,
+          KX_SERVICE_FACT_DOC("the id of the physical machine, made when it was installed and shared by every "
+                              "service on it",
+                              "machine = server.ServiceInfoGet().MachineIDGet()"))
+KX_METHOD(ServiceInfo, ServiceIDGet, kWait,
+          KX_SERVICE_FACT_DOC("the id of the service, made on its first start and kept across restarts",
+                              "service = server.ServiceInfoGet().ServiceIDGet()"))
+#undef KX_SERVICE_FACT_DOC
 
 KX_CLASS(KestrixServerServiceInfo, KestrixServerServiceInfo, API::ServiceInfo)
 KX_METHOD(KestrixServerServiceInfo, ConnectionPortNumberGet, kLocal,
@@ -199,22 +343,54 @@ KX_METHOD(KestrixInterface, SwitchIdGet, kWait,
 
 // ---- users ----
 KX_CLASS(User, API::User, API::AbstractObject)
-KX_METHOD(User, NameGet, kLocal, nullptr)
-KX_METHOD(User, InterfaceGet, kLocal, nullptr)
+KX_METHOD(User, NameGet, kLocal,
+          KX_DOC("Returns the name of the user, as the server reported it; sends nothing." KX_EXAMPLE(
+                     "name = user.NameGet()"),
+                 "str"))
+KX_METHOD(User, InterfaceGet, kLocal,
+          KX_DOC("Returns the logical interface on which the user holds ports; sends nothing." KX_EXAMPLE(
+                     "interface = user.InterfaceGet()"),
+                 "KestrixInterface"))
 
 // ---- capabilities ----
 KX_CLASS(Capability, API::Capability, API::AbstractObject)
 KX_DISOWNING_DESTRUCTOR(Capability, API::Capability, kLocal)
-KX_METHOD(Capability, NameGet, kLocal, nullptr)
-KX_METHOD(Capability, CapabilityDescriptionGet, kLocal, nullptr)
-KX_METHOD(Capability, VersionAddedGet, kLocal, nullptr)
-KX_METHOD(Capability, ValueGet, kLocal, nullptr)
+KX_METHOD(Capability, NameGet, kLocal,
+          KX_DOC("Returns the name of the capability, for example \"IPv4\", \"Vlan.Stacking\" or \"Tx.Latency\": "
+                 "the name CapabilityGetByName and CapabilityIsSupported take. Sends nothing."
+                     KX_EXAMPLE("name = capability.NameGet()"),
+                 "str"))
+KX_METHOD(Capability, CapabilityDescriptionGet, kLocal,
+          KX_DOC("Returns the description of the capability; sends nothing."
+                     KX_EXAMPLE("text = capability.CapabilityDescriptionGet()"),
+                 "str"))
+KX_METHOD(Capability, VersionAddedGet, kLocal,
+          KX_DOC("Returns the software version since which the capability exists, three numbers separated by dots "
+                 "(for example \"2.9.0\"); sends nothing." KX_EXAMPLE("version = capability.VersionAddedGet()"),
+                 "str"))
+KX_METHOD(Capability, ValueGet, kLocal,
+          KX_DOC("Returns the value of the capability: a flag, a number or a text, which CapabilityValue.TypeGet "
+                 "tells. The value belongs to the capability; sends nothing."
+                     KX_EXAMPLE("value = capability.ValueGet()"),
+                 "CapabilityValue"))
 
 KX_CLASS(CapabilityValue, API::CapabilityValue, API::AbstractObject)
-KX_METHOD(CapabilityValue, TypeGet, kLocal, nullptr)
-KX_METHOD(CapabilityValue, BooleanGet, kLocal, nullptr)
-KX_METHOD(CapabilityValue, IntegerGet, kLocal, nullptr)
-KX_METHOD(CapabilityValue, StringGet, kLocal, nullptr)
+KX_METHOD(CapabilityValue, TypeGet, kLocal,
+          KX_DOC("Returns the kind of the value: CapabilityValue_Type_BOOLEAN (0), CapabilityValue_Type_INTEGER (1) "
+                 "or CapabilityValue_Type_STRING (2)." KX_EXAMPLE("kind = value.TypeGet()"),
+                 "int"))
+KX_METHOD(CapabilityValue, BooleanGet, kLocal,
+          "\n\nReturns the flag of a boolean value." KX_EXAMPLE("supported = value.BooleanGet()")
+          "\n\n:rtype: bool\n:raises TechnicalError: when the value is not a boolean (\"Capability value is not a "
+          "boolean!\")\n")
+KX_METHOD(CapabilityValue, IntegerGet, kLocal,
+          "\n\nReturns the number of an integer value, or 1 or 0 for a boolean value."
+          KX_EXAMPLE("depth = value.IntegerGet()") "\n\n:rtype: int\n"
+          ":raises TechnicalError: when the value is a text\n")
+KX_METHOD(CapabilityValue, StringGet, kLocal,
+          "\n\nReturns the text of a text value." KX_EXAMPLE("text = value.StringGet()")
+          "\n\n:rtype: str\n:raises TechnicalError: when the value is not a text (\"Capability value is not a "
+          "string!\")\n")
 KX_ROW(__lshift__, kLocal | kOperator, nullptr,
        [](std::ostream& os, API::CapabilityValue::Type type) -> std::ostream& { return os << type; })
 

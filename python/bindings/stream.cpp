@@ -67,26 +67,55 @@ KX_METHOD(Stream, FrameDestroy, kWait,
           "\n\nRemoves a frame from the stream\n\n:param frame: a frame of this stream\n:type frame: Frame\n")
 
 // Frame content and switches
-KX_METHOD(Frame, BytesSet, kWait, nullptr)
-KX_METHOD(Frame, BytesGet, kLocal, nullptr)
-KX_METHOD(Frame, L3AutoChecksumEnable, kWait, nullptr)
-KX_METHOD(Frame, L3AutoChecksumGet, kLocal, nullptr)
-KX_METHOD(Frame, L3AutoLengthEnable, kWait, nullptr)
-KX_METHOD(Frame, L3AutoLengthGet, kLocal, nullptr)
-KX_METHOD(Frame, L4AutoChecksumEnable, kWait, nullptr)
-KX_METHOD(Frame, L4AutoChecksumGet, kLocal, nullptr)
-KX_METHOD(Frame, L4AutoLengthEnable, kWait, nullptr)
-KX_METHOD(Frame, L4AutoLengthGet, kLocal, nullptr)
-KX_METHOD(Frame, SetL3AutoChecksum, kWait, nullptr)
-KX_METHOD(Frame, SetL3AutoLength, kWait, nullptr)
-KX_METHOD(Frame, SetL4AutoChecksum, kWait, nullptr)
-KX_METHOD(Frame, SetL4AutoLength, kWait, nullptr)
-KX_METHOD(Frame, IsL3AutoChecksumEnabled, kLocal, nullptr)
-KX_METHOD(Frame, IsL3AutoLengthEnabled, kLocal, nullptr)
-KX_METHOD(Frame, IsL4AutoChecksumEnabled, kLocal, nullptr)
-KX_METHOD(Frame, IsL4AutoLengthEnabled, kLocal, nullptr)
-KX_TYPED(Frame, StreamGet, kLocal, nullptr, Stream*())
-KX_METHOD(Frame, ResultClear, kWait, nullptr)
+KX_METHOD(Frame, BytesSet, kWait,
+          "\n\nSets the bytes of the frame, an Ethernet frame without its four CRC bytes, as hexadecimal text.\n\n"
+          "Sends \"Frame.SetBytes\" and waits for the server's reply; the frame keeps the bytes once the server "
+          "accepted them. Blanks, tabs and every \"0x\" are left out, the digits may be of either case, and "
+          "their number must be even. The client sets no limit on the length: the server refuses a frame it "
+          "cannot send." KX_EXAMPLE("frame.BytesSet(\"ffffffffffff 001122334455 0800\" + \"00\" * 46)") "\n\n"
+          ":param bytes: hexadecimal text, two digits a byte\n:type bytes: str\n"
+          ":raises ConfigError: for an odd number of digits or a character that is not a hexadecimal digit "
+          "(nothing is sent), or when the server refuses the bytes\n" KX_RAISES_UNREACHABLE)
+KX_METHOD(Frame, BytesGet, kLocal,
+          KX_DOC("Returns the bytes the server last accepted, as lower-case hexadecimal text without separators; a "
+                 "new frame reads 60 zero bytes. Sends nothing: the frame never reads its bytes back from the "
+                 "server." KX_EXAMPLE("text = frame.BytesGet()"),
+                 "str"))
+
+// The four switches, each under two names. Field names what the server
+// rewrites before each transmission, Cmd the command's switch name.
+#define KX_FRAME_SWITCH_ROWS(Switch, Field, Cmd)                                                                   \
+    KX_METHOD(Frame, Switch##Enable, kWait,                                                                        \
+              "\n\nTurns on or off the server's rewriting of the " Field " before each transmission: sends "         \
+              "\"Frame.Set" Cmd "Enabled\" and waits for the server's reply; the frame keeps the setting once the "  \
+              "server accepted it." KX_EXAMPLE("frame." #Switch "Enable(True)") "\n\n"                              \
+              ":param enable: True to rewrite the field\n:type enable: bool\n" KX_RAISES_UNREACHABLE)                \
+    KX_METHOD(Frame, Switch##Get, kLocal,                                                                          \
+              KX_DOC("Returns whether the server rewrites the " Field " before each transmission, as last accepted; " \
+                     "a new frame has the server's setting when the server reports it, else False. Sends nothing." \
+                     KX_EXAMPLE("enabled = frame." #Switch "Get()"),                                               \
+                     "bool"))                                                                                      \
+    KX_METHOD(Frame, Set##Switch, kWait,                                                                           \
+              "\n\nThe same as " #Switch "Enable under another name: turns on or off the server's rewriting of the " Field         \
+              " (\"Frame.Set" Cmd "Enabled\", waiting for the reply)." KX_EXAMPLE("frame.Set" #Switch "(True)")      \
+              "\n\n:param enable: True to rewrite the field\n:type enable: bool\n" KX_RAISES_UNREACHABLE)           \
+    KX_METHOD(Frame, Is##Switch##Enabled, kLocal,                                                                  \
+              KX_DOC("The same as " #Switch "Get under another name: returns whether the server rewrites the " Field             \
+                     "; sends nothing." KX_EXAMPLE("enabled = frame.Is" #Switch "Enabled()"),                       \
+                     "bool"))
+KX_FRAME_SWITCH_ROWS(L3AutoChecksum, "layer-3 header checksum", "L3AutoChecksum")
+KX_FRAME_SWITCH_ROWS(L3AutoLength, "layer-3 length field", "L3AutoLength")
+KX_FRAME_SWITCH_ROWS(L4AutoChecksum, "layer-4 (UDP or TCP) checksum", "L4AutoChecksum")
+KX_FRAME_SWITCH_ROWS(L4AutoLength, "layer-4 (UDP) length field", "L4AutoLength")
+#undef KX_FRAME_SWITCH_ROWS
+KX_TYPED(Frame, StreamGet, kLocal,
+         KX_DOC("Returns the stream the frame belongs to; sends nothing." KX_EXAMPLE("stream = frame.StreamGet()"),
+                "Stream"),
+         Stream*())
+KX_METHOD(Frame, ResultClear, kWait,
+          "\n\nClears the frame's transmit counters: sends \"Frame.ClearCounters\" and waits for the server's "
+          "reply, then clears the history, the snapshot and the size modifier's results that exist, locally."
+          KX_EXAMPLE("frame.ResultClear()") "\n\n" KX_RAISES_UNREACHABLE)
 KX_METHOD(Frame, FrameTagTimeGet, kWait, KX_DOC("Returns the frame's time-stamp tag.", "FrameTagTx"))
 KX_METHOD(Frame, FrameTagSequenceGet, kWait, KX_DOC("Returns the frame's sequence-number tag.", "FrameTagTx"))
 

@@ -182,6 +182,8 @@ struct ReleaseDecl {
 // the two.
 #define KX_EXAMPLE(Code) "\n\nExample::\n\n    " Code
 #define KX_NO_EXAMPLE(Code)
+// The field of a row that waits for a traffic server's reply.
+#define KX_RAISES_UNREACHABLE ":raises KestrixServerUnreachable: when the connection to the server has ended\n"
 
 #define KX_CLASS(PyName, ...)                                                                 \
     namespace {                                                                               \

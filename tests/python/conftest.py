@@ -206,6 +206,24 @@ def requests_since(ts, since=0):
     return out
 
 
+def commands_sent(ts, call, barrier, barrier_command):
+    """The commands of the requests that `call()` sends, oldest first. The
+    server answers a connection's requests in order, so once `barrier()`
+    (one request of `barrier_command`) has its reply, the journal holds
+    every request sent before it, awaited or not."""
+    since = len(ts.journal())
+    call()
+    barrier()
+    sent = [entry["command"] for entry in ts.journal()[since:]]
+    assert sent[-1:] == [barrier_command]
+    return sent[:-1]
+
+
+def commands_named(text):
+    """The command names a documentation text quotes ("Port.Start"), in order."""
+    return re.findall(r'"((?:[A-Z][A-Za-z0-9]*\.)+[A-Za-z0-9/]+)"', text or "")
+
+
 def script_env():
     """The environment of a child Python script that imports what the tests import."""
     return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))

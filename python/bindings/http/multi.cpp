@@ -40,12 +40,36 @@ KX_VECTOR(HTTPMultiServerList, HTTPMultiServerVector)
 KX_VECTOR(HTTPMultiDataList, HTTPMultiDataVector)
 
 // The port's family.
-KX_METHOD(KestrixPort, ProtocolHttpMultiClientAdd, kWait, nullptr)
-KX_METHOD(KestrixPort, ProtocolHttpMultiClientGet, kLocal, nullptr)
-KX_TYPED(KestrixPort, ProtocolHttpMultiClientRemove, kWait, nullptr, void(Removed<HTTPMultiClient>))
-KX_METHOD(KestrixPort, ProtocolHttpMultiServerAdd, kWait, nullptr)
-KX_METHOD(KestrixPort, ProtocolHttpMultiServerGet, kLocal, nullptr)
-KX_TYPED(KestrixPort, ProtocolHttpMultiServerRemove, kWait, nullptr, void(Removed<HTTPMultiServer>))
+KX_METHOD(KestrixPort, ProtocolHttpMultiClientAdd, kWait,
+          "\n\nAdds a multi-session HTTP client to the port: sends \"HTTP.MultiClient.Create\" and waits for the "
+          "server's reply. The port keeps it until it is removed or the port goes."
+          KX_EXAMPLE("client = port.ProtocolHttpMultiClientAdd()") "\n\n:rtype: HTTPMultiClient\n"
+          KX_RAISES_UNREACHABLE)
+KX_METHOD(KestrixPort, ProtocolHttpMultiClientGet, kLocal,
+          KX_DOC("Returns the port's multi-session HTTP clients in the order they were added, as a new list; sends "
+                 "nothing." KX_EXAMPLE("clients = port.ProtocolHttpMultiClientGet()"),
+                 "HTTPMultiClientList"))
+KX_TYPED(KestrixPort, ProtocolHttpMultiClientRemove, kWait,
+         "\n\nRemoves a multi-session HTTP client of this port: \"HTTP.MultiClient.Destroy\" is sent without "
+         "waiting for the reply, and the object must not be used afterwards. An object of another port is ignored."
+         KX_EXAMPLE("port.ProtocolHttpMultiClientRemove(client)")
+         "\n\n:param client: the object to remove\n:type client: HTTPMultiClient\n",
+         void(Removed<HTTPMultiClient>))
+KX_METHOD(KestrixPort, ProtocolHttpMultiServerAdd, kWait,
+          "\n\nAdds a multi-session HTTP server to the port: sends \"HTTP.MultiServer.Create\" and waits for the "
+          "server's reply. The port keeps it until it is removed or the port goes."
+          KX_EXAMPLE("server = port.ProtocolHttpMultiServerAdd()") "\n\n:rtype: HTTPMultiServer\n"
+          KX_RAISES_UNREACHABLE)
+KX_METHOD(KestrixPort, ProtocolHttpMultiServerGet, kLocal,
+          KX_DOC("Returns the port's multi-session HTTP servers in the order they were added, as a new list; sends "
+                 "nothing." KX_EXAMPLE("servers = port.ProtocolHttpMultiServerGet()"),
+                 "HTTPMultiServerList"))
+KX_TYPED(KestrixPort, ProtocolHttpMultiServerRemove, kWait,
+         "\n\nRemoves a multi-session HTTP server of this port: \"HTTP.MultiServer.Destroy\" is sent without "
+         "waiting for the reply, and the object must not be used afterwards. An object of another port is ignored."
+         KX_EXAMPLE("port.ProtocolHttpMultiServerRemove(server)")
+         "\n\n:param server: the object to remove\n:type server: HTTPMultiServer\n",
+         void(Removed<HTTPMultiServer>))
 
 // A setter's docstring: what it does, its example, its one parameter.
 #define KX_MULTI_SET_DOC(Text, Code, Param, Meaning, Type) \

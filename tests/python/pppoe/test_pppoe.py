@@ -106,7 +106,14 @@ def test_status_texts():
 def test_documentation_of_the_port_functions():
     assert kx.KestrixPort_Layer25PPPoEAdd.__doc__ == (
         "\n\nAdds a PPPoE client on top of the port's stack; needs a layer 2.\n"
-        "A layer-2.5 configuration, once added, is not removed.\n\n:rtype: PPPoEClient\n"
+        "A layer-2.5 configuration, once added, is not removed.\n\n"
+        "Sends \"PPPoE.Client.Create\" and waits for the server's reply.\n\n"
+        "Example::\n\n    client = port.Layer25PPPoEAdd()\n\n:rtype: PPPoEClient\n"
+        ":raises ConfigError: when the port has no layer 2 (nothing is sent)\n"
+        ":raises KestrixServerUnreachable: when the connection to the server has ended\n"
     )
     assert kx.KestrixPort_Layer25PPPoERemove.__doc__ == ":meta private:"
-    assert kx.KestrixPort_Layer25PPPoEGet.__doc__ is None
+    assert kx.KestrixPort_Layer25PPPoEGet.__doc__ == (
+        "\n\nReturns the port's PPPoE clients, the bottom of the stack first, as a new list; sends nothing.\n\n"
+        "Example::\n\n    clients = port.Layer25PPPoEGet()\n\n:rtype: Layer25PPPoEList\n"
+    )

@@ -1,0 +1,123 @@
+"""The documentation of the methods a script calls: every method of a
+library class carries a text unless the table below names it, the table's
+functions carry none, a method's help shows its whole text, and the entry
+points of a script show a two-line example."""
+
+import inspect
+import pydoc
+import re
+
+import pytest
+
+import _kestrix as kx
+from kestrixll import kestrix
+
+# The functions of library classes that carry no documentation text (None
+# or empty), with the reason. The list, map, pair and iterator types are
+# left out as a whole: they are no library classes (see container_types).
+NO_TEXT = {
+    "PhysicalInterface_NameGet": "its text is empty",
+    "NetworkInterface_WiFiLinkGet": "none",
+    "TriggerBasicResultData_TypeGet": "none",
+    "LatencyDistributionResultHistory_IntervalCompletedGet": "none",
+    "LatencyDistributionResultHistory_CumulativeCompletedGet": "none",
+    "IGMPIPMulticastListen_SourceFilterSet": "the IGMP schedule functions carry none",
+    "IGMPIPMulticastListen_SourceFilterGet": "the IGMP schedule functions carry none",
+    "IGMPIPMulticastListen_MulticastSourcesSet": "the IGMP schedule functions carry none",
+    "IGMPIPMulticastListen_MulticastSourcesGet": "the IGMP schedule functions carry none",
+    "Capture_Start": "the functions of Capture carry none",
+    "Capture_Stop": "the functions of Capture carry none",
+    "Capture_FileNameRemoteGet": "the functions of Capture carry none",
+    "Capture_ResultGet": "the functions of Capture carry none",
+}
+
+
+# The functions whose whole text is the marker that keeps them out of the
+# generated documentation.
+PRIVATE = ["KestrixPort_ServerGet", "KestrixPort_Layer25VlanRemove", "KestrixPort_Layer25PPPoERemove",
+           "KestrixInterface_GetPhysicalInterface", "FrameFieldModifier_FrameGet", "FrameSizeModifier_FrameGet",
+           "FrameSizeModifierRandom_StreamGet", "Rx_FilterSet", "Rx_FilterGet", "LatencyDistributionMobile_FilterSet"]
+
+
+def class_names():
+    return sorted(name[: -len("_register")] for name in vars(kx) if name.endswith("_register"))
+
+
+def container_types():
+    """The list, map, pair and iterator types: the classes with a length
+    row, the pair and the iterator."""
+    return {name for name in class_names() if hasattr(kx, name + "___len__")} | {"Int64Pair", "PyIterator"}
+
+
+def library_methods():
+    """{flat function name: (class, method)} of every method that the
+    classes of kestrixll build from a flat function of the module."""
+    containers = container_types()
+    methods = {}
+    for name in class_names():
+        if name in containers:
+            continue
+        for method in vars(getattr(kestrix, name)):
+            if hasattr(kx, f"{name}_{method}") and not method.startswith("__"):
+                methods[f"{name}_{method}"] = (name, method)
+    return methods
+
+
+def test_every_method_of_a_library_class_has_a_text():
+    texts = {name: getattr(kx, name).__doc__ for name in library_methods()}
+    missing = sorted(name for name, text in texts.items() if not (text or "").strip() and name not in NO_TEXT)
+    assert missing == [], "methods without a documentation text:\n  " + "\n  ".join(missing)
+
+
+def test_the_functions_of_the_table_carry_no_text():
+    methods = library_methods()
+    assert sorted(name for name in NO_TEXT if name not in methods) == [], "not a method of a library class"
+    assert {name: getattr(kx, name).__doc__ or "" for name in NO_TEXT} == {name: "" for name in NO_TEXT}
+
+
+def test_private_functions_keep_the_marker_alone():
+    assert {name: getattr(kx, name).__doc__ for name in PRIVATE} == {name: ":meta private:" for name in PRIVATE}
+
+
+def test_help_of_a_method_shows_its_whole_text():
+    # As help() renders it: the text without its leading blank lines,
+    # every line indented by four blanks.
+    wrong = []
+    for name, (cls, method) in sorted(library_methods().items()):
+        text = inspect.cleandoc(getattr(kx, name).__doc__ or "")
+        if not text:
+            continue
+        shown = "\n".join("    " + line for line in text.split("\n")).rstrip()
+        if shown not in pydoc.render_doc(getattr(getattr(kestrix, cls), method), renderer=pydoc.plaintext):
+            wrong.append(name)
+    assert wrong == []
+
+
+def test_help_of_a_port_function():
+    shown = pydoc.render_doc(kestrix.KestrixPort.TxStreamAdd, renderer=pydoc.plaintext)
+    assert shown.split("\n", 3)[3] == (
+        "    Adds a transmit stream to the port: sends \"Stream.Create\" and waits for the server's reply. The port "
+        "keeps it until it is removed or the port goes.\n"
+        "    \n"
+        "    Example::\n"
+        "    \n"
+        "        stream = port.TxStreamAdd()\n"
+        "        frame = stream.FrameAdd()\n"
+        "    \n"
+        "    :rtype: Stream\n"
+        "    :raises KestrixServerUnreachable: when the connection to the server has ended\n")
+
+
+# The entry points of a script, each with an example of two lines that calls it.
+ENTRY_POINTS = ["Kestrix_ServerAdd", "KestrixServer_PortCreate", "KestrixPort_TxStreamAdd",
+                "KestrixPort_ProtocolHttpClientAdd", "Kestrix_ResultsRefresh"]
+
+
+@pytest.mark.parametrize("name", ENTRY_POINTS)
+def test_entry_points_show_a_two_line_example(name):
+    text = getattr(kx, name).__doc__
+    example = re.search(r"\n\nExample::\n\n((?:    .+\n){2})\n:", text)
+    assert example, text
+    code = inspect.cleandoc(example.group(1))
+    compile(code, name, "exec")
+    assert "." + name.split("_", 1)[1] + "(" in code

@@ -1,0 +1,82 @@
+"""What the documentation of the root's, the server's and the core classes'
+functions says each call sends, held against the requests the simulated
+server receives: the commands a text quotes are the ones sent, in order,
+and a text that says the call sends nothing is right about it."""
+
+from types import SimpleNamespace
+
+import pytest
+
+import _kestrix as kx
+from conftest import commands_named, commands_sent
+from kestrixll import kestrix
+
+
+@pytest.fixture
+def world(root, testserver_factory):
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    port = server.PortCreate("trunk-1-1")
+    return SimpleNamespace(ts=ts, root=root, server=server, port=port)
+
+
+def capability(w):
+    return w.port.CapabilityGetByName("Vlan.Stacking")
+
+
+def user(w):
+    return w.server.UsersGet()[0]
+
+
+def nothing(w):
+    return None
+
+
+# (function, what to make before the call, the call given the world and
+# what was made): the text quotes exactly the commands the call sends.
+QUOTED = [
+    ("Kestrix_PortsStart", nothing, lambda w, _: w.root.PortsStart(kestrix.KestrixPortList([w.port]))),
+    ("Kestrix_PortsStop", nothing, lambda w, _: w.root.PortsStop(kestrix.KestrixPortList([w.port]))),
+    ("Kestrix_PortsStartAll", nothing, lambda w, _: w.root.PortsStartAll()),
+    ("Kestrix_PortsStopAll", nothing, lambda w, _: w.root.PortsStopAll()),
+    ("KestrixServer_PortCreate", nothing, lambda w, _: w.server.PortCreate("trunk-1-2")),
+]
+
+# The calls whose text says that they send nothing.
+SILENT = [
+    ("Kestrix_APIVersionGet", nothing, lambda w, _: w.root.APIVersionGet()),
+    ("Kestrix_ServerGet", nothing, lambda w, _: w.root.ServerGet()),
+    ("Kestrix_ServerCount", nothing, lambda w, _: w.root.ServerCount()),
+    ("Kestrix_RallexGet", nothing, lambda w, _: w.root.RallexGet()),
+    ("User_NameGet", user, lambda w, u: u.NameGet()),
+    ("User_InterfaceGet", user, lambda w, u: u.InterfaceGet()),
+    ("Capability_NameGet", capability, lambda w, c: c.NameGet()),
+    ("Capability_CapabilityDescriptionGet", capability, lambda w, c: c.CapabilityDescriptionGet()),
+    ("Capability_VersionAddedGet", capability, lambda w, c: c.VersionAddedGet()),
+    ("Capability_ValueGet", capability, lambda w, c: c.ValueGet()),
+]
+
+
+def sent_by(w, prepare, call):
+    made = prepare(w)
+    return commands_sent(w.ts, lambda: call(w, made), w.server.TimestampGet, "Server.GetCurrentTimestamp")
+
+
+@pytest.mark.parametrize("function, prepare, call", QUOTED, ids=[row[0] for row in QUOTED])
+def test_the_text_quotes_the_commands_sent(world, function, prepare, call):
+    assert commands_named(getattr(kx, function).__doc__) == sent_by(world, prepare, call)
+
+
+@pytest.mark.parametrize("function, prepare, call", SILENT, ids=[row[0] for row in SILENT])
+def test_a_call_said_to_send_nothing_sends_nothing(world, function, prepare, call):
+    assert "sends nothing" in getattr(kx, function).__doc__.lower()
+    assert sent_by(world, prepare, call) == []
+
+
+def test_a_service_fact_is_kept_as_its_text_says(world):
+    info = world.server.ServiceInfoGet()
+    for name in ("TypeGet", "SeriesGet", "VersionGet", "MachineIDGet", "ServiceIDGet"):
+        text = getattr(kx, "ServiceInfo_" + name).__doc__
+        assert "Asked of the server until a call succeeds, then answered from the text kept." in text
+        getattr(info, name)()
+        assert sent_by(world, nothing, lambda w, _: getattr(info, name)()) == []
