@@ -29,6 +29,12 @@ NO_TEXT = {
     "Capture_Stop": "the functions of Capture carry none",
     "Capture_FileNameRemoteGet": "the functions of Capture carry none",
     "Capture_ResultGet": "the functions of Capture carry none",
+    "IGMPMemberSessionInfo_RxVersion1ReportsGet": "no sentence given",
+    "IGMPMemberSessionInfo_RxVersion2ReportsGet": "no sentence given",
+    "MLDMulticastListenerSessionInfo_TxVersion1ListenerDonesGet": "no sentence given",
+    "MLDMulticastListenerSessionInfo_TxVersion2ListenerReportsGet": "no sentence given",
+    "MLDProtocolInfo_TxGet": "none",
+    "MLDProtocolInfo_TxListenerReportsGet": "none",
 }
 
 
@@ -110,7 +116,10 @@ def test_help_of_a_port_function():
 
 # The entry points of a script, each with an example of two lines that calls it.
 ENTRY_POINTS = ["Kestrix_ServerAdd", "KestrixServer_PortCreate", "KestrixPort_TxStreamAdd",
-                "KestrixPort_ProtocolHttpClientAdd", "Kestrix_ResultsRefresh"]
+                "KestrixPort_ProtocolHttpClientAdd", "Kestrix_ResultsRefresh",
+                "HTTPClient_RequestStartTypeSet", "HTTPClient_RequestSizeSet", "HTTPClient_RequestDurationSet",
+                "HTTPClient_RequestRateLimitSet", "HTTPClient_RequestInitialTimeToWaitSet",
+                "HTTPClient_HttpMethodSet", "HTTPClient_RemoteAddressSet"]
 
 
 @pytest.mark.parametrize("name", ENTRY_POINTS)
