@@ -2,7 +2,8 @@
 # Checks the include directions (scripts/check-includes.py), sets up, checks
 # that every header compiles on its own (scripts/check-headers.py), then
 # builds and runs every test: an optimized build of the library,
-# the module and the simulated server, an AddressSanitizer +
+# the module and the simulated server, installed into a prefix under
+# build/installed with a C++ example built against it, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build (clang) of everything with all C++ test
 # programs, a ThreadSanitizer build (-O1) of the test programs that start
 # threads, the Python tests against the optimized and the sanitizer build,
@@ -98,6 +99,20 @@ common=("${KESTRIX_COMMON_CONFIG[@]}")
 
 configure build/release "${KESTRIX_RELEASE_CONFIG[@]}"
 build build/release
+
+# The install of build/release into a fresh prefix and the C++ example of
+# examples/installed/ built against it, outside the project's tree; the
+# Python tests below import the module from that prefix alone and run the
+# example against the simulated server (tests/python/examples/test_installed.py).
+begin "install build/release, build examples/installed against it"
+rm -rf build/installed
+cmake --install build/release --prefix "$PWD/build/installed/prefix" >/dev/null
+cmake -S examples/installed -B build/installed/example -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$PWD/build/installed/prefix" >/dev/null
+cmake --build build/installed/example
+export KESTRIX_INSTALL_PREFIX="$PWD/build/installed/prefix"
+export KESTRIX_INSTALLED_EXAMPLE="$PWD/build/installed/example/rtp_session"
+end
 
 # Built by clang: at -O0 it compiles these sources in half the time GCC
 # takes, and its runtime is shared by the programs and the module.

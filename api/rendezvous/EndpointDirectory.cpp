@@ -93,6 +93,13 @@ int Rallex::DeviceListLengthGet() const {
 }
 
 void Rallex::DeviceDestroy(WirelessEndpoint& endpoint) {
+    // Another connection's endpoint goes from that connection's directory;
+    // this connection's entry of the same identifier stays.
+    Rallex* owner = endpoint.RallexGet();
+    if (owner != this) {
+        owner->DeviceDestroy(endpoint);
+        return;
+    }
     if (!devices_) return;
     auto found = devices_->entries.find(endpoint.DeviceIdentifierGet());
     if (found == devices_->entries.end() || found->second.GetIfSet() != &endpoint) return;

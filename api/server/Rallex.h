@@ -62,8 +62,9 @@ public:
     // The server's lists; the directory is not touched.
     std::vector<std::string> DeviceIdentifiersGet() const;
     int DeviceListLengthGet() const;
-    // Finalises and deletes this very endpoint when the directory holds it;
-    // otherwise nothing happens.
+    // Finalises and deletes this very endpoint when the directory of its
+    // own connection holds it (an endpoint of another connection goes from
+    // that connection's directory); otherwise nothing happens.
     void DeviceDestroy(WirelessEndpoint& endpoint);
     // PrepareAsync / Prepare of each endpoint, in order; the first failure
     // ends the loop. Like DevicesStart they refuse, before anything is sent,

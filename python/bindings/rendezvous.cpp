@@ -51,7 +51,7 @@ KX_METHOD(Rallex, DeviceListLengthGet, kWait,
                  "int"))
 KX_TYPED(
     Rallex, DeviceDestroy, kWait,
-    KX_DOC("Releases this Wireless Endpoint of the connection; the endpoint object is invalid afterwards." KX_EXAMPLE(
+    KX_DOC("Releases this Wireless Endpoint on the connection that owns it; the endpoint object is invalid afterwards." KX_EXAMPLE(
                "rallex.DeviceDestroy(endpoint)"),
            "None"),
     void(Removed<API::WirelessEndpoint>))

@@ -16,6 +16,7 @@
 
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
+#include "api/core/Proxy.h"
 #include "api/rendezvous/EndpointEnumerations.h"
 #include "communication/MobileDeviceCommands.h"
 #include "api/rendezvous/WirelessEndpoint.h"
@@ -97,7 +98,7 @@ TEST_F(EndpointTest, DirectoryCreatesOncePerIdentifierAndListsInByteOrder) {
     releaseRoot();
 }
 
-TEST_F(EndpointTest, DeviceDestroyReleasesOnlyTheEndpointItIsGiven) {
+TEST_F(EndpointTest, DeviceDestroyReleasesTheEndpointItIsGivenOnItsOwnConnection) {
     InProcessServer& s = rendezvous();
     InProcessServer other(ScenarioOptions("{" + std::string(kEndpoints) + "}", Role::Rendezvous));
     API::Rallex* rallex = connect(s);
@@ -105,17 +106,33 @@ TEST_F(EndpointTest, DeviceDestroyReleasesOnlyTheEndpointItIsGiven) {
     WirelessEndpoint* mine = rallex->DeviceGet("abc");
     WirelessEndpoint* foreign = rallex2->DeviceGet("abc");
     const std::string mineId = Id(*mine);
+    const std::string foreignId = Id(*foreign);
+    proxy::Proxy<WirelessEndpoint> foreignHandle(foreign);
 
+    // Another connection's endpoint goes on its own connection; this
+    // connection's endpoint of the same identifier stays.
     std::size_t mark = s.journal().size();
+    std::size_t otherMark = other.journal().size();
     rallex->DeviceDestroy(*foreign);
+    EXPECT_EQ(rallex2->DeviceListLengthGet(), 3);  // journaled after what the destroy sent there
+    EXPECT_EQ(CommandsSince(other, otherMark), (std::vector<std::string>{"MobileDevice.Destroy [" + foreignId + "]",
+                                                                         "RLDaemon.GetDeviceListSize"}));
+    EXPECT_EQ(foreignHandle.get(), nullptr);
     EXPECT_EQ(rallex->DeviceGet("abc"), mine);
-    EXPECT_EQ(rallex2->DeviceGet("abc"), foreign);
     EXPECT_EQ(CommandsSince(s, mark), std::vector<std::string>{});
+    otherMark = other.journal().size();
+    WirelessEndpoint* recreated = rallex2->DeviceGet("abc");
+    EXPECT_EQ(CommandNamesSince(other, otherMark),
+              (std::vector<std::string>{"MobileDevice.Create", "MobileDevice.NetworkInfoExtendGet",
+                                        "MobileDevice.CapabilitiesGet"}));
+    EXPECT_EQ(recreated->RallexGet(), rallex2);
 
+    otherMark = other.journal().size();
     rallex->DeviceDestroy(*mine);
     ASSERT_TRUE(s.waitJournal("MobileDevice.Destroy"));
     EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{"MobileDevice.Destroy [" + mineId + "]"}));
-    EXPECT_EQ(Identifiers(rallex2->DeviceListGet()), (std::vector<std::string>{"ABC", "ab", "abc"}));
+    EXPECT_EQ(CommandsSince(other, otherMark), std::vector<std::string>{});
+    EXPECT_EQ(rallex2->DeviceGet("abc"), recreated);
 
     mark = s.journal().size();
     WirelessEndpoint* again = rallex->DeviceGet("abc");

@@ -86,6 +86,31 @@ def test_destroyed_and_removed_endpoints_raise_reference_error(root, rendezvous)
         second.DeviceIdentifierGet()
 
 
+def test_destroy_releases_an_endpoint_of_another_connection_on_that_connection(root, rendezvous):
+    server, other = rendezvous(), rendezvous()
+    rallex, rallex2 = connect(root, server), connect(root, other)
+    mine = rallex.DeviceGet("abc")
+    foreign = rallex2.DeviceGet("abc")
+    foreign_id = id_of(other)
+    mark, other_mark = len(server.journal()), len(other.journal())
+    rallex.DeviceDestroy(foreign)
+    assert rallex2.DeviceListLengthGet() == 3  # journaled after what the destroy sent there
+    assert lines(other, other_mark) == [f"MobileDevice.Destroy {foreign_id}", "RLDaemon.GetDeviceListSize"]
+    with pytest.raises(ReferenceError):
+        foreign.DeviceIdentifierGet()
+    assert rallex.DeviceGet("abc").this == mine.this
+    assert mine.DeviceIdentifierGet() == "abc"
+    assert lines(server, mark) == []
+    other_mark = len(other.journal())
+    again = rallex2.DeviceGet("abc")
+    again_id = id_of(other)
+    (create,) = [line for line in lines(server) if line.startswith("MobileDevice.Create ")]  # same identity
+    assert again_id != foreign_id
+    assert lines(other, other_mark) == [create, f"MobileDevice.NetworkInfoExtendGet {again_id}",
+                                        f"MobileDevice.CapabilitiesGet {again_id}"]
+    assert again.RallexGet().this == rallex2.this
+
+
 def test_set_operations_take_endpoint_lists_of_their_own_connection(root, rendezvous):
     server = rendezvous()
     other = rendezvous()
