@@ -2,11 +2,16 @@
 // talk through the tunnel and the simulated server's TCP sockets to
 // services of the test. What each connection sends to the server, how the
 // forwarder meets refusals and failures, and how it stops.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,6 +61,37 @@ Service::Serve TellingEcho(Outcome& seen) {
             stream.sendAll(std::string(buffer, static_cast<std::size_t>(n)));
         }
     };
+}
+
+// The addresses on which this process listens at TCP port `port`, as
+// "address" (IPv4) or "[address]" (IPv6).
+std::vector<std::string> ListeningAddresses(unsigned short port) {
+    std::vector<std::string> found;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) return {"cannot list /proc/self/fd"};
+    while (const dirent* entry = ::readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+            continue;
+        }
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+            if (ntohs(v4->sin_port) != port) continue;
+            found.push_back(::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text));
+        } else if (address.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+            if (ntohs(v6->sin6_port) != port) continue;
+            found.push_back("[" + std::string(::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) + "]");
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 class TunnelForwarderTest : public ConnectionTest {
@@ -344,6 +380,12 @@ TEST_F(TunnelForwarderTest, ALocalCloseAfterTheRemoteEndsReachesItWholeAndClean)
                                         "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
                                         "TCP.Socket.Open [" + id + "]", "TCP.Socket.Shutdown [" + id + "]",
                                         "TCP.Socket.Destroy [" + id + "]"}));
+}
+
+TEST_F(TunnelForwarderTest, TheListenerTakesOnlyLoopbackConnections) {
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    EXPECT_EQ(ListeningAddresses(localPort_), std::vector<std::string>{"127.0.0.1"});
 }
 
 TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedAgain) {
