@@ -74,6 +74,10 @@ def run_tunnel(root, server):
                 connection.sendall(line)
                 print(f"  sent     {line.decode().rstrip()}")
                 print(f"  received {replies.readline().decode().rstrip()}")
+            # A clean end both ways before the stop, which would reset the
+            # connection: ours first, then the service's.
+            connection.shutdown(socket.SHUT_WR)
+            replies.read()
         tunnel.Stop()
     finally:
         service.close()

@@ -112,8 +112,19 @@ void TCPTunnelSession::onLocalRead(Self self, const boost::system::error_code& e
     // Nothing goes after a refused send, not even the end of the stream.
     if (!collectSends()) return;
     if (error) {
-        if (error == asio::error::eof) localEnded_ = true;
-        getClient().send_no_return<SocketCommands::Shutdown>(getRemoteId());
+        // Only a clean end is passed on as one; the server resets the
+        // remote end of a socket destroyed without a shutdown.
+        if (error != asio::error::eof) {
+            stopRelaying();
+            return;
+        }
+        // A reset reads as an end of stream once a write to the local
+        // socket has taken its error: the write in progress tells which.
+        if (!outgoing_.empty()) {
+            endPending_ = true;
+            return;
+        }
+        endLocalStream(std::move(self));
         return;
     }
     try {
@@ -163,6 +174,23 @@ void TCPTunnelSession::waitForRoom(Self self) {
     });
 }
 
+void TCPTunnelSession::endLocalStream(Self self) {
+    if (!collectSends()) return;
+    localEnded_ = true;
+    getClient().send_no_return<SocketCommands::Shutdown>(getRemoteId());
+    // Held until every send is answered, so that the destroy does not
+    // overtake bytes still being written to the remote end.
+    if (!sends_.empty()) awaitSends(std::move(self));
+}
+
+void TCPTunnelSession::awaitSends(Self self) {
+    roomTimer_.expires_after(kRoomInterval);
+    roomTimer_.async_wait([self](const boost::system::error_code& error) {
+        if (error || self->reset_) return;
+        if (self->collectSends() && !self->sends_.empty()) self->awaitSends(self);
+    });
+}
+
 void TCPTunnelSession::check_remote_socket(Self self) {
     if (reset_) return;
     // Replies come in order: a send refused before this answer is seen
@@ -198,7 +226,18 @@ void TCPTunnelSession::writeLocal(Self self) {
     const std::size_t size = std::min(kWriteSize, outgoing_.size() - written_);
     local_.async_write_some(asio::buffer(outgoing_.data() + written_, size),
                             [self](const boost::system::error_code& error, std::size_t bytes) {
-                                if (error || self->reset_) return;
+                                if (self->reset_) return;
+                                if (error) {
+                                    // The local program is gone: its reset
+                                    // may have been taken by this write.
+                                    self->stopRelaying();
+                                    return;
+                                }
+                                if (self->endPending_) {
+                                    self->endPending_ = false;
+                                    self->endLocalStream(self);
+                                    if (self->reset_) return;
+                                }
                                 self->written_ += bytes;
                                 if (self->written_ < self->outgoing_.size()) {
                                     self->writeLocal(self);

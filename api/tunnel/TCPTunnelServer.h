@@ -46,6 +46,11 @@ class KestrixPort;
 // Receive (logged; nothing more is handed on in either direction, though
 // Sends already on their way when the refusal is seen are not recalled),
 // the server's connection failing, a failed set-up, the forwarder's stop.
+// Likewise only the local program's end of stream sends "TCP.Socket.
+// Shutdown" (read while a local write is in progress, once that write
+// goes on without an error); a local read or write error (the local
+// program reset its connection) ends the relaying at once, and the socket
+// is destroyed without a shutdown, which the server passes on as a reset.
 class TCPTunnelSession : public Orvanta::RPC::ClientObject<TCPTunnelSession>,
                          public std::enable_shared_from_this<TCPTunnelSession> {
 public:
@@ -87,6 +92,11 @@ private:
     // connection has been reset, when one of them failed.
     bool collectSends();
     void waitForRoom(Self self);
+    // Passes the local program's end of stream on: "TCP.Socket.Shutdown",
+    // then holds the session until every send is answered (a refused one
+    // resets the local connection).
+    void endLocalStream(Self self);
+    void awaitSends(Self self);
     // Logs why, resets the local connection and ends the relaying: no
     // further bytes go either way. `step` is "send" or "receive".
     void fail(const char* step, const std::string& reason);
@@ -96,6 +106,7 @@ private:
     std::string target_;  // "<remote address>:<remote port>", for log lines
     bool reset_ = false;        // relaying ended with a reset
     bool localEnded_ = false;   // the local program's end of stream was passed on
+    bool endPending_ = false;   // an end of stream read while a local write was in progress
     bool remoteEnded_ = false;  // an empty Receive came
     boost::asio::ip::tcp::socket local_;
     boost::asio::steady_timer pollTimer_;

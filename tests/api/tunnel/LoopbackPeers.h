@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,9 +38,11 @@ public:
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    // Connects to 127.0.0.1:port; fd() < 0 when refused.
-    static std::unique_ptr<Stream> Connect(unsigned short port) {
+    // Connects to 127.0.0.1:port, with a receive buffer of that many bytes
+    // when `receiveBuffer` is set; fd() < 0 when refused.
+    static std::unique_ptr<Stream> Connect(unsigned short port, int receiveBuffer = 0) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -59,6 +65,13 @@ public:
         return true;
     }
     void shutdownSend() { ::shutdown(fd_, SHUT_WR); }
+    // Closes with a reset (SO_LINGER 0): the peer reads an error.
+    void reset() {
+        if (fd_ < 0) return;
+        const linger abort{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        close();
+    }
     // Reads until end of stream (or an error); returns what came.
     std::string readAll() {
         std::string all;
@@ -69,22 +82,24 @@ public:
             all.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    // Reads until the stream ends; returns what came and how it ended:
-    // "end of stream", "reset" (the peer aborted), "timed out" or "error
-    // <errno>".
+    // How the stream ended, after a recv or send that returned `result`
+    // (not above 0): "end of stream", "reset" (the peer aborted), "timed
+    // out" or "error <errno>".
+    static std::string Ending(ssize_t result) {
+        if (result == 0) return "end of stream";
+        if (errno == ECONNRESET) return "reset";
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return "timed out";
+        return "error " + std::to_string(errno);
+    }
+    // Reads until the stream ends; returns what came and how it ended
+    // (Ending).
     std::pair<std::string, std::string> readToEnd() {
         std::string all;
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                all.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n == 0) return {all, "end of stream"};
-            if (errno == ECONNRESET) return {all, "reset"};
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return {all, "timed out"};
-            return {all, "error " + std::to_string(errno)};
+            if (n <= 0) return {all, Ending(n)};
+            all.append(buffer, static_cast<std::size_t>(n));
         }
     }
     // Reads exactly `count` bytes unless the stream ends first.
@@ -107,14 +122,37 @@ private:
     int fd_;
 };
 
+// What a service saw of its connection, handed from the service's thread
+// to the test: the bytes it read and how its stream ended (as
+// Stream::readToEnd tells it).
+class Outcome {
+public:
+    void set(std::pair<std::string, std::string> seen) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_ = std::move(seen);
+        ready_.notify_all();
+    }
+    // Waits at most 30 s; {"", "nothing told"} when nothing came.
+    std::pair<std::string, std::string> get() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait_for(lock, std::chrono::seconds(30), [this] { return seen_.has_value(); });
+        return seen_ ? *seen_ : std::make_pair(std::string(), std::string("nothing told"));
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::optional<std::pair<std::string, std::string>> seen_;
+};
+
 // A loopback service: each accepted connection is served by `serve` on a
 // thread of its own. Destruction stops accepting and joins the threads
 // (serve must end once its peer closes).
 class Service {
 public:
-    using Serve = void (*)(Stream& stream);
+    using Serve = std::function<void(Stream& stream)>;
 
-    explicit Service(Serve serve) : serve_(serve) {
+    explicit Service(Serve serve) : serve_(std::move(serve)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -2,10 +2,16 @@
 // talk through the tunnel and the simulated server's TCP sockets to
 // services of the test. What each connection sends to the server, how the
 // forwarder meets refusals and failures, and how it stops.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +30,7 @@ namespace {
 
 using namespace srvtest;
 using API::TCPTunnel;
+using tunneltest::Outcome;
 using tunneltest::Service;
 using tunneltest::Stream;
 
@@ -37,6 +44,54 @@ std::vector<std::string> WithoutRelay(const std::vector<std::string>& commands) 
         }
     }
     return kept;
+}
+
+// Echoes what it reads, then tells what that was and how the stream ended.
+Service::Serve TellingEcho(Outcome& seen) {
+    return [&seen](Stream& stream) {
+        std::string all;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(stream.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                seen.set({all, Stream::Ending(n)});
+                return;
+            }
+            all.append(buffer, static_cast<std::size_t>(n));
+            stream.sendAll(std::string(buffer, static_cast<std::size_t>(n)));
+        }
+    };
+}
+
+// The addresses on which this process listens at TCP port `port`, as
+// "address" (IPv4) or "[address]" (IPv6).
+std::vector<std::string> ListeningAddresses(unsigned short port) {
+    std::vector<std::string> found;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) return {"cannot list /proc/self/fd"};
+    while (const dirent* entry = ::readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+            continue;
+        }
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+            if (ntohs(v4->sin_port) != port) continue;
+            found.push_back(::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text));
+        } else if (address.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+            if (ntohs(v6->sin6_port) != port) continue;
+            found.push_back("[" + std::string(::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) + "]");
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 class TunnelForwarderTest : public ConnectionTest {
@@ -205,6 +260,132 @@ TEST_F(TunnelForwarderTest, AServerThatGoesAwayOrARemovalMidTransferResetsTheLoc
         local.reset();
         releaseRoot();
     }
+}
+
+// The remote end resets in the middle of a transfer: the server's Receive
+// fails, and the local program reads what came, in order, and then a reset.
+TEST_F(TunnelForwarderTest, ARemoteEndThatResetsMidTransferResetsTheLocalConnection) {
+    // It starts once the local program's request came, so that the
+    // connection through the tunnel is up before the reset.
+    Service remote([](Stream& stream) {
+        if (stream.read(2) != "go") return;
+        stream.sendAll(Service::Pattern(0, 1 << 20));
+        stream.reset();
+    });
+    startTunnel(remote.port());
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+    const std::size_t mark = server().journal().size();
+    std::unique_ptr<Stream> local = connectLocal();
+    ASSERT_TRUE(local->sendAll("go"));
+    const std::pair<std::string, std::string> seen = local->readToEnd();
+    EXPECT_EQ(seen.second, "reset");
+    EXPECT_LE(seen.first.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(seen.first == Service::Pattern(0, seen.first.size())) << "the bytes that came are not a prefix";
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    const std::string id = socketId();
+    EXPECT_EQ(WithoutRelay(CommandsSince(server(), mark)),
+              (std::vector<std::string>{"TCP.Socket.Create [" + portId() + "]",
+                                        "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(remote.port()) + "]",
+                                        "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
+                                        "TCP.Socket.Open [" + id + "]", "TCP.Socket.Destroy [" + id + "]"}));
+    std::vector<std::string> sends;
+    for (const Json& entry : server().journal("TCP.Socket.Send")) sends.push_back(JournalArgs(entry).at(1));
+    EXPECT_EQ(sends, std::vector<std::string>{"go"});
+    EXPECT_EQ(omtest::Warnings(log),
+              std::vector<std::string>{"TCP Tunnel: reset the connection to 127.0.0.1:" + std::to_string(remote.port()) +
+                                       " after a failed receive. Reason: TCP connection was reset by peer. Info: "
+                                       "Connection reset by peer"});
+}
+
+// The local program resets its connection: the socket is destroyed without
+// a shutdown, and the remote end reads a reset rather than an end of
+// stream, whether the reset is seen by a read or, while a Receive answer
+// larger than the local socket takes is written, by that write.
+TEST_F(TunnelForwarderTest, ALocalResetReachesTheRemoteEndAsAReset) {
+    struct Case {
+        const char* name;
+        std::string firstReceive;  // the server's answer to the first Receive; empty: the remote end's
+        void (*local)(Stream& local);
+        std::vector<std::string> sends;
+        std::pair<std::string, std::string> remoteSaw;
+    };
+    const std::vector<Case> cases = {
+        {"after an echo", "",
+         [](Stream& local) {
+             ASSERT_TRUE(local.sendAll("first part"));
+             EXPECT_EQ(local.read(10), "first part");
+         },
+         {"first part"}, {"first part", "reset"}},
+        {"while a Receive answer is written to it", std::string(8 << 20, 'b'),
+         [](Stream& local) { EXPECT_EQ(local.read(1), "b"); }, {}, {"", "reset"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.firstReceive.empty()) {
+            start();
+        } else {
+            startWith({{"TCP.Socket.Receive", {Reply(kestrix::testserver::wire::Text(c.firstReceive))}}});
+        }
+        Outcome seen;
+        Service remote(TellingEcho(seen));
+        startTunnel(remote.port());
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
+        const std::size_t mark = server().journal().size();
+        // A small receive buffer, so that a large answer cannot be written whole.
+        std::unique_ptr<Stream> local = Stream::Connect(localPort_, 65536);
+        c.local(*local);
+        local->reset();
+        EXPECT_EQ(seen.get(), c.remoteSaw);
+        ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+        const std::string id = socketId();
+        EXPECT_EQ(WithoutRelay(CommandsSince(server(), mark)),
+                  (std::vector<std::string>{
+                      "TCP.Socket.Create [" + portId() + "]",
+                      "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(remote.port()) + "]",
+                      "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]", "TCP.Socket.Open [" + id + "]",
+                      "TCP.Socket.Destroy [" + id + "]"}));
+        std::vector<std::string> sends;
+        for (const Json& entry : server().journal("TCP.Socket.Send")) sends.push_back(JournalArgs(entry).at(1));
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{});
+        releaseRoot();
+    }
+}
+
+// The remote end has shut its sending side down and reads on: what the
+// local program sends before its clean close reaches it whole, and then a
+// clean end of stream, though the tunnel has nothing more to receive.
+TEST_F(TunnelForwarderTest, ALocalCloseAfterTheRemoteEndsReachesItWholeAndClean) {
+    Outcome seen;
+    Service remote([&seen](Stream& stream) {
+        stream.shutdownSend();
+        seen.set(stream.readToEnd());
+    });
+    startTunnel(remote.port());
+    const std::size_t mark = server().journal().size();
+    std::unique_ptr<Stream> local = connectLocal();
+    EXPECT_EQ(local->readToEnd(), std::make_pair(std::string(), std::string("end of stream")));
+    const std::string payload = Service::Pattern(0, 3 << 20);
+    ASSERT_TRUE(local->sendAll(payload));
+    local->shutdownSend();
+    const std::pair<std::string, std::string> got = seen.get();
+    EXPECT_EQ(got.second, "end of stream");
+    EXPECT_TRUE(got.first == payload) << "the remote end read " << got.first.size() << " of " << payload.size()
+                                      << " bytes";
+    ASSERT_TRUE(server().waitJournal("TCP.Socket.Destroy"));
+    const std::string id = socketId();
+    EXPECT_EQ(WithoutRelay(CommandsSince(server(), mark)),
+              (std::vector<std::string>{"TCP.Socket.Create [" + portId() + "]",
+                                        "TCP.Socket.SetRemotePort [" + id + "] [" + std::to_string(remote.port()) + "]",
+                                        "TCP.Socket.SetRemoteAddress [" + id + "] [127.0.0.1]",
+                                        "TCP.Socket.Open [" + id + "]", "TCP.Socket.Shutdown [" + id + "]",
+                                        "TCP.Socket.Destroy [" + id + "]"}));
+}
+
+TEST_F(TunnelForwarderTest, TheListenerTakesOnlyLoopbackConnections) {
+    Service echo(&Service::Echo);
+    startTunnel(echo.port());
+    EXPECT_EQ(ListeningAddresses(localPort_), std::vector<std::string>{"127.0.0.1"});
 }
 
 TEST_F(TunnelForwarderTest, FailedSetUpsAreLoggedAndTheNextConnectionIsAcceptedAgain) {

@@ -2,6 +2,7 @@
 simulated server: each accepted connection is served on a thread of its own."""
 
 import socket
+import struct
 import threading
 
 
@@ -31,9 +32,12 @@ class LoopbackService:
 
 
 def echo(conn):
-    """Echoes every byte; ends at the peer's end of stream."""
-    while data := conn.recv(1 << 16):
-        conn.sendall(data)
+    """Echoes every byte; ends at the peer's end of stream or reset."""
+    try:
+        while data := conn.recv(1 << 16):
+            conn.sendall(data)
+    except ConnectionResetError:
+        pass
 
 
 def answer_lines(conn):
@@ -41,3 +45,28 @@ def answer_lines(conn):
     with conn.makefile("rb") as lines:
         for line in lines:
             conn.sendall(b"echo: " + line)
+
+
+def reset(conn):
+    """Closes `conn` with a reset (SO_LINGER 0): its peer reads an error."""
+    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    conn.close()
+
+
+def read_exactly(conn, count):
+    """Reads `count` bytes unless the stream ends first."""
+    data = b""
+    while len(data) < count and (chunk := conn.recv(count - len(data))):
+        data += chunk
+    return data
+
+
+def read_to_end(conn):
+    """Reads until the stream ends; returns what came and "end of stream" or "reset"."""
+    data = b""
+    try:
+        while chunk := conn.recv(1 << 16):
+            data += chunk
+    except ConnectionResetError:
+        return data, "reset"
+    return data, "end of stream"

@@ -3,6 +3,7 @@ talk through the simulated server's TCP sockets to echo services on
 127.0.0.1. Also the argument texts of the tunnel and telnet functions."""
 
 import os
+import queue
 import socket
 import threading
 
@@ -10,7 +11,7 @@ import pytest
 
 import _kestrix as kx
 from conftest import requests_since, wait_until
-from loopback_services import LoopbackService, echo as echo_bytes
+from loopback_services import LoopbackService, echo as echo_bytes, read_exactly, read_to_end, reset
 from kestrixll import kestrix
 
 
@@ -186,6 +187,94 @@ def test_one_connection_sets_up_shuts_down_and_destroys_its_socket(port, echo):
         ("TCP.Socket.Destroy", [socket_id]),
     ]
     assert [v for c, v in requests if c == "TCP.Socket.Send"] == [[socket_id, ["hello"]]]
+
+
+def telling_echo(told):
+    """A remote end that echoes, then tells what it read and how its stream ended."""
+    def serve(conn):
+        data = b""
+        try:
+            while chunk := conn.recv(1 << 16):
+                data += chunk
+                conn.sendall(chunk)
+        except ConnectionResetError:
+            told.put((data, "reset"))
+            return
+        told.put((data, "end of stream"))
+    return serve
+
+
+def resetting_after_hello(told):
+    """A remote end that sends b"hello", reads the answer, then resets."""
+    def serve(conn):
+        conn.sendall(b"hello")
+        answer = read_exactly(conn, 2)
+        reset(conn)
+        told.put((answer, "reset sent"))
+    return serve
+
+
+def close_after_hello(conn):
+    conn.sendall(b"hello")
+    conn.shutdown(socket.SHUT_WR)
+    return read_to_end(conn)
+
+
+def reset_after_hello(conn):
+    conn.sendall(b"hello")
+    data = read_exactly(conn, 5)
+    reset(conn)
+    return data, "reset sent"
+
+
+def answer_hello(conn):
+    """Answers the remote end's b"hello", so that it resets only after the hello came through."""
+    data = read_exactly(conn, 5)
+    conn.sendall(b"ok")
+    rest, ending = read_to_end(conn)
+    return data + rest, ending
+
+
+# (case, remote end, local program, what the local program read and how its
+# stream ended, the same of the remote end, the socket's commands after Open
+# but Receive and Send, the bytes sent): only the local program's clean end
+# is passed on as a Shutdown, and each end reads a reset when the other one
+# reset.
+CONNECTION_ENDS = [
+    ("local closes", telling_echo, close_after_hello, (b"hello", "end of stream"), (b"hello", "end of stream"),
+     ["TCP.Socket.Shutdown", "TCP.Socket.Destroy"], [b"hello"]),
+    ("local resets", telling_echo, reset_after_hello, (b"hello", "reset sent"), (b"hello", "reset"),
+     ["TCP.Socket.Destroy"], [b"hello"]),
+    ("remote resets", resetting_after_hello, answer_hello, (b"hello", "reset"), (b"ok", "reset sent"),
+     ["TCP.Socket.Destroy"], [b"ok"]),
+]
+
+
+@pytest.mark.parametrize("case, remote, local, local_saw, remote_saw, closing, sent", CONNECTION_ENDS,
+                         ids=[c[0] for c in CONNECTION_ENDS])
+def test_each_end_reads_a_reset_when_the_other_one_reset(port, case, remote, local, local_saw, remote_saw,
+                                                         closing, sent):
+    p, ts = port()
+    told = queue.Queue()
+    service = LoopbackService(remote(told))
+    try:
+        tunnel = started_tunnel(p, service.port)
+        start = len(ts.journal())
+        with socket.create_connection(("127.0.0.1", local_port_of(tunnel)), timeout=30) as conn:
+            assert local(conn) == local_saw
+        assert told.get(timeout=30) == remote_saw
+        assert wait_until(lambda: ts.journal("TCP.Socket.Destroy"))
+    finally:
+        service.close()
+    requests = requests_since(ts, start)
+    socket_id = next(v for c, v in requests if c == "TCP.Socket.Open")[0]
+    assert [(c, v) for c, v in requests if c not in ("TCP.Socket.Receive", "TCP.Socket.Send")] == [
+        ("TCP.Socket.Create", requests[0][1]),
+        ("TCP.Socket.SetRemotePort", [socket_id, [service.port]]),
+        ("TCP.Socket.SetRemoteAddress", [socket_id, ["127.0.0.1"]]),
+        ("TCP.Socket.Open", [socket_id]),
+    ] + [(c, [socket_id]) for c in closing]
+    assert [v for c, v in requests if c == "TCP.Socket.Send"] == [[socket_id, [b.decode()]] for b in sent]
 
 
 def test_a_local_port_in_use_fails_the_start_and_leaves_the_first_tunnel_running(port, echo):

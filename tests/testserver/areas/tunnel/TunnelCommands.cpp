@@ -1,10 +1,12 @@
 // TCP socket and telnet client commands. Both reach the loopback address
 // and the simulated network's echo host (kEchoHost); a connection
 // elsewhere is refused. A socket's Receive is
-// answered once bytes arrive (at most 1 MiB, empty once the peer has
-// closed) and its Send once the bytes are written, so a client that waits
-// for those answers goes at the pace of the remote end; while 1 MiB waits
-// for a Receive the server reads no more from the remote end.
+// answered once bytes arrive (at most 1 MiB; empty once the peer has
+// closed cleanly, TCPConnectionResetByPeer once it has reset) and its Send
+// once the bytes are written, so a client that waits for those answers
+// goes at the pace of the remote end; while 1 MiB waits for a Receive the
+// server reads no more from the remote end. Destroying a socket whose
+// sending direction was not shut down resets its connection.
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/write.hpp>
 
@@ -79,11 +81,14 @@ void Relay::close() {
         entry.second.fail(aborted);
     }
     boost::system::error_code ignored;
+    if (unshut_ == Unshut::Reset && !shutDown_) socket_.set_option(tcp::socket::linger(true, 0), ignored);
     socket_.close(ignored);
     if (receiver_) {
         const HeldReply reply = std::move(*receiver_);
         receiver_.reset();
-        reply.answer(wire::Text(""));
+        Errors::TCPConnectionAborted aborted;
+        aborted.setMessage("the socket was closed");
+        reply.fail(aborted);
     }
 }
 
@@ -97,6 +102,7 @@ void Relay::read() {
         if (self->closed_) return;
         if (error) {
             self->peerClosed_ = true;
+            if (error != asio::error::eof) self->readError_ = error.message();
         } else {
             self->inbox_.append(self->buffer_, n);
             self->received_ += static_cast<long long>(n);
@@ -110,15 +116,22 @@ void Relay::deliver() {
     if (!receiver_ || (inbox_.empty() && !peerClosed_)) return;
     const HeldReply reply = std::move(*receiver_);
     receiver_.reset();
+    if (inbox_.empty() && readError_) {
+        Errors::TCPConnectionResetByPeer reset;
+        reset.setMessage(*readError_);
+        reply.fail(reset);
+        return;
+    }
     reply.answer(wire::Text(take()));
 }
 
 void Relay::write() {
     if (!connected_ || writing_ || closed_) return;
     if (outbox_.empty()) {
-        if (shutdownAsked_) {
+        if (shutdownAsked_ && !shutDown_) {
             boost::system::error_code ignored;
             socket_.shutdown(tcp::socket::shutdown_send, ignored);
+            shutDown_ = true;
         }
         return;
     }
@@ -268,7 +281,7 @@ RecursiveAttribute SocketOpen(Request& request) {
         Raise<Errors::TCPConnectionRefused>(socket->remoteAddress + ":" + std::to_string(*socket->remotePort) +
                                             " is not reachable from the simulated network");
     }
-    socket->relay = std::make_shared<Relay>(request.server.context());
+    socket->relay = std::make_shared<Relay>(request.server.context(), Relay::Unshut::Reset);
     CloseWithConnection(request, socket);
     const HeldReply reply = request.hold();
     const std::string target = socket->remoteAddress + ":" + std::to_string(*socket->remotePort);
@@ -397,7 +410,7 @@ RecursiveAttribute TelnetOpen(Request& request) {
     const auto client = Target<TelnetClient>(request, 1);
     if (client->open) return wire::List();
     if (client->remoteAddress.empty()) Raise<Errors::IncompleteConfig>("RemoteAddress");
-    const auto relay = std::make_shared<Relay>(request.server.context());
+    const auto relay = std::make_shared<Relay>(request.server.context(), Relay::Unshut::Close);
     if (client->relay) client->relay->close();
     client->relay = relay;
     client->open = true;

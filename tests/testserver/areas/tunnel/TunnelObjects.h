@@ -34,7 +34,12 @@ public:
     // The most one Receive answer (or take) carries.
     static constexpr std::size_t kMaxWaiting = std::size_t(1) << 20;
 
-    explicit Relay(boost::asio::io_context& context) : socket_(context) {}
+    // How close() ends a connection whose sending direction was not shut
+    // down: cleanly, or with a reset (SO_LINGER 0), so that the peer reads
+    // an error rather than a stream that looks complete.
+    enum class Unshut { Close, Reset };
+
+    Relay(boost::asio::io_context& context, Unshut unshut) : socket_(context), unshut_(unshut) {}
 
     // Connects, then reads until the peer closes; `done` runs once.
     void connect(const boost::asio::ip::tcp::endpoint& peer, Connected done);
@@ -44,18 +49,22 @@ public:
     // Closes the sending direction once the queued bytes are written.
     void shutdown();
     // Answers `reply` with what arrived since the last answer (at most
-    // kMaxWaiting bytes), at once when there is some or the peer has closed
-    // (then empty), else when some arrives. One at a time: a later call
-    // replaces an earlier one.
+    // kMaxWaiting bytes), at once when there is some or the peer has ended,
+    // else when some arrives. Once the peer has ended and everything read
+    // was answered: empty after its clean close, TCPConnectionResetByPeer
+    // with the reason after a read error (a reset). One at a time: a later
+    // call replaces an earlier one.
     void receive(HeldReply reply);
     // What arrived since the last take (at most kMaxWaiting bytes), without
     // waiting; reading resumes if it had paused.
     std::string take();
-    // Closes the connection; a waiting receive is answered empty, waiting
-    // sends with TCPConnectionAborted.
+    // Closes the connection, with a reset when Unshut::Reset and the
+    // sending direction was not shut down; a waiting receive and waiting
+    // sends fail with TCPConnectionAborted.
     void close();
 
     bool connected() const { return connected_; }
+    // The peer has ended: a clean close or a read error.
     bool peerClosed() const { return peerClosed_; }
     bool closed() const { return closed_; }
     // Bytes read from the peer and not yet answered or taken.
@@ -69,10 +78,13 @@ private:
     void deliver();
 
     boost::asio::ip::tcp::socket socket_;
+    const Unshut unshut_;
     bool connected_ = false;
     bool peerClosed_ = false;
+    std::optional<std::string> readError_;  // why reading failed, if it did
     bool closed_ = false;
     bool shutdownAsked_ = false;
+    bool shutDown_ = false;  // the sending direction was shut down
     bool writing_ = false;
     bool readPaused_ = false;  // no read armed: kMaxWaiting bytes wait
     std::string inbox_;
