@@ -1,9 +1,10 @@
 """Packet dumps from a script with fixed replies: the settings read back and
 set, a download into a local file part by part, a part request the server
 never answers given up on Ctrl-C and at the interpreter's exit (the file
-holding the PCAP file header alone when nothing arrived), a stop held by a
-pipe nobody reads ended by Ctrl-C, a write error raised by the removal, and
-the argument errors of the flat functions as whole texts."""
+holding the PCAP file header alone when nothing arrived), a write into a
+pipe nobody reads given up on Ctrl-C and at the exit, a write error raised
+by the removal, and the argument errors of the flat functions as whole
+texts."""
 
 import fcntl
 import os
@@ -149,17 +150,19 @@ FIFO_CHILD = """
     while d.FileSizeGet() < {capacity}:
         time.sleep(0.01)
     print("stopping", flush=True)
-    try:
-        d.Stop()
-    except KeyboardInterrupt:
-        print("interrupted", d.FileSizeGet(), flush=True)
-    else:
-        print("returned", flush=True)
+    if {stop}:
+        try:
+            d.Stop()
+        except KeyboardInterrupt:
+            print("interrupted", d.FileSizeGet(), flush=True)
+        else:
+            print("returned", flush=True)
     """
 F_SETPIPE_SZ = 1031
 
 
-def test_ctrl_c_ends_a_stop_held_by_a_pipe_nobody_reads(testserver_factory, tmp_path):
+@pytest.mark.parametrize("stop", [True, False], ids=["Ctrl-C ends the stop", "the interpreter's exit"])
+def test_a_write_to_a_pipe_nobody_reads_is_given_up(testserver_factory, tmp_path, stop):
     stream = "0123456789" * 10_000
     ts = testserver_factory(scenario={"replies": {**REPLIES, "PacketDump.DownloadPart": [
         {"payload": {"STRING": [stream]}, "once": True}, {"payload": {"STRING": [""]}}]}})
@@ -170,18 +173,20 @@ def test_ctrl_c_ends_a_stop_held_by_a_pipe_nobody_reads(testserver_factory, tmp_
         capacity = fcntl.fcntl(reader, F_SETPIPE_SZ, 65536)
         script = tmp_path / "fifo.py"
         script.write_text(textwrap.dedent(FIFO_CHILD.format(host=ts.host, port=ts.port, target=str(target),
-                                                            capacity=capacity)))
+                                                            capacity=capacity, stop=stop)))
         process = subprocess.Popen([sys.executable, str(script)], env=script_env(),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         out, err = LineReader(process.stdout, WAIT_LIMIT), LineReader(process.stderr, WAIT_LIMIT)
         try:
             assert out.next() == "stopping", err.rest()
-            ts.wait_journal("PacketDump.Stop")
-            sent = time.monotonic()
-            process.send_signal(signal.SIGINT)
-            # At once, well before the 5 s bound of the write after the stop.
-            assert out.next(timeout=3) == f"interrupted {capacity}", err.rest()
-            assert time.monotonic() - sent < 3
+            if stop:
+                ts.wait_journal("PacketDump.Stop")
+                sent = time.monotonic()
+                process.send_signal(signal.SIGINT)
+                # At once, well before the 5 s bound of the write after the stop.
+                assert out.next(timeout=3) == f"interrupted {capacity}", err.rest()
+                assert time.monotonic() - sent < 3
+            # The exit gives the write up after 5 s.
             assert process.wait(timeout=WAIT_LIMIT) == 0, err.rest()
         finally:
             process.kill()
