@@ -1,6 +1,7 @@
 #include "api/capture/PacketDump.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,15 +10,18 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
 
 #include "api/capture/PCAPRecordBounds.h"
+#include "api/capture/PacketDumpTimes.h"
 #include "api/core/Exception.h"
 #include "api/server/KestrixInterface.h"
 #include "api/server/KestrixInterfaceImpl.h"
@@ -36,32 +40,48 @@ namespace Detail {
 
 using DumpClock = std::chrono::steady_clock;
 
-// How long a download waits: after an empty part or a failed request; for
-// each part once the stop began; for the whole fetch after the stop.
-struct PacketDumpTimes {
-    std::chrono::milliseconds pause;
-    std::chrono::milliseconds partLimit;
-    std::chrono::milliseconds drainLimit;
-};
+namespace {
+std::mutex gTimesMutex;
+PacketDumpTimes gTimes;
+
+void PutLittle32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
+}
+}  // namespace
+
+PacketDumpTimes PacketDumpTimesGet() {
+    std::lock_guard<std::mutex> lock(gTimesMutex);
+    return gTimes;
+}
+
+void PacketDumpTimesSet(const PacketDumpTimes& times) {
+    std::lock_guard<std::mutex> lock(gTimesMutex);
+    gTimes = times;
+}
 
 // One download: its thread, the file it alone writes while it runs, and
 // what the script's thread reads of it.
 //
-// Phases: Running asks part after part (a second's pause after an empty
-// one); Draining, entered once "PacketDump.Stop" went out, waits for the
-// stop's reply (so the server has taken in all it will hold), then asks
-// for what the server still holds until a part comes empty, giving up a
-// reply that takes longer than partLimit and the whole fetch after
-// drainLimit; Abandoned gives the reply awaited up at once. The thread
-// also ends on a write error. The file is closed by the script's thread
-// after the join, cut back to the last whole PCAP record.
+// Phases: Running asks part after part (a pause after an empty one);
+// Draining, entered once "PacketDump.Stop" went out, waits for the stop's
+// reply (so the server has taken in all it will hold), then asks for what
+// the server still holds until a part comes empty. Once Draining, every
+// wait (for a reply, for the file to take more bytes) ends partLimit after
+// it began or after the stop, whichever is later, and all of them
+// drainLimit after the stop; Abandoned ends the wait under way at once.
+// The thread also ends on a write error and on a part longer than it
+// asked for. The file (non-blocking, so that a pipe nobody reads holds no
+// write up) is closed by the script's thread after the join: cut back to
+// the last whole PCAP record, or given the stream's file header when
+// nothing of it was written.
 class PacketDumpDownload {
 public:
     static constexpr std::int32_t kPartSize = 1048576;
 
     PacketDumpDownload(const Orvanta::RPC::Client& client, Orvanta::RPC::RemoteId id, int fd, std::string fileName,
-                       PacketDumpTimes times)
-        : client_(client), id_(std::move(id)), fd_(fd), fileName_(std::move(fileName)), times_(times) {
+                       std::int32_t snapshotLength, PacketDumpTimes times)
+        : client_(client), id_(std::move(id)), fd_(fd), fileName_(std::move(fileName)),
+          snapshotLength_(snapshotLength), times_(times) {
         thread_ = std::thread([this] { Run(); });
     }
     ~PacketDumpDownload() {
@@ -80,7 +100,7 @@ public:
         }
         Enter(Phase::Draining);
     }
-    // Give the part under way up and end.
+    // Give the wait under way up and end.
     void Abandon() { Enter(Phase::Abandoned); }
 
     // Waits for the thread to end, then closes the file. With
@@ -102,7 +122,8 @@ public:
         Close();
     }
 
-    // Bytes written to the file (after the close: up to its last whole record).
+    // Bytes written to the file (after the close: up to its last whole
+    // record, or the file header written then).
     std::int64_t Written() const { return written_.load(); }
     // The write error; "" while none.
     std::string Failure() const {
@@ -112,6 +133,8 @@ public:
 
 private:
     enum class Phase { Running, Draining, Abandoned };
+    // How a wait stands against the bounds.
+    enum class Bound { Open, Interrupted, PartLimit, DrainLimit };
 
     void Enter(Phase phase) {
         {
@@ -149,8 +172,7 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 phase = phase_;
                 if (phase == Phase::Draining && DumpClock::now() - drainStart_ >= times_.drainLimit) {
-                    ORVANTA_LOG(WARNING) << "PacketDump: the fetch after the stop took longer than "
-                                         << Seconds(times_.drainLimit) << "; ended at " << Written() << " bytes";
+                    LogDrainLimit();
                     return;
                 }
             }
@@ -158,21 +180,28 @@ private:
             const bool afterStop = phase == Phase::Draining;
             if (afterStop && !AwaitStop()) return;
             const DumpClock::time_point sent = DumpClock::now();
+            const std::int64_t offset = Written();
             std::string part;
             try {
                 Orvanta::RPC::Future<std::string> reply = client_.do_send_async<PacketDumpCommands::DownloadPart>(
-                    std::make_tuple(id_, static_cast<long long>(Written()), kPartSize));
-                if (!AwaitReply(reply, sent, "the part at " + std::to_string(Written()))) return;
+                    std::make_tuple(id_, static_cast<long long>(offset), kPartSize));
+                if (!AwaitReply(reply, sent, "the part at " + std::to_string(offset))) return;
                 part = reply.get();
             } catch (const std::exception& e) {
                 if (Current() != Phase::Running) {
                     ORVANTA_LOG(WARNING) << "PacketDump: part request failed after the stop (" << e.what()
-                                         << "); ended at " << Written() << " bytes";
+                                         << "); ended at " << offset << " bytes";
                     return;
                 }
                 ORVANTA_LOG(WARNING) << "PacketDump: part request failed (" << e.what() << "); trying again";
                 Pause();
                 continue;
+            }
+            if (part.size() > static_cast<std::size_t>(kPartSize)) {
+                ORVANTA_LOG(WARNING) << "PacketDump: the part at " << offset << " holds " << part.size()
+                                     << " bytes, more than the " << kPartSize << " asked; refused, ended at "
+                                     << offset << " bytes";
+                return;
             }
             if (!part.empty()) {
                 if (!Write(part)) return;
@@ -201,32 +230,92 @@ private:
         return true;
     }
 
+    // Where a wait that began at `began` stands; while it is Open, `step`
+    // is what is left of it, a slice at most. Under the mutex.
+    Bound Check(DumpClock::time_point began, DumpClock::duration& step) const {
+        if (phase_ == Phase::Abandoned) return Bound::Interrupted;
+        step = Orvanta::RPC::kWaitSlice;
+        if (phase_ != Phase::Draining) return Bound::Open;
+        const DumpClock::time_point now = DumpClock::now();
+        const DumpClock::time_point drainEnd = drainStart_ + times_.drainLimit;
+        const DumpClock::time_point partEnd = std::max(began, drainStart_) + times_.partLimit;
+        if (now >= drainEnd) return Bound::DrainLimit;
+        if (now >= partEnd) return Bound::PartLimit;
+        step = std::min(step, std::min(drainEnd, partEnd) - now);
+        return Bound::Open;
+    }
+
     // Waits for the reply of `what` in slices; false, after a WARNING line,
     // when it is given up.
     template <class T>
     bool AwaitReply(Orvanta::RPC::Future<T>& reply, DumpClock::time_point sent, const std::string& what) {
-        while (reply.wait_for(Orvanta::RPC::kWaitSlice) != std::future_status::ready) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (phase_ == Phase::Abandoned) {
-                ORVANTA_LOG(WARNING) << "PacketDump: the wait for " << what << " was interrupted; given up";
-                return false;
+        for (;;) {
+            DumpClock::duration step{};
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                switch (Check(sent, step)) {
+                    case Bound::Open:
+                        break;
+                    case Bound::Interrupted:
+                        ORVANTA_LOG(WARNING) << "PacketDump: the wait for " << what << " was interrupted; given up";
+                        return false;
+                    case Bound::PartLimit:
+                        ORVANTA_LOG(WARNING) << "PacketDump: no answer to " << what << " within "
+                                             << Seconds(times_.partLimit) << " of the stop; given up";
+                        return false;
+                    case Bound::DrainLimit:
+                        LogDrainLimit();
+                        return false;
+                }
             }
-            if (phase_ == Phase::Draining && DumpClock::now() - std::max(sent, drainStart_) >= times_.partLimit) {
-                ORVANTA_LOG(WARNING) << "PacketDump: no answer to " << what << " within "
-                                     << Seconds(times_.partLimit) << " of the stop; given up";
-                return false;
-            }
+            if (reply.wait_for(step) == std::future_status::ready) return true;
         }
-        return true;
     }
 
-    // Writes the whole part; false once a write fails (the error is kept).
+    // Waits until the file takes more bytes (or has an error for the next
+    // write to report); false, after a WARNING line, when it is given up.
+    bool AwaitWritable() {
+        const DumpClock::time_point began = DumpClock::now();
+        for (;;) {
+            DumpClock::duration step{};
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                switch (Check(began, step)) {
+                    case Bound::Open:
+                        break;
+                    case Bound::Interrupted:
+                        ORVANTA_LOG(WARNING) << "PacketDump: the write to " << fileName_
+                                             << " was interrupted; given up at " << Written() << " bytes";
+                        return false;
+                    case Bound::PartLimit:
+                        ORVANTA_LOG(WARNING) << "PacketDump: " << fileName_ << " took no more bytes within "
+                                             << Seconds(times_.partLimit) << "; given up at " << Written()
+                                             << " bytes";
+                        return false;
+                    case Bound::DrainLimit:
+                        LogDrainLimit();
+                        return false;
+                }
+            }
+            pollfd ready{fd_, POLLOUT, 0};
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(step).count();
+            const int events = ::poll(&ready, 1, static_cast<int>(ms));
+            if (events > 0 || (events < 0 && errno != EINTR)) return true;
+        }
+    }
+
+    // Writes the whole part; false once a write fails (the error is kept)
+    // or the file took no more bytes within the bounds.
     bool Write(const std::string& part) {
         const char* data = part.data();
         std::size_t left = part.size();
         while (left > 0) {
             const ssize_t n = ::write(fd_, data, left);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!AwaitWritable()) return false;
+                continue;
+            }
             if (n <= 0) {
                 Fail();
                 return false;
@@ -239,13 +328,18 @@ private:
         return true;
     }
 
-    // Cuts a regular file back to its last whole record, then closes it.
+    // Cuts a regular file back to its last whole record, gives a file that
+    // holds nothing the stream's file header, then closes it.
     void Close() {
         if (fd_ < 0) return;
         const std::int64_t whole = bounds_.WholeGet();
         struct stat status {};
-        if (whole < Written() && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-            if (::ftruncate(fd_, static_cast<off_t>(whole)) == 0) {
+        const bool regular = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+        if (whole < Written()) {
+            if (!regular) {
+                ORVANTA_LOG(WARNING) << "PacketDump: " << fileName_ << " ended inside a record at " << Written()
+                                     << " bytes; its last whole record ends at " << whole;
+            } else if (::ftruncate(fd_, static_cast<off_t>(whole)) == 0) {
                 ORVANTA_LOG(WARNING) << "PacketDump: " << fileName_ << " ended inside a record; cut from "
                                      << Written() << " to " << whole << " bytes";
                 written_.store(whole);
@@ -253,10 +347,37 @@ private:
                 Fail();
             }
         }
+        if (Written() == 0 && Failure().empty()) WriteFileHeader(regular);
         if (::close(fd_) != 0) Fail();
         fd_ = -1;
     }
 
+    // The file header the server's stream begins with: microsecond time
+    // stamps, version 2.4, the dump's snapshot length, Ethernet.
+    void WriteFileHeader(bool regular) {
+        std::string header;
+        PutLittle32(header, 0xa1b2c3d4u);
+        header += std::string("\x02\x00\x04\x00", 4);
+        PutLittle32(header, 0);
+        PutLittle32(header, 0);
+        PutLittle32(header, static_cast<std::uint32_t>(snapshotLength_));
+        PutLittle32(header, 1);
+        ssize_t n;
+        do {
+            n = regular ? ::pwrite(fd_, header.data(), header.size(), 0) : ::write(fd_, header.data(), header.size());
+        } while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(header.size())) {
+            Fail();
+            return;
+        }
+        written_.store(n);
+    }
+
+    // Under the mutex.
+    void LogDrainLimit() const {
+        ORVANTA_LOG(WARNING) << "PacketDump: the fetch after the stop took longer than " << Seconds(times_.drainLimit)
+                             << "; ended at " << Written() << " bytes";
+    }
     Phase Current() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return phase_;
@@ -271,14 +392,17 @@ private:
         if (failure_.empty()) failure_ = "Could not write " + fileName_;
     }
     static std::string Seconds(std::chrono::milliseconds d) {
-        return std::to_string(d.count() / 1000) + (d.count() % 1000 ? "." + std::to_string(d.count() % 1000) : "") +
-               " s";
+        const auto ms = d.count() % 1000;
+        std::string fraction = std::to_string(1000 + ms).substr(1);
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        return std::to_string(d.count() / 1000) + (fraction.empty() ? "" : "." + fraction) + " s";
     }
 
     const Orvanta::RPC::Client& client_;
     const Orvanta::RPC::RemoteId id_;
     int fd_;  // the thread's while it runs, the script thread's after the join
     const std::string fileName_;
+    const std::int32_t snapshotLength_;  // for the file header
     const PacketDumpTimes times_;
     PCAPRecordBounds bounds_;  // the thread's while it runs
     std::atomic<std::int64_t> written_{0};
@@ -329,10 +453,24 @@ public:
     // raised once.
     void RaiseFailure() {
         if (download && !download->Failure().empty()) StopDownload(true);
-        if (failure.empty()) return;
+        const std::string message = TakeFailure();
+        if (!message.empty()) throw PrivateExceptions::SystemError(message);
+    }
+    // Stops a running download for the dump's removal (an interrupted wait
+    // gives the download up) and takes the write error not yet reported;
+    // "" when none.
+    std::string StopForRemoval() {
+        try {
+            StopDownload(true);
+        } catch (const Orvanta::RPC::WaitInterrupted&) {
+            // The download is given up; the removal goes on.
+        }
+        return TakeFailure();
+    }
+    std::string TakeFailure() {
         std::string message;
         message.swap(failure);
-        throw PrivateExceptions::SystemError(message);
+        return message;
     }
     // Bytes written by the running download, or by the last one.
     std::int64_t Size() const { return download ? download->Written() : size; }
@@ -361,9 +499,6 @@ Orvanta::RPC::RemoteId CreateDump(KestrixInterface& interface) {
     if (!client.hasCommand<PacketDumpCommands::Create>()) throw UnsupportedFeature("PacketDump");
     return client.do_send<PacketDumpCommands::Create>(std::make_tuple(interface.getRemoteId()));
 }
-
-constexpr Detail::PacketDumpTimes kDumpTimes{std::chrono::milliseconds(1000), std::chrono::milliseconds(5000),
-                                             std::chrono::milliseconds(30000)};
 
 // An open file descriptor, closed unless released.
 class OpenFile {
@@ -411,13 +546,18 @@ bool PacketDump::Initialize() {
 
 bool PacketDump::Finalize() {
     if (Detail::PacketDumpState* state = ImplGetIfSet()) {
-        try {
-            state->StopDownload(true);
-        } catch (const Orvanta::RPC::WaitInterrupted&) {
-            // The download is given up; the removal goes on.
+        // Nobody to raise to: the error goes to the log.
+        const std::string failure = state->StopForRemoval();
+        if (!failure.empty()) {
+            ORVANTA_LOG(WARNING) << "PacketDump: removed after a write error: " << failure;
         }
     }
     return RemoteObject::Finalize();
+}
+
+std::string PacketDump::StopForRemoval() {
+    Detail::PacketDumpState* state = ImplGetIfSet();
+    return state ? state->StopForRemoval() : std::string();
 }
 
 std::int32_t PacketDump::SnapshotLengthGet() const { return impl().snapshotLength; }
@@ -445,6 +585,11 @@ void PacketDump::Start(const std::string& fileName) {
     // Opened before the start, truncated only once the server took it.
     OpenFile file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0) throw PrivateExceptions::InvalidArgumentException("Could not open " + fileName);
+    // Writes that cannot go on wait in the download's bounds, not in the system.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+        throw PrivateExceptions::InvalidArgumentException("Could not open " + fileName);
+    }
     getClient().do_send<PacketDumpCommands::Start>(std::make_tuple(getRemoteId()));
     struct stat status {};
     if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(file.get(), 0) != 0) {
@@ -452,8 +597,8 @@ void PacketDump::Start(const std::string& fileName) {
         throw PrivateExceptions::SystemError("Could not write " + fileName);
     }
     state.size = 0;
-    state.download =
-        std::make_unique<Detail::PacketDumpDownload>(getClient(), getRemoteId(), file.release(), fileName, kDumpTimes);
+    state.download = std::make_unique<Detail::PacketDumpDownload>(getClient(), getRemoteId(), file.release(), fileName,
+                                                                  state.snapshotLength, Detail::PacketDumpTimesGet());
     state.fileName = fileName;
 }
 
@@ -480,6 +625,16 @@ PacketDump* KestrixServer::PacketDumpCreate(KestrixInterface& interface) { retur
 
 PacketDump* KestrixServer::PacketDumpCreate(const std::string& interfaceName) {
     return InterfaceGetByName(interfaceName)->PacketDumpCreate();
+}
+
+// The removal completes; a write error not reported yet is raised after it.
+void KestrixInterface::PacketDumpDestroy(PacketDump& dump) {
+    std::string failure;
+    for (const PacketDump* held : impl().packetDumps.Objects()) {
+        if (held == &dump) failure = dump.StopForRemoval();
+    }
+    impl().packetDumps.Remove(&dump);
+    if (!failure.empty()) throw PrivateExceptions::SystemError(failure);
 }
 
 void KestrixServer::PacketDumpDestroy(PacketDump& dump) { dump.GetKestrixInterface()->PacketDumpDestroy(dump); }

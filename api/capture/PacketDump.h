@@ -18,19 +18,31 @@
 // tries again a second later. A failed write ends the download; the next
 // call on the dump that may change it or reads its size stops it and
 // raises PrivateExceptions::SystemError "Could not write <file>" (a
-// description shows the size and leaves the error for that call). The
+// description shows the size and leaves the error for that call); a
+// removal through the interface or the server raises it once the dump is
+// released, and any other release (of the server, at exit) logs it as a
+// WARNING line. A part longer than asked for ends the download too (a
+// WARNING line), its bytes unwritten. The
 // thread shares only atomics and guarded state with the script's thread,
 // and is joined by Stop, Finalize and the destructor.
+//
+// The file is written without blocking: a write the file cannot take (a
+// pipe nobody reads) waits for it in slices, within the bounds below.
 //
 // Stopping (Stop, Finalize, the destructor): "PacketDump.Stop" goes out;
 // once the server answered it (a refusal is logged), the download asks
 // for what the server still holds until a part comes empty. A reply the
-// server does not give within 5 s of the stop is given up (a WARNING
-// line), and so is the whole fetch after 30 s; the script's thread waits
-// for the download running its interrupt check (rpc/WaitScope.h), and one
-// that asks to stop gives the reply awaited up at once. The file is then closed, cut back to its last whole record when
-// it holds a PCAP stream (a WARNING line says so), so a dump file always
-// ends on a whole record.
+// server does not give, or bytes the file does not take, within 5 s of
+// the stop (or of the wait's start, when later) are given up (a WARNING
+// line), and so is the whole fetch 30 s after the stop, also inside a
+// wait (PacketDumpTimes.h); the script's thread waits for the download
+// running its interrupt check (rpc/WaitScope.h), and one that asks to stop
+// gives the wait under way up at once. The file is then closed: cut back
+// to its last whole record when it is a regular file holding a PCAP
+// stream (a WARNING line says so; other files cannot be cut and get a
+// WARNING line instead), and given the stream's 24-byte file header (the
+// dump's snapshot length, Ethernet) when nothing of the stream reached it,
+// so a regular dump file always ends on a whole record.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +68,8 @@ public:
     // download runs), "Size" and "File".
     bool Initialize() override;
     // Stops a running download (as Stop; an interrupted wait gives the
-    // download up and the removal goes on), then sends "PacketDump.Destroy".
+    // download up and the removal goes on), logs a write error not
+    // reported yet as a WARNING line, then sends "PacketDump.Destroy".
     bool Finalize() override;
 
     // The values last read from or accepted by the server; no request.
@@ -83,11 +96,18 @@ public:
     // The file of the last download that started; "" before.
     std::string FileNameGet() const;
     // Bytes written to the file by the running download, or by the last one
-    // (after its stop: up to the file's last whole record).
+    // (after its stop: up to the file's last whole record, or the file
+    // header written then).
     std::int64_t FileSizeGet() const;
 
     KestrixInterface* GetKestrixInterface() { return &OwnerGet(); }
     KestrixServer* ServerGet();
+
+private:
+    friend class KestrixInterface;
+    // Stops a running download as Finalize does and takes the write error
+    // not reported yet ("" when none).
+    std::string StopForRemoval();
 };
 
 }  // namespace API

@@ -63,12 +63,11 @@ int KestrixInterface::PortIdGet() const { return impl().index; }
 uint32_t KestrixInterface::PortCountGet() const { return static_cast<uint32_t>(impl().ports.size()); }
 
 // Each child's area defines its creation: PortCreate in api/port/,
-// PacketDumpCreate in api/capture/, InterfaceMonitorCreate in api/monitor/.
+// PacketDumpCreate (and PacketDumpDestroy) in api/capture/,
+// InterfaceMonitorCreate in api/monitor/.
 std::vector<KestrixPort*> KestrixInterface::PortGet() { return impl().ports.Objects(); }
 
 void KestrixInterface::PortDestroy(KestrixPort& port) { impl().ports.Remove(&port); }
-
-void KestrixInterface::PacketDumpDestroy(PacketDump& dump) { impl().packetDumps.Remove(&dump); }
 
 void KestrixInterface::InterfaceMonitorDestroy(InterfaceMonitor& monitor) { impl().monitors.Remove(&monitor); }
 

@@ -45,6 +45,9 @@ public:
     // Releases the child when this interface holds it; otherwise nothing.
     void PortDestroy(KestrixPort& port);
     PacketDump* PacketDumpCreate();
+    // As PortDestroy; a write error of the dump not reported yet raises
+    // PrivateExceptions::SystemError "Could not write <file>" once the
+    // dump is released.
     void PacketDumpDestroy(PacketDump& dump);
     InterfaceMonitor* InterfaceMonitorCreate();
     void InterfaceMonitorDestroy(InterfaceMonitor& monitor);

@@ -1,11 +1,10 @@
 // Packet dumps against the simulated server's own dump stream: streams of
 // the interface's ports send while the download runs, and the file left
 // behind is the server's stream byte for byte, which tcpdump reads frame by
-// frame; removing a dump whose download runs stops and joins the download
-// before the destroy.
+// frame, also when no part of it arrived; removing a dump whose download
+// runs stops and joins the download before the destroy.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 namespace {
 
 using namespace srvtest;
+using capturetest::RunCommand;
 using API::KestrixPort;
 using API::PacketDump;
 using API::Stream;
@@ -42,17 +42,6 @@ namespace ts = kestrix::testserver;
 std::string DumpFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What a command prints on its standard output, and its exit status.
-std::pair<std::string, int> RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return {"", -1};
-    char block[4096];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
-    const int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // A frame's hex text: broadcast destination, source 02:00:00:00:00:0<tag>,
@@ -213,6 +202,31 @@ TEST_F(PacketDumpStreamTest, EachStopWhileFramesFlowLeavesTheServersWholeStream)
                                  0));
     }
     sent->Stop();
+}
+
+// The server answers no part before the stop's bound: the file holds the
+// file header the server's stream begins with (the snapshot length set
+// before the start), the whole stream of a dump that took in nothing.
+TEST_F(PacketDumpStreamTest, ADumpStoppedBeforeItsFirstPartHoldsTheStreamsHeader) {
+    releaseRoot();
+    // Held past the bound, not so long that the connection's close waits for it.
+    start(R"({"delays": {"PacketDump.DownloadPart": 800}})");
+    connection_ = connect(server());
+    const capturetest::DumpTimesScope times(std::chrono::milliseconds(1000), std::chrono::milliseconds(200),
+                                            std::chrono::milliseconds(30000));
+    PacketDump* dump = connection_->InterfaceGetByName("trunk-1-1")->PacketDumpCreate();
+    dump->SnapshotLengthSet(200);
+    const std::string file = path("header.pcap");
+    dump->Start(file);
+    ASSERT_TRUE(server().waitJournal("PacketDump.DownloadPart", 1));
+    dump->Stop();
+    const std::string held = heldStream(*dump);
+    EXPECT_EQ(held.size(), 24u);
+    EXPECT_EQ(DumpFileBytes(file), held);
+    EXPECT_EQ(dump->FileSizeGet(), 24);
+    if (RunCommand("command -v tcpdump >/dev/null 2>&1").second != 0) GTEST_SKIP() << "tcpdump is not installed";
+    EXPECT_EQ(RunCommand("tcpdump -nn -r '" + file + "' 2>&1"),
+              std::make_pair("reading from file " + file + ", link-type EN10MB (Ethernet), snapshot length 200\n", 0));
 }
 
 // Removing a dump whose download runs sends Stop, joins the download
