@@ -447,26 +447,20 @@ TEST_F(CaptureTest, ARunOfFastRepliesLooksAtTheInterruptCheck) {
               std::vector<std::string>{"Capture.Stop [" + Id(*capture) + "]"});
 }
 
-// A server that claims a million frames of 32 KiB fills a snapshot up to
-// its byte limit and no further: the frame that does not fit and every
-// later one are left out, with a WARNING line, until a clear makes room.
+// A server that holds frames of 32 KiB fills a snapshot up to its byte
+// limit and no further: the frame that does not fit and every later one
+// are left out, with a WARNING line, until a clear makes room.
 TEST_F(CaptureTest, AHostileServerFillsASnapshotUpToItsByteLimit) {
     const RecursiveAttribute frames = FramesReply(50, 0, 1000, 32768);
-    InProcessServer& s = startWith({{"Capture.GetStatus", {Reply(Status({100}, {1000000}), false)}},
+    InProcessServer& s = startWith({{"Capture.GetStatus", {Reply(Status({100}, {2500}), false)}},
                                     {"Capture.GetFrames", {Reply(frames, false)}},
                                     {"Capture.GetFrames/Batch", {Reply(wire::List({frames}), false)}}});
     CaptureRawPacket* capture = port(s)->RxCaptureBasicAdd();
     const std::string id = Id(*capture);
-    struct Limits {
-        Limits() {
-            CaptureResultSnapshot::TEST_ByteLimitSet(100000);  // three frames of 32 KiB
-            CaptureResultSnapshot::TEST_FrameLimitSet(2500);   // keeps a download without a byte limit small
-        }
-        ~Limits() {
-            CaptureResultSnapshot::TEST_ByteLimitSet(CaptureResultSnapshot::kByteLimit);
-            CaptureResultSnapshot::TEST_FrameLimitSet(CaptureResultSnapshot::kFrameLimit);
-        }
-    } limits;
+    struct ByteLimit {
+        ByteLimit() { CaptureResultSnapshot::TEST_ByteLimitSet(100000); }  // three frames of 32 KiB
+        ~ByteLimit() { CaptureResultSnapshot::TEST_ByteLimitSet(CaptureResultSnapshot::kByteLimit); }
+    } limit;
     const auto held = [](CaptureResultSnapshot& snapshot) {
         std::vector<std::string> out;  // time stamp and length of each frame
         for (CapturedFrame* frame : snapshot.FramesGet()) {

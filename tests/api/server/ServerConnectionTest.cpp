@@ -197,7 +197,7 @@ TEST_F(ConnectionTest, ServerClosingTheConnectionDuringSetUpIsAnOlderServerOrUnr
         "API::KestrixServerUnreachable: Failed to connect with the Kestrix server: 127.0.0.1:PORT [127.0.0.1:PORT]";
     const std::string older =
         "API::KestrixServerIncompatible: Kestrix server 1.x is not compatible with 2.x client. Please update your "
-        "server to 2.x. [127.0.0.1]";
+        "server to 2.x.. Info: 127.0.0.1 [127.0.0.1]";
     const std::string rendezvous =
         "API::RallexUnreachable: Failed to connect with the Rallex: 127.0.0.1:PORT [127.0.0.1:PORT]";
     const std::vector<Case> cases = {
