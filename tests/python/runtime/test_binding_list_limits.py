@@ -79,7 +79,9 @@ AT_THE_MOST = textwrap.dedent("""
     import test_binding_list_limits as t
     with open("/proc/self/status") as status:
         size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) * 1024
-    resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.RLIM_INFINITY))
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    soft = size + (256 << 20)
+    resource.setrlimit(resource.RLIMIT_AS, (soft if hard == resource.RLIM_INFINITY else min(soft, hard), hard))
     for module, name, most, element, standard in t.LISTS:
         target = getattr(module, "new_" + name)(2, element)
         for label, call, _ in t.operations(module, name, element, standard, target):
