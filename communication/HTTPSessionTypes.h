@@ -53,8 +53,9 @@ ORVANTA_COUNTER_ID_STREAM(CounterIdFallback::Numbered("CounterId"));
 // A session's counters; id and value lists of different length are refused
 // when decoded.
 using CounterMap = PairedFastMap<CounterId, long long>;
-// One snapshot: the server time it was asked for and the counters.
-using Result = CounterReading<CounterMap>;
+// One snapshot: the server time it was asked for and the counters, both
+// required.
+using Result = StrictCounterReading<CounterMap>;
 // One history reply: its time, then the interval and cumulative samples.
 using History = CounterHistory<CounterMap>;
 

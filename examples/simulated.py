@@ -84,7 +84,10 @@ def guarded(call, traffic_at, servers):
         return fail(f"The server at {traffic_at} is too old for this library: {error}")
     except kestrix.KestrixAPIException as error:
         return fail(f"Cannot use {servers}: {error}")
-    except RuntimeError as error:  # the library's transport errors: a lost connection, an unreadable reply
+    except RuntimeError as error:
+        # The library's transport errors once connected: a connection lost
+        # while a call waits, an unreadable reply. (A connection lost during
+        # the set-up is one of the errors above.)
         return fail(f"The connection to {servers} failed: {error}")
 
 

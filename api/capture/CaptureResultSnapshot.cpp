@@ -20,9 +20,16 @@ namespace CaptureCommands = Orvanta::Communication::Capture;
 namespace {
 constexpr long long kFramesPerRequest = 1000;
 std::size_t gFrameLimit = CaptureResultSnapshot::kFrameLimit;
+std::size_t gByteLimit = CaptureResultSnapshot::kByteLimit;
+
+void WarnBytesLeftOut(std::size_t held) {
+    ORVANTA_LOG(WARNING) << "CaptureResult: a snapshot keeps " << gByteLimit << " bytes of frames at most; frames from "
+                         << held << " on are left out";
+}
 }  // namespace
 
 void CaptureResultSnapshot::TEST_FrameLimitSet(std::size_t limit) { gFrameLimit = limit; }
+void CaptureResultSnapshot::TEST_ByteLimitSet(std::size_t limit) { gByteLimit = limit; }
 
 struct CaptureResultSnapshot::Impl {
     explicit Impl(CaptureRawPacket& owner) : capture(owner) {}
@@ -32,6 +39,8 @@ struct CaptureResultSnapshot::Impl {
 
     void ReleaseFrames() noexcept {
         while (!frames.empty()) frames.pop_back();
+        bytes = 0;
+        bytesFull = false;
     }
     void SendClear() const {
         capture.getClient().do_send<CaptureCommands::Clear>(std::make_tuple(capture.getRemoteId()));
@@ -39,6 +48,8 @@ struct CaptureResultSnapshot::Impl {
 
     CaptureRawPacket& capture;
     std::vector<ChildObject<CapturedFrame>> frames;
+    std::size_t bytes = 0;   // of the frames held
+    bool bytesFull = false;  // a frame was left out for want of bytes
     CaptureCommands::StatusMap status;
     std::string lastFileName;
     std::int64_t refreshTimestamp = 0;
@@ -142,16 +153,24 @@ void CaptureResultSnapshot::Clear() {
 std::size_t CaptureResultSnapshot::Append(const CaptureCommands::CaptureResult& result, long long asked) {
     Impl& state = *impl_;
     const std::size_t taken = std::min(result.frames.size(), static_cast<std::size_t>(std::max(asked, 0LL)));
-    for (std::size_t i = 0; i < taken; ++i) {
-        const CaptureCommands::FrameInfo& frame = result.frames[i];
+    std::size_t appended = 0;
+    for (; appended < taken && !state.bytesFull; ++appended) {
+        const CaptureCommands::FrameInfo& frame = result.frames[appended];
+        if (frame.bytes.size() > gByteLimit - std::min(state.bytes, gByteLimit)) {
+            state.bytesFull = true;
+            WarnBytesLeftOut(state.frames.size());
+            break;
+        }
         state.frames.push_back(ChildObject<CapturedFrame>::Create(
             new CapturedFrame(*this, frame.timestamp, std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.end()))));
+        state.bytes += frame.bytes.size();
     }
     state.refreshTimestamp = result.timestamp;
-    return taken;
+    return appended;
 }
 
 long long CaptureResultSnapshot::Room() const {
+    if (impl_->bytesFull) return 0;
     const std::size_t held = impl_->frames.size();
     return held < gFrameLimit ? static_cast<long long>(gFrameLimit - held) : 0;
 }
@@ -164,8 +183,12 @@ void CaptureResultSnapshot::RefreshImpl() {
     const long long total = GetCounterOr(first, CaptureCommands::PacketCount, 0LL);
     long long remaining = total - static_cast<long long>(state.frames.size());
     if (remaining > Room()) {
-        ORVANTA_LOG(WARNING) << "CaptureResult: the server holds " << total << " frames; a snapshot keeps "
-                             << gFrameLimit << " at most";
+        if (state.bytesFull) {
+            WarnBytesLeftOut(state.frames.size());
+        } else {
+            ORVANTA_LOG(WARNING) << "CaptureResult: the server holds " << total << " frames; a snapshot keeps "
+                                 << gFrameLimit << " at most";
+        }
         remaining = Room();
     }
     while (remaining > 0) {
@@ -176,7 +199,7 @@ void CaptureResultSnapshot::RefreshImpl() {
         // A reply without frames makes no progress: the rest waits for the
         // next refresh.
         if (taken == 0) break;
-        remaining -= static_cast<long long>(taken);
+        remaining = std::min(remaining - static_cast<long long>(taken), Room());
     }
     state.status = client.do_send<CaptureCommands::GetStatus>(std::make_tuple(id));
 }

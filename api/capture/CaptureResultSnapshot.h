@@ -7,11 +7,12 @@
 // reach it). Frames are downloaded in order, from the number held on,
 // in chunks of at most 1000 ("Capture.GetFrames"; frames a reply holds
 // past those asked are left out), and kept as CapturedFrame children, at
-// most kFrameLimit of them, until Clear or finalisation; pointers handed
-// out die then. A single refresh also reads the status ("Capture.GetStatus")
-// before and after the download; API::Kestrix::ResultsRefresh fetches at
-// most 1000 new frames per snapshot with one "Capture.GetFrames/Batch"
-// request per server and leaves the counters as they are.
+// most kFrameLimit of them and kByteLimit bytes of frames, until Clear or
+// finalisation; pointers handed out die then. A single refresh also reads
+// the status ("Capture.GetStatus") before and after the download;
+// API::Kestrix::ResultsRefresh fetches at most 1000 new frames per
+// snapshot with one "Capture.GetFrames/Batch" request per server and
+// leaves the counters as they are.
 //
 // Getters never ask the server. A counter the last status lacks raises
 // PrivateExceptions::CounterUnavailable naming it ("PacketCount"). One
@@ -46,8 +47,13 @@ public:
 
     // The most frames a snapshot holds.
     static constexpr std::size_t kFrameLimit = 1000000;
-    // Tests only: the most frames every snapshot holds from now on.
+    // The most bytes of frames a snapshot holds (1 GiB): the first frame
+    // that does not fit, and every later one, is left out.
+    static constexpr std::size_t kByteLimit = std::size_t(1) << 30;
+    // Tests only: the most frames, or bytes of frames, every snapshot
+    // holds from now on.
     static void TEST_FrameLimitSet(std::size_t limit);
+    static void TEST_ByteLimitSet(std::size_t limit);
 
     // Downloads every frame the server holds; its errors leave the
     // constructor.
@@ -97,12 +103,12 @@ public:
     // The status, then the missing frames in chunks of at most 1000, then
     // the status again, which replaces the counters. A chunk without frames
     // ends the download, frames past those asked are left out, and so are
-    // those past kFrameLimit (a WARNING line says so). Frames of chunks
-    // taken in before a failure stay.
+    // those past kFrameLimit or kByteLimit (a WARNING line says so). Frames
+    // of chunks taken in before a failure stay.
     void RefreshImpl() override;
 
     // Adds this snapshot's download of the next 1000 frames (fewer when it
-    // nears kFrameLimit) to a batch.
+    // nears kFrameLimit, none once kByteLimit left a frame out) to a batch.
     void AppendToBatch(Refresher::batch_type& batch) const;
     // Appends the frames of one reply, no more than were asked, and takes
     // its time stamp.
@@ -111,7 +117,8 @@ public:
 private:
     struct Impl;
     void Save(const std::string& fileName, Detail::PCAPPrecision precision);
-    // Appends the first `asked` frames of the reply at most; returns how many.
+    // Appends the first `asked` frames of the reply at most, up to the
+    // first that passes kByteLimit; returns how many.
     std::size_t Append(const Orvanta::Communication::Capture::CaptureResult& result, long long asked);
     // Frames this snapshot may still take in.
     long long Room() const;

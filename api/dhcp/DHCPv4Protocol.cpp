@@ -22,7 +22,7 @@ namespace DHCPv4Cmd = Orvanta::Communication::DHCPv4;
 // then the pending start (unread).
 class DHCPv4ProtocolImpl {
 public:
-    DHCPPendingStart pending;
+    DHCPPendingStart pending{"DHCPv4"};
     ChildObject<DHCPv4SessionInfo> sessionInfo;
 };
 

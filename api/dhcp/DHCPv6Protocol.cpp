@@ -26,7 +26,7 @@ int DHCPv6AttributeValue(int count) { return count; }
 // then the pending starts (unread).
 class DHCPv6ProtocolImpl {
 public:
-    DHCPPendingStart pending;
+    DHCPPendingStart pending{"DHCPv6"};
     ChildObject<DHCPv6SessionInfo> sessionInfo;
 };
 

@@ -7,10 +7,11 @@
 // description attribute, asks again; every setter waits for the server's
 // acknowledgement and sends its value unchanged.
 //
-// Each PerformAsync sends a new start; the next Perform collects them all
-// and raises the first failure among them, earlier starts first, so a
-// failure is never dropped unseen. The object keeps its session
-// information once asked for.
+// Each PerformAsync sends a new start and drops the one still pending; the
+// next Perform reports the last start's outcome alone. A dropped start's
+// failure is logged as a WARNING line when its reply is in by the next
+// PerformAsync or Perform. The object keeps its session information once
+// asked for.
 //
 // Every call except the constructor waits on the network (PerformAsync
 // only hands the request over). One thread at a time; no locks.
@@ -37,13 +38,14 @@ public:
     // Releases the session information, then drops pending starts unread.
     bool Finalize() override;
 
-    // Collects the starts PerformAsync made, or sends "DHCPv6.Perform" and
-    // waits; DHCPFailed when an exchange failed. Afterwards nothing is
+    // Collects the last start PerformAsync made, or sends "DHCPv6.Perform"
+    // and waits; DHCPFailed when that exchange failed. Afterwards nothing is
     // pending, whatever the outcome.
     void Perform();
-    // Sends "DHCPv6.Perform" without waiting. A failed send (among them a
-    // connection that is gone) fails at once and leaves the pending starts
-    // as they were.
+    // Sends "DHCPv6.Perform" without waiting; a start still pending is
+    // dropped (a failure it reports is logged, not raised). A failed send
+    // (among them a connection that is gone) fails at once and leaves the
+    // pending start as it was.
     void PerformAsync();
     // Releases the address now.
     void Release();

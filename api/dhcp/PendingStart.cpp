@@ -1,53 +1,53 @@
 #include "api/dhcp/PendingStart.h"
 
+#include <exception>
 #include <utility>
+
+#include "api/core/ChildObject.h"
+#include "rpc/Logger.h"
 
 namespace API {
 
-void DHCPPendingStart::settle(Reply& reply) noexcept {
-    try {
-        reply.get();
-    } catch (...) {
-        if (!failure_) failure_ = std::current_exception();
+void DHCPPendingStart::settleDropped() {
+    while (!dropped_.empty() && dropped_.front().ready()) {
+        Reply reply = std::move(dropped_.front());
+        dropped_.pop_front();
+        try {
+            reply.get();
+        } catch (const std::exception& e) {
+            ORVANTA_LOG(WARNING) << owner_ << ": a start replaced by a later one failed (not raised): "
+                                 << Detail::ExceptionTypeName(e) << ": " << e.what();
+        } catch (...) {
+            ORVANTA_LOG(WARNING) << owner_ << ": a start replaced by a later one failed (not raised)";
+        }
     }
 }
 
 void DHCPPendingStart::Replace(Reply reply) {
-    if (current_.valid()) earlier_.push_back(std::move(current_));
+    if (current_.valid()) dropped_.push_back(std::move(current_));
     current_ = std::move(reply);
-    while (!earlier_.empty() && earlier_.front().ready()) {
-        settle(earlier_.front());
-        earlier_.pop_front();
-    }
+    settleDropped();
 }
 
 void DHCPPendingStart::Collect() {
-    std::deque<Reply> earlier = std::move(earlier_);
-    earlier_.clear();
     Reply current = std::move(current_);
-    std::exception_ptr failure = std::move(failure_);
-    failure_ = nullptr;
-    for (Reply& reply : earlier) {
-        try {
-            reply.get();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
+    current_ = Reply();
+    std::exception_ptr failure;
     if (current.valid()) {
         try {
             current.get();
         } catch (...) {
-            if (!failure) failure = std::current_exception();
+            failure = std::current_exception();
         }
     }
+    settleDropped();
+    dropped_.clear();
     if (failure) std::rethrow_exception(failure);
 }
 
 void DHCPPendingStart::Drop() noexcept {
-    earlier_.clear();
+    dropped_.clear();
     current_ = Reply();
-    failure_ = nullptr;
 }
 
 }  // namespace API

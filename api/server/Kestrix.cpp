@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 #include "api/core/Exception.h"
 #include "api/results/RefreshableResult.h"
@@ -18,13 +19,20 @@ namespace API {
 
 namespace {
 
-// A connection that could not be used although the connect succeeded (or
-// the host did not resolve): an older server generation takes connections
-// on port 9001 and is told apart by that.
+// A connection that could not be used although the connect succeeded (the
+// server closed it during the set-up, or the host did not resolve): an
+// older server generation takes connections on port 9001 and is told apart
+// by that.
 [[noreturn]] void ThrowNotConnected(const std::string& host, const std::string& message) {
     if (CommunicationCompatibility::CheckServer1x(host)) throw KestrixServerIncompatible(host);
     throw KestrixServerUnreachable(message);
 }
+
+using Transport = Orvanta::RPC::MessageProtocol::MessageClient;
+
+// "host:port" of a connection that failed under a request of the set-up
+// (the server closed it after accepting), as the client's own errors say it.
+std::string TransportAddress(const Transport::ConnectionError& e) { return e.host() + ":" + std::to_string(e.port()); }
 
 // The whole set-up of a connection, from the connect until the new object is
 // listed, shares the time-out (10 s when below one second): every wait on
@@ -99,6 +107,10 @@ KestrixServer* Kestrix::ServerAdd(const std::string& host, int port, long long t
         throw KestrixServerUnreachable(e.getMessage());
     } catch (const Client::ConnectionError& e) {
         ThrowNotConnected(host, e.getMessage());
+    } catch (const Transport::ConnectionTimeout& e) {
+        throw KestrixServerUnreachable(TransportAddress(e));
+    } catch (const Transport::ConnectionError& e) {
+        ThrowNotConnected(host, TransportAddress(e));
     }
 }
 
@@ -120,6 +132,8 @@ Rallex* Kestrix::RallexAdd(const std::string& host, int port, long long timeout)
         return handle.Get();
     } catch (const Client::ConnectionError& e) {
         throw RallexUnreachable(e.getMessage());
+    } catch (const Transport::ConnectionError& e) {
+        throw RallexUnreachable(TransportAddress(e));
     }
 }
 

@@ -55,13 +55,13 @@ public:
     // Connects and adds a traffic server. A connect failure (refused,
     // unreachable, timed out) raises KestrixServerUnreachable "host:port"
     // without probing, as does a set-up that outlasts the time-out. The
-    // client's other connection error (an unresolvable host, a set-up
-    // request on a connection already ended) probes port 9001 of the host:
+    // client's other connection errors (an unresolvable host, a set-up
+    // request on a connection already ended, a connection that fails while
+    // a set-up request waits for its reply) probe port 9001 of the host:
     // KestrixServerIncompatible "host" when it accepts TCP, else
-    // KestrixServerUnreachable. Other errors propagate unchanged, among them
-    // the transport's MessageClient::ConnectionError when the connection
-    // fails while a set-up request waits for its reply; the list is then
-    // unchanged and nothing of the connection remains.
+    // KestrixServerUnreachable "host:port". Other errors propagate
+    // unchanged. On failure the list is unchanged and nothing of the
+    // connection remains.
     KestrixServer* ServerAdd(const std::string& host, int port = kDefaultServerPort,
                              long long timeout = kDefaultTimeout);
     std::vector<KestrixServer*> ServerGet();
@@ -70,8 +70,9 @@ public:
     void ServerRemove(KestrixServer& server);
     void ServerRemoveAll();
 
-    // As ServerAdd; each of the client's connection errors raises
-    // RallexUnreachable, other errors propagate unchanged.
+    // As ServerAdd; each connection error of the set-up raises
+    // RallexUnreachable "host:port" without a probe, other errors propagate
+    // unchanged.
     Rallex* RallexAdd(const std::string& host, int port = kDefaultRallexPort, long long timeout = kDefaultTimeout);
     std::vector<Rallex*> RallexGet();
     void RallexRemove(Rallex& rallex);

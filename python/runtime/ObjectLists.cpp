@@ -560,14 +560,19 @@ void InsertCopies(AnyList l, const ListIterator& it, UnsignedInt n, AnyElement e
     InsertCopiesAt(l.v, PositionIn(l.v, it, true), n, e);
 }
 
+// Every list of objects holds as many elements as a list of pointers may.
+constexpr std::size_t kObjectListMaxCount = ListMaxCount<void*>();
+
 BareList New() { return BareList{Make({}, {}).v}; }
 BareList NewSized(UnsignedInt n) {
+    CheckListCount(n, kObjectListMaxCount, kListTooLong);
     void* list = K().make(n, nullptr, false);
     if (Tracked()) ListStamps::Assign(list, std::vector<Identity>(n));
     return BareList{list};
 }
 BareList NewCopy(AnySequence s) { return BareList{Make(*s.items, *s.ids).v}; }
 BareList NewFilled(UnsignedInt n, AnyElement e) {
+    CheckListCount(n, kObjectListMaxCount, kListTooLong);
     return BareList{Make(std::vector<void*>(n, e.p), std::vector<Identity>(n, IdFor(e))).v};
 }
 void Delete(AnyOwned o) {
@@ -606,15 +611,20 @@ void Swap(AnyList a, AnyList b) {
     K().swap(a.v, b.v);
 }
 void Assign(AnyList l, UnsignedInt n, AnyElement e) {
+    CheckListCount(n, kObjectListMaxCount, kListTooLong);
     Clear(l);
     InsertCopiesAt(l.v, 0, n, e);
 }
 void ResizeFilled(AnyList l, UnsignedInt n, AnyElement e) {
+    CheckListCount(n, kObjectListMaxCount, kListFillTooLong);
     Identity id = IdFor(e);
     Restamp(l.v, [&](std::vector<Identity>& s) { s.resize(n, id); });
     K().resize(l.v, n, e.p);
 }
-void Resize(AnyList l, UnsignedInt n) { ResizeFilled(l, n, AnyElement{nullptr, Identity{}}); }
+void Resize(AnyList l, UnsignedInt n) {
+    CheckListCount(n, kObjectListMaxCount, kListResizeTooLong);
+    ResizeFilled(l, n, AnyElement{nullptr, Identity{}});
+}
 void Reserve(AnyList l, UnsignedInt n) { K().reserve(l.v, n); }
 std::size_t Capacity(AnyConstList l) { return K().capacity(l.v); }
 Object GetAllocator(AnyConstList) { return Object{ListAllocator()}; }

@@ -334,10 +334,27 @@ private:
     bool bounded_;
 };
 
+// The most elements a list holds: 2^31 - 1 bytes, 2^28 - 1 64-bit integers,
+// 2^29 - 1 of anything else. A larger count fails with the length error
+// of the operation, before anything is allocated or changed.
+template <class E>
+constexpr std::size_t ListMaxCount() {
+    if constexpr (std::is_integral<E>::value && sizeof(E) == 1) return 2147483647;
+    if constexpr (std::is_integral<E>::value && sizeof(E) == 8) return 268435455;
+    return 536870911;
+}
+inline constexpr char kListTooLong[] = "cannot create std::vector larger than max_size()";  // constructor, assign
+inline constexpr char kListResizeTooLong[] = "vector::_M_default_append";                     // resize(n)
+inline constexpr char kListFillTooLong[] = "vector::_M_fill_insert";                          // resize(n, value)
+inline void CheckListCount(std::size_t n, std::size_t max, const char* what) {
+    if (n > max) throw std::length_error(what);
+}
+
 template <class V>
 struct VectorOps {
     using E = typename V::value_type;
     using P = typename ElementOf<E>::type;
+    static constexpr std::size_t kMaxCount = ListMaxCount<E>();
 
     static std::size_t Index(const V& v, int i) {
         long long n = static_cast<long long>(v.size());
@@ -490,9 +507,15 @@ struct VectorOps {
         v.insert(v.begin() + static_cast<std::ptrdiff_t>(a), values.begin(), values.end());
     }
     static V* New() { return new V(); }
-    static V* NewSized(UnsignedInt n) { return new V(n); }
+    static V* NewSized(UnsignedInt n) {
+        CheckListCount(n, kMaxCount, kListTooLong);
+        return new V(n);
+    }
     static V* NewCopy(Sequence<V> s) { return new V(*s.values); }
-    static V* NewFilled(UnsignedInt n, P p) { return new V(n, E(p)); }
+    static V* NewFilled(UnsignedInt n, P p) {
+        CheckListCount(n, kMaxCount, kListTooLong);
+        return new V(n, E(p));
+    }
     static std::size_t Length(const V& v) { return v.size(); }
     static bool NonEmpty(const V& v) { return !v.empty(); }
     static bool Empty(const V& v) { return v.empty(); }
@@ -506,9 +529,18 @@ struct VectorOps {
     static ListIterator End(Owner<V> o) { return At(o, Size(*o.list), 1); }
     static ListIterator Last(Owner<V> o) { return At(o, Size(*o.list) - 1, -1); }
     static ListIterator BeforeFirst(Owner<V> o) { return At(o, -1, -1); }
-    static void Assign(V& v, UnsignedInt n, P p) { v.assign(n, E(p)); }
-    static void Resize(V& v, UnsignedInt n) { v.resize(n); }
-    static void ResizeFilled(V& v, UnsignedInt n, P p) { v.resize(n, E(p)); }
+    static void Assign(V& v, UnsignedInt n, P p) {
+        CheckListCount(n, kMaxCount, kListTooLong);
+        v.assign(n, E(p));
+    }
+    static void Resize(V& v, UnsignedInt n) {
+        CheckListCount(n, kMaxCount, kListResizeTooLong);
+        v.resize(n);
+    }
+    static void ResizeFilled(V& v, UnsignedInt n, P p) {
+        CheckListCount(n, kMaxCount, kListFillTooLong);
+        v.resize(n, E(p));
+    }
     static void Reserve(V& v, UnsignedInt n) { v.reserve(n); }
     static std::size_t Capacity(const V& v) { return v.capacity(); }
     static Object Allocator(const V&) { return Object{ListAllocator()}; }

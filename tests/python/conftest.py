@@ -44,16 +44,25 @@ does not exit with status 0 fails the test.
 ``http_get``
     An HTTP client's GET against an HTTP server of a new simulated server,
     run to its end by ``run_http_request(client)`` (import it from here).
+
+``port_9001``
+    Port 9001 of 127.0.0.1, where a server of the older generation listens,
+    held by this test alone: a socket bound to it, which refuses connections
+    until the test calls ``listen()`` on it. The test is skipped when
+    another program holds the port.
 """
 
+import fcntl
 import json
 import os
 import queue
 import re
 import selectors
 import signal
+import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -274,6 +283,29 @@ def testserver_factory(tmp_path):
             failures.append(f"port {server.port}: exit status {code}: {server.stderr_text()}")
     if failures:
         pytest.fail("kestrix-testserver did not stop cleanly:\n" + "\n".join(failures))
+
+
+@pytest.fixture
+def port_9001():
+    # One test at a time, among the parallel workers and other runs on this
+    # machine, waiting at most 60 s for the others.
+    with open(os.path.join(tempfile.gettempdir(), "kestrix-test-port-9001.lock"), "w") as lock:
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    pytest.skip("port 9001 stayed in use by other tests")
+                time.sleep(0.05)
+        with socket.socket() as older:
+            older.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                older.bind(("127.0.0.1", 9001))
+            except OSError:
+                pytest.skip("port 9001 is busy")
+            yield older
 
 
 @pytest.fixture

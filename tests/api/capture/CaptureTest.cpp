@@ -55,12 +55,12 @@ RecursiveAttribute Status(std::vector<int> ids, std::vector<long long> values) {
     return wire::List({RecursiveAttribute(std::move(ids)), RecursiveAttribute(std::move(values))});
 }
 
-// A frame reply at `time` with `count` frames of 60 bytes, frame i's bytes
-// all (first + i) % 256 and time stamp time + first + i.
-RecursiveAttribute FramesReply(long long time, int first, int count) {
+// A frame reply at `time` with `count` frames of `size` bytes, frame i's
+// bytes all (first + i) % 256 and time stamp time + first + i.
+RecursiveAttribute FramesReply(long long time, int first, int count, std::size_t size = 60) {
     std::vector<RecursiveAttribute> frames;
     for (int i = first; i < first + count; ++i) {
-        frames.push_back(wire::List({wire::Int64(time + i), wire::Text(std::string(60, static_cast<char>(i % 256)))}));
+        frames.push_back(wire::List({wire::Int64(time + i), wire::Text(std::string(size, static_cast<char>(i % 256)))}));
     }
     return wire::List({wire::Int64(time), wire::List(std::move(frames))});
 }
@@ -445,6 +445,58 @@ TEST_F(CaptureTest, ARunOfFastRepliesLooksAtTheInterruptCheck) {
     ASSERT_NE(lastChunk, commands.rend());
     EXPECT_EQ(std::vector<std::string>(lastChunk.base(), commands.end()),
               std::vector<std::string>{"Capture.Stop [" + Id(*capture) + "]"});
+}
+
+// A server that holds frames of 32 KiB fills a snapshot up to its byte
+// limit and no further: the frame that does not fit and every later one
+// are left out, with a WARNING line, until a clear makes room.
+TEST_F(CaptureTest, AHostileServerFillsASnapshotUpToItsByteLimit) {
+    const RecursiveAttribute frames = FramesReply(50, 0, 1000, 32768);
+    InProcessServer& s = startWith({{"Capture.GetStatus", {Reply(Status({100}, {2500}), false)}},
+                                    {"Capture.GetFrames", {Reply(frames, false)}},
+                                    {"Capture.GetFrames/Batch", {Reply(wire::List({frames}), false)}}});
+    CaptureRawPacket* capture = port(s)->RxCaptureBasicAdd();
+    const std::string id = Id(*capture);
+    struct ByteLimit {
+        ByteLimit() { CaptureResultSnapshot::TEST_ByteLimitSet(100000); }  // three frames of 32 KiB
+        ~ByteLimit() { CaptureResultSnapshot::TEST_ByteLimitSet(CaptureResultSnapshot::kByteLimit); }
+    } limit;
+    const auto held = [](CaptureResultSnapshot& snapshot) {
+        std::vector<std::string> out;  // time stamp and length of each frame
+        for (CapturedFrame* frame : snapshot.FramesGet()) {
+            out.push_back(std::to_string(frame->TimestampGet()) + " " + std::to_string(frame->LengthGet()));
+        }
+        return out;
+    };
+    const std::vector<std::string> three = {"50 32768", "51 32768", "52 32768"};
+    const std::string status = "Capture.GetStatus [" + id + "]";
+    const std::string firstChunk = "Capture.GetFrames [" + id + "] [0] [1000]";
+    const std::string leftOut = "CaptureResult: a snapshot keeps 100000 bytes of frames at most; frames from 3 on are left out";
+    omtest::LogCapture log(Orvanta::Logging::WARNING);
+
+    std::size_t mark = s.journal().size();
+    CaptureResultSnapshot* snapshot = capture->ResultGet();
+    EXPECT_EQ(CommandsSince(s, mark), (std::vector<std::string>{status, firstChunk, status}));
+    EXPECT_EQ(held(*snapshot), three);
+    EXPECT_EQ(omtest::Warnings(log), std::vector<std::string>{leftOut});
+
+    // Later refreshes, single and batched, ask for no frame.
+    mark = s.journal().size();
+    snapshot->Refresh();
+    root().ResultsRefresh({snapshot});
+    EXPECT_EQ(CommandsSince(s, mark),
+              (std::vector<std::string>{status, status, "Capture.GetFrames/Batch [" + id + "] [3] [0]"}));
+    EXPECT_EQ(held(*snapshot), three);
+    EXPECT_EQ(omtest::Warnings(log), (std::vector<std::string>{leftOut, leftOut}));
+
+    // A clear makes room again.
+    mark = s.journal().size();
+    snapshot->Clear();
+    snapshot->Refresh();
+    EXPECT_EQ(CommandsSince(s, mark),
+              (std::vector<std::string>{"Capture.Clear [" + id + "]", status, firstChunk, status}));
+    EXPECT_EQ(held(*snapshot), three);
+    EXPECT_EQ(omtest::Warnings(log), (std::vector<std::string>{leftOut, leftOut, leftOut}));
 }
 
 // A total below what is held asks for nothing and drops nothing; a failed

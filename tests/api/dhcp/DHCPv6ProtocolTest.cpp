@@ -1,7 +1,8 @@
 // The DHCPv6 client of a port end to end against the simulated server:
-// every PerformAsync sends, and the collecting Perform reports the failure
-// of an earlier start as well as of the last; the retransmission settings
-// of every exchange with their wire types; the policy; the description.
+// every PerformAsync sends, and the collecting Perform reports the last
+// start alone, logging the failure of a dropped one; the retransmission
+// settings of every exchange with their wire types; the policy; the
+// description.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "api/core/Exception.h"
 #include "tests/api/dhcp/DHCPTestSupport.h"
+#include "support/ObjectModelSupport.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ namespace PE = API::PrivateExceptions;
 
 class DHCPv6Test : public dhcptest::DHCPTest {};
 
-TEST_F(DHCPv6Test, EachPerformAsyncSendsAndPerformCollectsThemAll) {
+TEST_F(DHCPv6Test, EachPerformAsyncSendsAndPerformCollectsTheLast) {
     DHCPv6Protocol* d = dhcpv6();
     const Sent perform{"DHCPv6.Perform", {id(d)}};
     mark();
@@ -28,7 +30,7 @@ TEST_F(DHCPv6Test, EachPerformAsyncSendsAndPerformCollectsThemAll) {
     d->PerformAsync();
     ASSERT_TRUE(server().waitJournal("DHCPv6.Perform", 2));
     EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{perform, perform}));
-    d->Perform();  // collects both
+    d->Perform();  // collects the last
     EXPECT_EQ(sentSinceMark(), std::vector<Sent>{});
     d->Perform();  // nothing pending: asks anew
     EXPECT_EQ(sentSinceMark(), std::vector<Sent>{perform});
@@ -42,37 +44,48 @@ TEST_F(DHCPv6Test, AStartFailsAtTheCallOnceTheConnectionIsGone) {
                                                  }}});
 }
 
-TEST_F(DHCPv6Test, TheFailureOfAnEarlierStartIsReportedByTheNextPerform) {
+TEST_F(DHCPv6Test, PerformReportsTheLastStartAndLogsTheFailureOfTheDroppedOne) {
     struct Row {
         const char* scenario;
-        std::string message;  // of the collecting Perform
+        std::string outcome;                // of the collecting Perform
+        std::vector<std::string> warnings;  // logged meanwhile
     };
+    const std::string dropped = "DHCPv6: a start replaced by a later one failed (not raised): API::DHCPFailed: ";
     const std::vector<Row> rows = {
         // The first of two starts fails, the second succeeds.
         {R"({"replies": {"DHCPv6.Perform": [{"error": "DHCPFailed", "message": "first", "once": true}]}})",
-         "DHCP failed: first"},
+         "no error",
+         {dropped + "DHCP failed: first"}},
         // The second fails.
         {R"({"replies": {"DHCPv6.Perform": [{"once": true}, {"error": "DHCPFailed", "message": "second",
                                                               "once": true}]}})",
-         "DHCP failed: second"},
-        // Both fail: the earlier failure is the one raised.
+         "API::DHCPFailed: DHCP failed: second",
+         {}},
+        // Both fail: the second is raised.
         {R"({"replies": {"DHCPv6.Perform": [{"error": "DHCPFailed", "message": "first", "once": true},
                                             {"error": "DHCPFailed", "message": "second", "once": true}]}})",
-         "DHCP failed: first"},
+         "API::DHCPFailed: DHCP failed: second",
+         {dropped + "DHCP failed: first"}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.scenario);
         releaseRoot();
         connection_ = nullptr;
         mark_ = 0;
         start(row.scenario);
         DHCPv6Protocol* d = dhcpv6();
-        d->PerformAsync();
-        d->PerformAsync();
-        EXPECT_EQ(messageOf<API::DHCPFailed>([&] { d->Perform(); }), row.message) << row.scenario;
-        // Nothing is left pending: the next Perform asks anew and succeeds.
+        const Sent perform{"DHCPv6.Perform", {id(d)}};
         mark();
+        omtest::LogCapture log(Orvanta::Logging::WARNING);
+        d->PerformAsync();
+        d->PerformAsync();
+        EXPECT_EQ(errorOf([&] { d->Perform(); }), row.outcome);
+        EXPECT_EQ(omtest::Warnings(log), row.warnings);
+        EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{perform, perform}));
+        // Nothing is left pending: the next Perform asks anew and succeeds.
         d->Perform();
-        EXPECT_EQ(sentSinceMark(), (std::vector<Sent>{{"DHCPv6.Perform", {id(d)}}})) << row.scenario;
+        EXPECT_EQ(sentSinceMark(), std::vector<Sent>{perform});
+        EXPECT_EQ(omtest::Warnings(log), row.warnings);
     }
 }
 

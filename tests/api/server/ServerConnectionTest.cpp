@@ -181,20 +181,36 @@ TEST_F(ConnectionTest, ClosedPortIsUnreachableWithoutProbing) {
     EXPECT_EQ(root().ServerCount(), 0);
 }
 
-// A connection that fails while a set-up request waits for its reply ends
-// the set-up with the transport's own error, untranslated and without a
-// probe of port 9001.
-TEST_F(ConnectionTest, ServerDroppingTheConnectionDuringSetUpFailsWithTheTransportError) {
-    Listener old(9001);
-    if (!old.ok()) GTEST_SKIP() << "port 9001 is busy";
-    // Dropped at the command list, and right after it (at the inventory),
-    // for both kinds of server.
+// A server that closes the connection during the set-up, at the command
+// list or right after it (at the inventory), leaves it unusable: a traffic
+// server's set-up then asks port 9001 whether an older server runs there,
+// a rendezvous server's asks nothing.
+TEST_F(ConnectionTest, ServerClosingTheConnectionDuringSetUpIsAnOlderServerOrUnreachable) {
     struct Case {
         int closeAfter;
         bool rendezvous;
+        bool olderServer;   // something takes connections on port 9001
+        std::string error;  // class, what() and [info]; PORT stands for the server's port
+        bool probed;
     };
-    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
-        SCOPED_TRACE(std::to_string(c.closeAfter) + (c.rendezvous ? " RallexAdd" : " ServerAdd"));
+    const std::string unreachable =
+        "API::KestrixServerUnreachable: Failed to connect with the Kestrix server: 127.0.0.1:PORT [127.0.0.1:PORT]";
+    const std::string older =
+        "API::KestrixServerIncompatible: Kestrix server 1.x is not compatible with 2.x client. Please update your "
+        "server to 2.x.. Info: 127.0.0.1 [127.0.0.1]";
+    const std::string rendezvous =
+        "API::RallexUnreachable: Failed to connect with the Rallex: 127.0.0.1:PORT [127.0.0.1:PORT]";
+    const std::vector<Case> cases = {
+        {0, false, true, older, true},          {1, false, true, older, true},
+        {0, false, false, unreachable, false},  {1, false, false, unreachable, false},
+        {0, true, true, rendezvous, false},     {0, true, false, rendezvous, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closeAfter) + (c.rendezvous ? " RallexAdd" : " ServerAdd") +
+                     (c.olderServer ? " beside an older server" : ""));
+        Listener old(9001);
+        if (!old.ok()) GTEST_SKIP() << "port 9001 is busy";
+        if (!c.olderServer) old.close();  // refuses connections now
         InProcessServer& s = start(R"({"close_after": )" + std::to_string(c.closeAfter) + "}");
         std::string failure = "connected";
         try {
@@ -203,15 +219,21 @@ TEST_F(ConnectionTest, ServerDroppingTheConnectionDuringSetUpFailsWithTheTranspo
             } else {
                 root().ServerAdd(s.host(), s.port(), kTimeout);
             }
+        } catch (const API::Exception& e) {
+            failure = API::Demangle(typeid(e).name()) + ": " + e.what() + " [" + e.getInfo() + "]";
         } catch (const std::exception& e) {
             failure = API::Demangle(typeid(e).name()) + ": " + e.what();
-            if (auto* transport = dynamic_cast<const Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError*>(&e)) {
-                failure += " " + transport->host() + ":" + std::to_string(transport->port());
-            }
         }
-        EXPECT_EQ(failure, "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError 127.0.0.1:" +
-                               std::to_string(s.port()));
-        EXPECT_FALSE(old.contacted()) << "port 9001 was probed";
+        std::string expected = c.error;
+        for (std::size_t at; (at = expected.find("PORT")) != std::string::npos;) {
+            expected.replace(at, 4, std::to_string(s.port()));
+        }
+        EXPECT_EQ(failure, expected);
+        if (c.olderServer) EXPECT_EQ(old.contacted(), c.probed);
+        std::vector<std::string> commands;
+        for (const Json& entry : s.journal()) commands.push_back(entry["command"].asString());
+        const std::vector<std::string> setUp = {"RPC.Server.GetCommands", "Server.GetInterfaces"};
+        EXPECT_EQ(commands, std::vector<std::string>(setUp.begin(), setUp.begin() + c.closeAfter + 1));
         EXPECT_EQ(root().ServerCount(), 0);
         EXPECT_EQ(root().RallexGet().size(), 0u);
     }

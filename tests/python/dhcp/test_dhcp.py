@@ -80,9 +80,10 @@ def test_dhcpv4_keeps_one_start_that_perform_collects(site):
          dhcpv4, "DHCP failed: no offer"),
         ({"dhcp_silent": True}, dhcpv4, "DHCP failed: no offer after 4 discover messages"),
         ({"dhcp_silent": True}, dhcpv6, "DHCP failed: no advertise after 1 solicit messages"),
-        # The first of two starts fails: the collecting Perform reports it.
-        ({"replies": {"DHCPv6.Perform": {"error": "DHCPFailed", "message": "first", "once": True}}},
-         dhcpv6, "DHCP failed: first"),
+        # The second of two starts fails: the collecting Perform reports it.
+        ({"replies": {"DHCPv6.Perform": [{"once": True},
+                                         {"error": "DHCPFailed", "message": "second", "once": True}]}},
+         dhcpv6, "DHCP failed: second"),
     ],
 )
 def test_a_failed_start_is_raised_by_the_collecting_perform(site, scenario, make, message):
@@ -100,6 +101,15 @@ def test_a_failed_start_is_raised_by_the_collecting_perform(site, scenario, make
     with pytest.raises(kestrix.DHCPFailed) if "dhcp_silent" in scenario else contextlib.nullcontext():
         client.Perform()
     assert len(ts.journal(name)) == before + 1
+
+
+def test_dhcpv6_perform_reports_the_last_start_and_not_the_failure_of_a_dropped_one(site):
+    port, ts = site({"replies": {"DHCPv6.Perform": {"error": "DHCPFailed", "message": "first", "once": True}}})
+    client = dhcpv6(port)
+    client.PerformAsync()
+    client.PerformAsync()
+    assert client.Perform() is None
+    assert len(ts.journal("DHCPv6.Perform")) == 2
 
 
 TRANSPORT_ERROR = "Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError"

@@ -81,6 +81,23 @@ def test_lost_connection_is_one_line(example, root, testserver_factory):
         2, f"The connection to the traffic server at {closing.host}:{closing.port} failed: {lost.value}\n")
 
 
+@pytest.mark.parametrize("close_after", [0, 1], ids=["at the command list", "at the interface listing"])
+@pytest.mark.parametrize("older_server", [False, True], ids=["nothing on port 9001", "older server on port 9001"])
+def test_a_server_closing_during_set_up_is_one_line(close_after, older_server, testserver_factory, port_9001):
+    closing = testserver_factory(scenario={"close_after": close_after})
+    if older_server:
+        port_9001.listen()
+    done = run(closing.host, str(closing.port))
+    expected = (
+        f"The server at {closing.host}:{closing.port} is too old for this library: Kestrix server 1.x is not "
+        "compatible with 2.x client. Please update your server to 2.x.. Info: 127.0.0.1\n" if older_server else
+        f"Failed to connect with the Kestrix server: {closing.host}:{closing.port} (is it running, and is the port "
+        "right?)\n")
+    assert (done.returncode, done.stdout, done.stderr) == (2, "", expected)
+    assert [entry["command"] for entry in closing.journal()] == ["RPC.Server.GetCommands", "Server.GetInterfaces"][
+        :close_after + 1]
+
+
 def test_port_counters_and_schedule_group():
     done = run(example="port_counters.py")
     assert done.returncode == 0, done.stderr

@@ -56,18 +56,21 @@ def run_client(server):
 
 # The server answers the command list, the first request of ServerAdd.
 # Inflating past the largest frame body fails the connection, which ServerAdd
-# passes on as the transport's error; the decodable shapes are read and then
+# reports as a server it cannot reach (nothing takes connections on port
+# 9001, where an older server would); the decodable shapes are read and then
 # refused as a command list of the wrong kind.
 CASES = [
     ("inflation past the limit", "empty_lists", 110_000_000,
-     "RuntimeError: Orvanta::RPC::MessageProtocol::MessageClient::ConnectionError: ConnectionError"),
+     "KestrixServerUnreachable: Failed to connect with the Kestrix server: {host}:{port}"),
     ("wide list of empty children", "empty_lists", 20_000_000, "RuntimeError: std::bad_cast: std::bad_cast"),
     ("long run of unpacked integers", "unpacked_ints", 24_000_000, "RuntimeError: std::bad_cast: std::bad_cast"),
 ]
 
 
 @pytest.mark.parametrize("shape, size, expected", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
-def test_hostile_reply_is_refused_within_bounded_memory(testserver_factory, shape, size, expected):
+def test_hostile_reply_is_refused_within_bounded_memory(request, testserver_factory, shape, size, expected):
+    if "Unreachable" in expected:
+        request.getfixturevalue("port_9001")
     server = testserver_factory(
         {"hostile_replies": {"RPC.Server.GetCommands": {"shape": shape, "bytes": size}}}
     )

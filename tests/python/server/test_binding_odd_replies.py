@@ -44,9 +44,6 @@ def test_odd_reply_fails_its_call_and_the_connection_stays_usable(root, testserv
 
 # Set-up failures: (scenario, RallexAdd rather than ServerAdd, class, text).
 SET_UP_FAILURES = [
-    ("dropped at the command list", {"close_after": 0}, False, RuntimeError, TRANSPORT_ERROR),
-    ("dropped at the inventory", {"close_after": 1}, False, RuntimeError, TRANSPORT_ERROR),
-    ("rendezvous dropped at the command list", {"close_after": 0}, True, RuntimeError, TRANSPORT_ERROR),
     ("command list with code 102", {"replies": {"RPC.Server.GetCommands": {"code": 102}}}, False, RuntimeError,
      "Orvanta::RPC::Client::BadResultCode: BadResultCode"),
     ("inventory with code 102", {"replies": {"Server.GetInterfaces": {"code": 102}}}, False, RuntimeError,
@@ -66,6 +63,41 @@ def test_set_up_failure_reaches_the_script_as_raised(root, testserver_factory, s
     with pytest.raises(Exception) as error:
         add(ts.host, ts.port, 2_000_000_000)
     assert (type(error.value), str(error.value)) == (cls, text)
+    assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
+
+
+OLDER_SERVER = "Kestrix server 1.x is not compatible with 2.x client. Please update your server to 2.x.. Info: 127.0.0.1"
+
+# A server that closes the connection while connecting: (scenario, RallexAdd
+# rather than ServerAdd, a server of the older generation on port 9001,
+# class, text with ADDRESS for host:port).
+DROPPED = [
+    ("at the command list", {"close_after": 0}, False, False, kestrix.KestrixServerUnreachable,
+     "Failed to connect with the Kestrix server: ADDRESS"),
+    ("at the inventory", {"close_after": 1}, False, False, kestrix.KestrixServerUnreachable,
+     "Failed to connect with the Kestrix server: ADDRESS"),
+    ("at the command list, older server", {"close_after": 0}, False, True, kestrix.KestrixServerIncompatible,
+     OLDER_SERVER),
+    ("at the inventory, older server", {"close_after": 1}, False, True, kestrix.KestrixServerIncompatible,
+     OLDER_SERVER),
+    ("rendezvous at the command list", {"close_after": 0}, True, False, kestrix.RallexUnreachable,
+     "Failed to connect with the Rallex: ADDRESS"),
+    ("rendezvous at the command list, older server", {"close_after": 0}, True, True, kestrix.RallexUnreachable,
+     "Failed to connect with the Rallex: ADDRESS"),
+]
+
+
+@pytest.mark.parametrize("scenario, rendezvous, older_server, cls, text", [c[1:] for c in DROPPED],
+                         ids=[c[0] for c in DROPPED])
+def test_a_connection_dropped_while_connecting_is_unreachable_or_an_older_server(
+        root, testserver_factory, port_9001, scenario, rendezvous, older_server, cls, text):
+    ts = testserver_factory(scenario=scenario, rendezvous=rendezvous)
+    if older_server:
+        port_9001.listen()
+    add = root.RallexAdd if rendezvous else root.ServerAdd
+    with pytest.raises(Exception) as error:
+        add(ts.host, ts.port, 2_000_000_000)
+    assert (type(error.value), str(error.value)) == (cls, text.replace("ADDRESS", f"{ts.host}:{ts.port}"))
     assert (root.ServerCount(), len(root.RallexGet())) == (0, 0)
 
 

@@ -420,20 +420,84 @@ TEST_F(HTTPResultsTest, ASampleOfTheNewestTimeUpdatesItOthersAppendAndUnstampedO
 
 // ---- Faults ---------------------------------------------------------------------------
 
-TEST_F(HTTPResultsTest, ARefusedRefreshOrAMapOfUnpairedListsLeavesTheSnapshotAsItWas) {
+// A reply LIST[time stamp, LIST[ids, values]] of counter 180 alone.
+std::string HttpSnapshotReply(long long timestamp, long long rxHeader) {
+    return R"({"LIST": [{"INT64": [)" + std::to_string(timestamp) + R"(]}, {"LIST": [{"INT32": [180]}, {"INT64": [)" +
+           std::to_string(rxHeader) + "]}]}]}";
+}
+
+TEST_F(HTTPResultsTest, AFailedOrMalformedRefreshLeavesTheSnapshotAsItWas) {
+    const std::string onlyTheTimeStamp = R"({"LIST": [{"INT64": [7]}]})";
     restart(R"({"replies": {"HTTP.SessionInfo.GetCumulativeSnapshot": [
         {"code": 100, "payload": {"LIST": [{"INT64": [5]}, {"LIST": [{"INT32": [180, 190]}, {"INT64": [11, 22]}]}]},
          "once": true},
         {"error": "ConfigError", "message": "refused", "once": true},
         {"code": 100, "payload": {"LIST": [{"INT64": [6]}, {"LIST": [{"INT32": [180, 190]}, {"INT64": [33]}]}]},
-         "once": true}]}})");
+         "once": true},
+        {"code": 100, "payload": )" + onlyTheTimeStamp + R"(, "once": true},
+        {"code": 100, "payload": {"LIST": []}, "once": true},
+        {"code": 100, "payload": )" + HttpSnapshotReply(8, 44) + R"(, "once": true}]}})");
     HTTPResultSnapshot* s = client()->ResultGet();
-    ASSERT_EQ(s->RxByteCountTotalGet(), 33);
-    EXPECT_EQ(messageOf<API::ConfigError>([&] { s->Refresh(); }), "Config error: refused");
-    EXPECT_EQ(errorOf([&] { s->Refresh(); }), "std::runtime_error: Counter map holds 2 ids and 1 values");
-    EXPECT_EQ(s->TimeSnapshotRequested(), 5);
-    EXPECT_EQ(s->RxByteCountHeaderGet(), 11);
-    EXPECT_EQ(s->RxByteCountPayloadGet(), 22);
+    const struct {
+        const char* label;
+        std::string error;
+    } cases[] = {
+        {"refused", "API::ConfigError: Config error: refused"},
+        {"unpaired lists", "std::runtime_error: Counter map holds 2 ids and 1 values"},
+        {"only the time stamp",
+         "std::out_of_range: vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)"},
+        {"no element", "std::out_of_range: vector::_M_range_check: __n (which is 0) >= this->size() (which is 0)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(errorOf([&] { s->Refresh(); }), k.error);
+        EXPECT_EQ(s->TimeSnapshotRequested(), 5);
+        EXPECT_EQ(s->RxByteCountHeaderGet(), 11);
+        EXPECT_EQ(s->RxByteCountPayloadGet(), 22);
+    }
+    s->Refresh();
+    EXPECT_EQ(s->TimeSnapshotRequested(), 8);
+    EXPECT_EQ(s->RxByteCountHeaderGet(), 44);
+    EXPECT_EQ(messageOf<API::DomainError>([&] { s->RxByteCountPayloadGet(); }),
+              "The counter RxPayloadBytes is unavailable");
+}
+
+// One malformed element of a batched reply fails the refresh before any
+// snapshot of the group takes its element.
+TEST_F(HTTPResultsTest, AMalformedElementOfABatchedReplyChangesNoSnapshot) {
+    const std::string good = HttpSnapshotReply(21, 210) + "," + HttpSnapshotReply(22, 220) + "," +
+                             HttpSnapshotReply(23, 230);
+    restart(R"({"replies": {
+        "HTTP.SessionInfo.GetCumulativeSnapshot": {"payload": )" + HttpSnapshotReply(9, 90) + R"(},
+        "HTTP.SessionInfo.GetCumulativeSnapshot/Batch": [
+            {"payload": {"LIST": [)" + HttpSnapshotReply(11, 110) + R"(, {"LIST": [{"INT64": [12]}]}, )" +
+            HttpSnapshotReply(13, 130) + R"(]}, "once": true},
+            {"payload": {"LIST": [)" + good + R"(]}, "once": true}]}})");
+    std::vector<HTTPResultSnapshot*> snapshots;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        HTTPClient* c = client();
+        snapshots.push_back(c->ResultGet());
+        ids.push_back(Id(*c->HttpSessionInfoGet()));
+    }
+    const auto held = [&] {
+        std::vector<std::string> values;
+        for (HTTPResultSnapshot* s : snapshots) {
+            values.push_back(std::to_string(s->TimeSnapshotRequested()) + " " +
+                             std::to_string(s->RxByteCountHeaderGet()));
+        }
+        return values;
+    };
+    const std::string command = "HTTP.SessionInfo.GetCumulativeSnapshot/Batch";
+    const Sent batch{command, {ids[0] + "," + ids[1] + "," + ids[2]}};
+    mark();
+    EXPECT_EQ(errorOf([&] { root().ResultsRefresh({snapshots.begin(), snapshots.end()}); }),
+              "std::out_of_range: vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)");
+    EXPECT_EQ(sentSinceMark(), std::vector<Sent>{batch});
+    EXPECT_EQ(held(), (std::vector<std::string>{"9 90", "9 90", "9 90"}));
+    root().ResultsRefresh({snapshots.begin(), snapshots.end()});
+    EXPECT_EQ(sentSinceMark(), std::vector<Sent>{batch});
+    EXPECT_EQ(held(), (std::vector<std::string>{"21 210", "22 220", "23 230"}));
 }
 
 TEST_F(HTTPResultsTest, ACreationThatFailsAfterTheCreateSendsTheDestroyAndKeepsNothing) {
