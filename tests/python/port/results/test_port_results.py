@@ -307,3 +307,41 @@ def test_an_http_session_counts_its_segments_on_both_ports(root, testserver_fact
     assert {"client": counts(client_port), "server": counts(web_port)} == {
         "client": (6, 60 + 1514 + 1514 + 1314 + 60 + 60, (60, 1514), 0),
         "server": (5, 60 + 60 + 174 + 60 + 60, (60, 174), 0)}
+
+
+def test_multi_session_http_runs_count_their_segments_on_both_ports(root, testserver_factory):
+    """Two GET sessions of 3000 bytes, one after the other, between two
+    ports that do not run (no background): the client's port receives per
+    session the SYN-ACK, the payload in frames of 1514, 1514 and 134 bytes
+    and the FIN and ACK of the close; the server's port the SYN, the ACK,
+    the FIN and the ACK. These are the segments each side's counters count."""
+    ts = testserver_factory()
+    server = root.ServerAdd(ts.host, ts.port)
+    web_port = server.PortCreate("trunk-1-1")
+    web_port.Layer2EthIISet().MacSet("02:00:00:00:02:01")
+    web_port.Layer3IPv4Set().IpSet("10.0.0.10")
+    web = web_port.ProtocolHttpMultiServerAdd()
+    web.Start()
+    client_port = server.PortCreate("trunk-1-2")
+    client = client_port.ProtocolHttpMultiClientAdd()
+    client.RemoteAddressSet("10.0.0.10")
+    client.RemotePortSet(80)
+    client.SessionSizeSet(3000)
+    client.CumulativeConnectionLimitSet(2)
+    client.Start()
+    for _ in range(500):
+        if client.StatusGet() == kx.HTTPMultiClientStatus_Finished:
+            break
+        time.sleep(0.01)
+    time.sleep(0.01)
+
+    def counts(port, side):
+        rx = port.ResultGet().RxUnicastGet()
+        sizes = (rx.FramesizeMinimumGet(), rx.FramesizeMaximumGet()) if rx.PacketCountGet() else None
+        return (rx.PacketCountGet(), rx.ByteCountGet(), sizes, port.ResultGet().RxBroadcastGet().PacketCountGet(),
+                side.ResultGet().TcpRxSegmentCountGet())
+
+    assert {"status": client.StatusGet(), "client": counts(client_port, client), "server": counts(web_port, web)} == {
+        "status": kx.HTTPMultiClientStatus_Finished,
+        "client": (12, 2 * (60 + 1514 + 1514 + 134 + 60 + 60), (60, 1514), 0, 12),
+        "server": (8, 8 * 60, (60, 60), 0, 8)}

@@ -67,11 +67,12 @@ private:
     std::vector<Hooks> hooks_;
 };
 
-// One frame the world delivered to a port.
+// Frames the world delivered to a port: one, or several alike.
 struct DeliveredFrame {
     long long at;     // arrival, nanoseconds since the epoch
     long long bytes;  // its size
     bool broadcast;   // its destination MAC is a group address
+    long long count = 1;  // alike frames: of the same arrival, size and kind
 };
 
 // Whether a frame's destination MAC (its first byte's lowest bit) is a

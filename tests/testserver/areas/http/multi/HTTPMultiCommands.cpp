@@ -35,6 +35,15 @@
 // time read (or the run's end), its durations the time between (summed
 // over runs); the round-trip times read 2 ms average, 1 ms minimum, 3 ms
 // maximum once a connection is made; there are no retransmissions.
+// The ports receive these segments as frames, unicast, each with 54
+// header bytes (Ethernet, IPv4, TCP) beside its payload and at least 60
+// bytes: a client's port those its client receives, a server's port
+// those its server receives. Each arrives when the counters count it: the
+// handshake's at the session's start, a payload segment once its first
+// byte has moved at the session rate (so a session's segments spread
+// evenly over the time it moves its payload; the last one of a session
+// cut short counts whole), the close's at the session's end, a RST at the
+// cut. Only a client's last run reaches its port.
 // Finished (120) reads 1 once a client's run is Finished or Stopped, and
 // while a server is stopped; the connection states count ended sessions
 // as Closed, sessions in flight as Established and a started server as
@@ -365,11 +374,31 @@ const CommandEntry kHTTPMultiServerCommands[] = {
     {"HTTP.MultiServer.GetHistory/Batch", ServerSampling::histories<MultiHistory<S, ServerSide>>},
 };
 
+// A port receives what the run of each of its multi-clients carries to the
+// client side and what the runs each of its multi-servers took carry to
+// the server side.
+void DeliverMultiSessions(ServerState& state, const Port& port, long long fromNs, long long toNs,
+                          const PortDeliveries::Visit& visit) {
+    const auto deliver = [&](const HTTPMultiRun& run, bool serverSide) {
+        run.forEachReceived(serverSide, fromNs, toNs, [&](long long at, long long bytes, long long count) {
+            visit(DeliveredFrame{at, bytes, false, count});
+        });
+    };
+    for (const auto& client : state.objects.all<HTTPMultiClient>()) {
+        if (client->owner() == port.id() && client->run()) deliver(*client->run(), false);
+    }
+    for (const auto& server : state.objects.all<HTTPMultiServer>()) {
+        if (server->owner() != port.id()) continue;
+        for (const auto& run : server->runs()) deliver(*run, true);
+    }
+}
+
 }  // namespace
 
 KESTRIX_TESTSERVER_AREA(http_multi) {
     server.registerCommands(kHTTPMultiClientCommands);
     server.registerCommands(kHTTPMultiServerCommands);
+    PortDeliveries::Of(server.state()).add(DeliverMultiSessions);
 }
 
 }  // namespace testserver

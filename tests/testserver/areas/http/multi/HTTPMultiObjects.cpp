@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "areas/l3/L3Objects.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr long long kMultiDefaultRate = 1000000;  // bytes per second
 constexpr long long kMultiHandshakeSegments = 2;  // the client's SYN and ACK
+constexpr long long kMultiFrameHeaderBytes = 14 + 20 + 20;  // Ethernet, IPv4, TCP
+constexpr long long kMultiSmallestFrame = 60;
+constexpr long long kMultiVisitLimit = 1000000;
 
 long long MultiAdd(long long a, long long b) { return a >= kHTTPMultiNever - b ? kHTTPMultiNever : a + b; }
 long long MultiMul(long long a, long long b) {
@@ -203,6 +207,107 @@ HTTPMultiCounts HTTPMultiRun::countsAt(long long t) const {
         MultiSetSpan(c.rx, p.begin, u);
     }
     return c;
+}
+
+namespace {
+
+long long MultiFrameOf(long long payload) { return std::max(kMultiSmallestFrame, kMultiFrameHeaderBytes + payload); }
+
+// The first nanosecond after its start at which a session at `rate` has
+// moved more than `bytes`.
+long long MultiPast(long long bytes, long long rate) {
+    long long ns = MultiTimeFor(MultiAdd(bytes, 1), rate);
+    while (ns < kHTTPMultiNever && MultiBytesIn(ns, rate) <= bytes) ++ns;
+    while (ns > 1 && MultiBytesIn(ns - 1, rate) > bytes) --ns;
+    return ns;
+}
+
+// Visits the frames one side receives of `count` sessions that start
+// together, as countsAt counts their segments: the handshake's at the
+// start, a payload segment once its first byte has moved (with its whole
+// size), the FIN and the ACK at the session's end, a RST at a cut that
+// finds it in flight.
+class MultiFrameWalk {
+public:
+    MultiFrameWalk(const HTTPMultiPlan& plan, long long end, std::optional<HTTPMultiCut> cut, bool serverSide,
+                   long long from, long long to, const HTTPMultiFrameVisit& visit)
+        : p_(plan), end_(end), cut_(cut), serverSide_(serverSide), from_(from), to_(to), visit_(visit) {}
+
+    bool exhausted() const { return budget_ <= 0; }
+
+    // Whether a session due at `start` has started by the run's end.
+    bool starts(long long start) const { return start < end_ || (start == end_ && !cut_); }
+
+    void sessions(long long start, long long time, long long bytes, long long count) {
+        frame(start, 0, (serverSide_ ? kMultiHandshakeSegments : 1) * count);  // SYN, ACK / SYN-ACK
+        const long long finish = MultiAdd(start, time);
+        if (serverSide_ == p_.upload) {
+            const long long segment = p_.segmentSize;
+            long long k = 0;  // the first segment that may arrive from `from_` on
+            if (from_ - 1 >= start) {
+                k = MultiCeilDiv(std::min(bytes, MultiBytesIn(from_ - 1 - start, p_.rate)), segment);
+            }
+            for (; k < MultiCeilDiv(bytes, segment) && !exhausted(); ++k) {
+                const long long at = std::min(finish, MultiAdd(start, MultiPast(MultiMul(k, segment), p_.rate)));
+                if (at > end_ || at >= to_) break;
+                frame(at, std::min(segment, bytes - k * segment), count);
+            }
+        }
+        if (finish <= end_) {
+            frame(finish, 0, 2 * count);  // FIN, ACK
+        } else if (cut_ && (*cut_ == HTTPMultiCut::ResetByPeer) != serverSide_) {
+            frame(end_, 0, count);  // RST
+        }
+    }
+
+    // `count` frames of refused attempts: each a RST for the client.
+    void refused(long long count) {
+        if (!serverSide_) frame(p_.begin, 0, count);
+    }
+
+private:
+    void frame(long long at, long long payload, long long count) {
+        if (at < from_ || at >= to_ || at > end_ || count <= 0) return;
+        --budget_;
+        visit_(at, MultiFrameOf(payload), count);
+    }
+
+    const HTTPMultiPlan& p_;
+    long long end_;
+    std::optional<HTTPMultiCut> cut_;
+    bool serverSide_;
+    long long from_, to_;
+    const HTTPMultiFrameVisit& visit_;
+    long long budget_ = kMultiVisitLimit;
+};
+
+}  // namespace
+
+void HTTPMultiRun::forEachReceived(bool serverSide, long long fromNs, long long toNs,
+                                   const HTTPMultiFrameVisit& visit) const {
+    const HTTPMultiPlan& p = plan_;
+    const long long last = end();
+    if (toNs <= fromNs || last < p.begin) return;
+    MultiFrameWalk walk(p, last, cutBy(), serverSide, fromNs, toNs, visit);
+    if (p.refused) {
+        walk.refused(std::min(p.concurrency, p.sessions));
+        return;
+    }
+    // The waves of sessions of the same size and time, from the first that
+    // may end at `fromNs` or later; then the short last session.
+    const long long regular = p.shortLast ? p.sessions - 1 : p.sessions;
+    const long long waves = MultiCeilDiv(regular, p.concurrency);
+    long long wave = 0;
+    if (p.sessionTime < kHTTPMultiNever && fromNs > p.begin) wave = std::max(0LL, (fromNs - p.begin) / p.sessionTime - 1);
+    for (; wave < waves && !walk.exhausted(); ++wave) {
+        const long long start = MultiAdd(p.begin, MultiMul(wave, p.sessionTime));
+        if (start >= toNs || !walk.starts(start)) break;
+        walk.sessions(start, p.sessionTime, p.sessionBytes, std::min(p.concurrency, regular - wave * p.concurrency));
+    }
+    if (p.shortLast) {
+        const long long start = MultiAdd(p.begin, MultiMul((p.sessions - 1) / p.concurrency, p.sessionTime));
+        if (start < toNs && walk.starts(start)) walk.sessions(start, p.lastTime, p.lastBytes, 1);
+    }
 }
 
 HTTPMultiClient::~HTTPMultiClient() {

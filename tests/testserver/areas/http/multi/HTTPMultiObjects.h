@@ -4,6 +4,7 @@
 // it share. The rule is told in HTTPMultiCommands.cpp. Loop thread only.
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -73,6 +74,9 @@ struct HTTPMultiPlan {
     bool refused = false;  // no server listened
 };
 
+// `count` alike frames of `bytes` bytes each, arriving at `at` (ns).
+using HTTPMultiFrameVisit = std::function<void(long long at, long long bytes, long long count)>;
+
 class HTTPMultiRun {
 public:
     explicit HTTPMultiRun(const HTTPMultiPlan& plan) : plan_(plan) {}
@@ -87,6 +91,11 @@ public:
     void halt(long long now, HTTPMultiCut cut);
     // The client side's counts at `t` (frozen at the end).
     HTTPMultiCounts countsAt(long long t) const;
+    // The frames carrying the segments that the client side (or the server
+    // side) receives and that arrive in [fromNs, toNs): those its counts
+    // count, each when they count it; alike frames of sessions that start
+    // together come in one visit. At most 1000000 visits a call.
+    void forEachReceived(bool serverSide, long long fromNs, long long toNs, const HTTPMultiFrameVisit& visit) const;
 
 private:
     HTTPMultiPlan plan_;
@@ -164,6 +173,8 @@ public:
     void serve(const std::shared_ptr<HTTPMultiRun>& run) { runs_.push_back(run); }
     // Its side of every run it took, together, at `t`.
     HTTPMultiCounts countsAt(long long t) const;
+    // Every run it took, in the order it took them.
+    const std::vector<std::shared_ptr<HTTPMultiRun>>& runs() const { return runs_; }
 
 private:
     bool started_ = false;

@@ -62,7 +62,14 @@ struct PortTally {
     FrameTally unicast;
     FrameTally broadcast;
 
-    void add(const DeliveredFrame& frame) { (frame.broadcast ? broadcast : unicast).add(frame.bytes, frame.at); }
+    void add(const DeliveredFrame& frame) {
+        FrameTally alike;
+        alike.packets = frame.count;
+        alike.bytes = frame.count * frame.bytes;
+        alike.first = alike.last = frame.at;
+        alike.smallest = alike.largest = frame.bytes;
+        (frame.broadcast ? broadcast : unicast).add(alike);
+    }
     void add(const PortTally& other) {
         unicast.add(other.unicast);
         broadcast.add(other.broadcast);

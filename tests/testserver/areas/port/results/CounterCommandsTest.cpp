@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "areas/http/multi/HTTPMultiObjects.h"
 #include "areas/port/PortClientFixture.h"
 #include "areas/stream/StreamObjects.h"
+#include "communication/HTTPMultiClientTypes.h"
+#include "communication/Layer3Commands.h"
 #include "communication/PortCounterTypes.h"
 #include "communication/StreamCommands.h"
 #include "core/ServerState.h"
@@ -26,6 +30,9 @@ namespace {
 namespace PortCmd = Orvanta::Communication::Port;
 namespace StreamCmd = Orvanta::Communication::Stream;
 namespace FrameCmd = Orvanta::Communication::Frame;
+namespace MultiClientCmd = Orvanta::Communication::HTTP::MultiClient;
+namespace MultiServerCmd = Orvanta::Communication::HTTP::MultiServer;
+namespace IPv4Cmd = Orvanta::Communication::IPv4;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -112,6 +119,12 @@ protected:
         return "intervals " + std::to_string(sum) + ", cumulative " + std::to_string(newest);
     }
 
+    // Sends Command with `value` to the object it is given.
+    template <class Command, class V>
+    std::function<void(const RemoteId&)> setting(V value) {
+        return [this, value](const RemoteId& id) { client().do_send<Command>(std::make_tuple(id, value)); };
+    }
+
     using Counter = Orvanta::Communication::Trigger::CounterId;
 };
 
@@ -180,6 +193,118 @@ TEST_F(PortCounters, KeepWhatTheyReadOfARunTheStreamForgetsWhenItStartsAgain) {
               "unicast 120=* 100=6 110=360 170=10000000 130=+0 140=+" + std::to_string(second - first + 2) +
                   " 150=60 160=60; broadcast 120=* 100=0 110=0 170=10000000");
     EXPECT_EQ(historyText(port_), "intervals 6, cumulative 6");
+}
+
+// A multi-session client on one port and a started multi-server (10.0.0.41,
+// TCP port 80) on another; neither port runs. At 100,000 bytes a second
+// a session's segment k (of 1460 bytes) counts once its first byte has
+// moved, (1460k + 1) * 10 us after the session's start. The ports are read
+// while the runs go as well.
+TEST_F(PortCounters, CountTheSegmentsOfMultiSessionRunsOnBothSides) {
+    using Setting = std::function<void(const RemoteId& multiClient)>;
+    struct Case {
+        const char* what;
+        std::vector<Setting> settings;  // the client's
+        long long resetByPeerAfter;     // > 0: the server resets the run this long after it began
+        std::string client, server;     // each port's snapshot and history, the side's received segments
+    };
+    const auto size = [this](std::int64_t bytes) { return setting<MultiClientCmd::SetSessionSize>(bytes); };
+    const auto concurrent = [this](std::int32_t n) {
+        return setting<MultiClientCmd::SetMaximumConcurrentRequests>(n);
+    };
+    const std::string none = "unicast 120=* 100=0 110=0 170=1000000000; broadcast 120=* 100=0 110=0 170=1000000000 | "
+                             "intervals 0, cumulative 0 | counted 0";
+    const std::vector<Case> cases{
+        // Sessions of 3000 bytes (1514 + 1514 + 134 byte frames), two at
+        // once, then the last one of 1000; each brings the client a SYN-ACK
+        // and a FIN and ACK, and the server a SYN, an ACK, a FIN and an ACK.
+        {"GET in waves, the last session short",
+         {size(3000), setting<MultiClientCmd::SetTotalSize>(std::int64_t{7000}), concurrent(2)},
+         0,
+         "unicast 120=* 100=16 110=7918 170=1000000000 130=+0 140=+40000000 150=60 160=1514; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 16, cumulative 16 | counted 16",
+         "unicast 120=* 100=12 110=720 170=1000000000 130=+0 140=+40000000 150=60 160=60; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 12, cumulative 12 | counted 12"},
+        {"PUT: the server receives the payload",
+         {setting<MultiClientCmd::SetHTTPMethod>(std::string("PUT")), size(2000),
+          setting<MultiClientCmd::SetCumulativeConnectionLimit>(std::int32_t{2})},
+         0,
+         "unicast 120=* 100=6 110=360 170=1000000000 130=+0 140=+40000000 150=60 160=60; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 6, cumulative 6 | counted 6",
+         "unicast 120=* 100=12 110=4696 170=1000000000 130=+0 140=+40000000 150=60 160=1514; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 12, cumulative 12 | counted 12"},
+        // Endless sessions cut after 5000 bytes: 4 segments each, the last
+        // one whole; the client resets both, the server receives the RSTs.
+        {"the total duration aborts two sessions",
+         {setting<MultiClientCmd::SetTotalDuration>(std::int64_t{50000000}), concurrent(2)},
+         0,
+         "unicast 120=* 100=10 110=12232 170=1000000000 130=+0 140=+43810000 150=60 160=1514; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 10, cumulative 10 | counted 10",
+         "unicast 120=* 100=6 110=360 170=1000000000 130=+0 140=+50000000 150=60 160=60; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 6, cumulative 6 | counted 6"},
+        {"the server resets an endless session",
+         {},
+         50000000,
+         "unicast 120=* 100=6 110=6176 170=1000000000 130=+0 140=+50000000 150=60 160=1514; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 6, cumulative 6 | counted 6",
+         "unicast 120=* 100=2 110=120 170=1000000000 130=+0 140=+0 150=60 160=60; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 2, cumulative 2 | counted 2"},
+        // Nobody listens on 8080: each of 3 attempts gets a RST.
+        {"refused attempts",
+         {setting<MultiClientCmd::SetRemotePort>(std::int32_t{8080}), concurrent(3)},
+         0,
+         "unicast 120=* 100=3 110=180 170=1000000000 130=+0 140=+0 150=60 160=60; "
+         "broadcast 120=* 100=0 110=0 170=1000000000 | intervals 3, cumulative 3 | counted 3",
+         none},
+    };
+    for (const Case& c : cases) {
+        const RemoteId clientPort = newPort();
+        const RemoteId serverPort = newPort();
+        const RemoteId stack = client().do_send<IPv4Cmd::AddIPv4Protocol>(std::make_tuple(serverPort));
+        client().do_send<IPv4Cmd::SetIP>(std::make_tuple(stack, std::string("10.0.0.41")));
+        const RemoteId listener = client().do_send<MultiServerCmd::Create>(std::make_tuple(serverPort));
+        client().do_send<MultiServerCmd::Start>(std::make_tuple(listener));
+        const RemoteId multi = client().do_send<MultiClientCmd::Create>(std::make_tuple(clientPort));
+        client().do_send<MultiClientCmd::SetRemoteAddress>(std::make_tuple(multi, std::string("10.0.0.41")));
+        client().do_send<MultiClientCmd::SetRemotePort>(std::make_tuple(multi, std::int32_t{80}));
+        client().do_send<MultiClientCmd::SetSessionRateLimit>(std::make_tuple(multi, std::int64_t{100000}));
+        for (const Setting& set : c.settings) set(multi);
+        client().do_send<MultiClientCmd::Start>(std::make_tuple(multi));
+        const long long begin = server().onLoop([&] {
+            const auto& run = state().objects.get<HTTPMultiClient>(multi)->run();
+            if (c.resetByPeerAfter > 0) run->halt(run->plan().begin + c.resetByPeerAfter, HTTPMultiCut::ResetByPeer);
+            return run->plan().begin;
+        });
+        const auto running = [&] {
+            const std::int32_t status = client().do_send<MultiClientCmd::GetStatus>(std::make_tuple(multi));
+            return status != static_cast<std::int32_t>(MultiClientCmd::Status::Finished);
+        };
+        // Reading the ports while the run goes takes its frames in piece by
+        // piece; each piece must count each frame once.
+        for (int poll = 0; poll < 10000 && running(); ++poll) {
+            snapshot(clientPort);
+            snapshot(serverPort);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // beyond the run's last frame
+        // The ports receive the very segments that each side's counters count.
+        using MultiId = MultiClientCmd::CounterId;
+        const long long clientSegments = client()
+                                             .do_send<MultiClientCmd::GetCumulativeSnapshot>(std::make_tuple(multi))
+                                             .at(MultiId::RxSegmentsTCP);
+        const long long serverSegments = client()
+                                             .do_send<MultiServerCmd::GetCumulativeSnapshot>(std::make_tuple(listener))
+                                             .at(MultiId::RxSegmentsTCP);
+        EXPECT_EQ(SnapshotText(snapshot(clientPort), begin) + " | " + historyText(clientPort) + " | counted " +
+                      std::to_string(clientSegments),
+                  c.client)
+            << c.what;
+        EXPECT_EQ(SnapshotText(snapshot(serverPort), begin) + " | " + historyText(serverPort) + " | counted " +
+                      std::to_string(serverSegments),
+                  c.server)
+            << c.what;
+        for (const RemoteId& port : {clientPort, serverPort}) client().do_send<PortCmd::Destroy>(std::make_tuple(port));
+    }
 }
 
 }  // namespace
