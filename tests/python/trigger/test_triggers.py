@@ -94,6 +94,7 @@ def test_non_ascii_filter_comes_back_equal(site):
 # ---- deep, long and huge filters ----
 
 WAIT_LIMIT = 60.0  # seconds; a megabyte filter takes milliseconds
+LARGEST_BODY = 100 * 1048576 - 12  # the largest request body a peer inflates
 
 
 def side_by_side(*calls):
@@ -131,7 +132,7 @@ def test_deep_and_megabyte_filters_leave_the_server_answering(site, root):
     mark = len(ts.journal())
     with pytest.raises(kestrix.ConfigError) as refused:
         trigger.FilterSet(deep)
-    assert str(refused.value) == "Bad filter: " + deep
+    assert str(refused.value) == "Bad filter: " + deep[:256] + "... (40002 bytes)"
     other = root.ServerAdd(ts.host, ts.port)
     outcomes = side_by_side(lambda: trigger.FilterSet(chain), lambda: other.PortCreate("trunk-1-3").InterfaceNameGet())
     assert outcomes == [("returned", None), ("returned", "trunk-1-3")]
@@ -148,6 +149,25 @@ def test_deep_and_megabyte_filters_leave_the_server_answering(site, root):
         ("Trigger.SetFilter", [[deep]]), ("Trigger.SetFilter", [[chain]]), ("Trigger.ClearCounters", []),
         ("Trigger.GetCounters", []), ("Trigger.GetCounters", []),
         ("Trigger.SetFilter", [[nots]]), ("Trigger.ClearCounters", []), ("Trigger.GetCounters", [])]
+
+
+# A refused filter 59 bytes under the request limit: the refusal quotes
+# its start, so the reply stays far below the limit and the connection
+# serves the next call.
+def test_a_refused_filter_just_under_the_request_limit_keeps_the_connection(site):
+    port, ts = site()
+    trigger = port.RxTriggerBasicAdd()
+    # The request, with the command name and the trigger's id, stays just
+    # within the limit; a refusal repeating the text whole would not.
+    text = "len == " + "1" * (LARGEST_BODY - 59 - 7)
+    mark = len(ts.journal())
+    with pytest.raises(kestrix.ConfigError) as refused:
+        trigger.FilterSet(text)
+    assert str(refused.value) == f"Bad filter: {text[:256]}... ({len(text)} bytes)"
+    trigger.FilterSet("udp")
+    assert trigger.FilterGet() == "udp"
+    assert [(c, args[1:]) for c, args in commands(ts, mark)] == [
+        ("Trigger.SetFilter", [[text]]), ("Trigger.SetFilter", [["udp"]]), ("Trigger.ClearCounters", [])]
 
 
 # What streams of another port sent, counted and sorted by size.

@@ -36,8 +36,9 @@ const std::vector<std::string>& TechnicalErrorNames() {
     return *names;
 }
 
+// Every refusal the server makes (fixed replies aside) passes here.
 std::string ErrorBody(const std::vector<std::string>& names, const std::string& message) {
-    return wire::ReplyBody(101, wire::ErrorPayload(names, message));
+    return wire::ReplyBody(101, wire::ErrorPayload(names, RefusalMessage(message)));
 }
 
 // Hands a reply to the connection. Only a body too long to frame fails;
@@ -280,6 +281,10 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
         impl_->registering = &impl_->listeners[1];
         RegisterRendezvousCommands(*this);
         open.insert(open.begin(), impl_->registering);
+    }
+    if (impl_->options.extraCommands) {
+        impl_->registering = open.front();
+        impl_->options.extraCommands(*this);
     }
     for (Impl::Listener* listener : open) {
         impl_->registering = listener;

@@ -8,7 +8,8 @@
 // scenario (core/Scenario.h) and answered LIST[INT32 code, payload] by the
 // handler registered under its name. A handler returns its payload (code
 // 100) or throws a server error of communication/Exceptions.h (code 101
-// with the error's type names and message); any other exception answers
+// with the error's type names and message, cut short past 256 bytes by
+// RefusalMessage of core/Errors.h); any other exception answers
 // TechnicalError, each after the delay the scenario or the handler sets
 // (a held reply that long after its handler answers it).
 // Unknown commands answer [101, [["UnknownCommand"],
@@ -135,6 +136,9 @@ struct Options {
     Scenario scenario;
     std::string journalPath;   // empty: no journal file
     bool keepJournal = false;  // keep the journal in memory for journal()
+    // A test's own commands: registered (registerCommand) after the role's,
+    // so that the scenario may name them.
+    std::function<void(TestServer&)> extraCommands;
 };
 
 class TestServer {
