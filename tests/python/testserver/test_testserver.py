@@ -141,7 +141,7 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
 
     assert testserver.journal() == [
         {"id": 7, "command": "RPC.Server.GetCommands", "args": {"LIST": []}},
-        {"id": 8, "command": "Interface.GetSpeed", "args": {"LIST": [{"STRING": ["\u00ff"]}]}},
+        {"id": 8, "command": "Interface.GetSpeed", "args": {"LIST": [{"STRING": ["\udcff"]}]}},
     ]
 
 
@@ -185,3 +185,18 @@ def test_close_after_ends_the_connection_without_a_reply(testserver_factory):
         sock.sendall(frame(request("Server.GetVersion"), 2))
         assert sock.recv(1) == b""
     assert [e["id"] for e in server.wait_journal("Server.GetVersion", 2)] == [1, 2]
+
+
+# A binary text as the journal writes it, copied into a scenario's payload
+# (through Python's json, as the fixture writes scenarios), is sent back
+# byte for byte.
+def test_a_binary_payload_copied_from_the_journal_replays_byte_for_byte(testserver, testserver_factory):
+    raw = b"\xff\x00a\xc3\xa9\xc3\xe2\x82z\xc0\x80\xed\xa0\x80\xf0\x9f\x92\x80\x80\xfe"
+    with connect(testserver) as sock:
+        # Refused (the command takes no argument), and journaled all the same.
+        assert call(sock, "Server.GetVersion", 1, encode(LIST, [encode(STRING, [raw])]))[:2] == (1, 101)
+    args = testserver.wait_journal("Server.GetVersion")[0]["args"]
+    assert args == {"LIST": [{"STRING": [raw.decode("utf-8", "surrogateescape")]}]}
+    replay = testserver_factory({"replies": {"Server.GetVersion": {"payload": args["LIST"][0]}}})
+    with connect(replay) as sock:
+        assert call(sock, "Server.GetVersion", 1) == (1, 100, (STRING, [raw]))

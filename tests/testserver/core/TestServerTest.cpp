@@ -367,7 +367,7 @@ TEST(TestServerJournal, FileHoldsOneLinePerRequestInTheTreeForm) {
         const std::vector<std::string> lines = ReadLines(path);
         const std::vector<std::string> expected = {
             R"({"args": {"LIST": []}, "command": "RPC.Server.GetCommands")" + id(id1),
-            R"({"args": {"LIST": [{"STRING": ["a\u00ff\u0000b"]}, {"INT32": [1, -2]}, {"INT64": [1099511627776]}, )"
+            R"({"args": {"LIST": [{"STRING": ["a\udcff\u0000b"]}, {"INT32": [1, -2]}, {"INT64": [1099511627776]}, )"
             R"({"DOUBLE": [0.5]}, {"LIST": [{"LIST": []}]}]}, "command": "Server.GetVersion")" + id(id2),
             R"({"args": {"INT32": [5]}, "command": null)" + id(id3),
             R"({"args": null, "command": null)" + id(id4),
