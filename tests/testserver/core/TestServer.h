@@ -144,9 +144,11 @@ struct Options {
 class TestServer {
 public:
     // Builds the state, registers the role's commands and opens the
-    // listening socket. Throws std::runtime_error for a scenario whose ids
-    // collide or a journal that cannot be opened, and the transport's
-    // boost::system::system_error when the socket cannot be opened.
+    // listening socket. Throws ScenarioError for a scenario that names a
+    // command the listeners do not register (core/Scenario.h),
+    // std::runtime_error for a scenario whose ids collide or a journal that
+    // cannot be opened, and the transport's boost::system::system_error
+    // when the socket cannot be opened.
     explicit TestServer(Options options);
     // REQUIRES: run() has returned or never started.
     ~TestServer();

@@ -181,9 +181,8 @@ TEST_F(TestServerScenario, DelayedReplyLetsLaterRequestsPass) {
 // handler (posted), or after setting a delay of its own; each answer comes
 // after a later request's, and it does come.
 TEST_F(TestServerScenario, HeldRepliesAreDelayedToo) {
-    start(R"({"delays": {"Test.HeldAtOnce": 200, "Test.HeldLater": 200}})");
-    server().onLoop([&] {
-        TestServer& s = server().server();
+    Options options = ScenarioOptions(R"({"delays": {"Test.HeldAtOnce": 200, "Test.HeldLater": 200}})");
+    options.extraCommands = [](TestServer& s) {
         s.registerCommand("Test.HeldAtOnce", [](Request& request) {
             request.hold().answer(S({"at once"}));
             return L();
@@ -198,7 +197,8 @@ TEST_F(TestServerScenario, HeldRepliesAreDelayedToo) {
             request.hold().answer(S({"own delay"}));
             return L();
         });
-    });
+    };
+    start(std::move(options));
     const std::map<std::string, std::string> payloads = {
         {"Test.HeldAtOnce", "at once"}, {"Test.HeldLater", "later"}, {"Test.HeldOwnDelay", "own delay"}};
     for (const auto& entry : payloads) {
@@ -333,6 +333,11 @@ TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
          "scenario: hostile_replies.X.bytes: negative size"},
         {R"({"hostile_replies": {"X": {"shape": "empty_lists", "size": 1}}})",
          R"(scenario: hostile_replies.X: unknown key "size")"},
+        // Command names the server does not register.
+        {R"({"delays": {"Port.Create": 1, "Port.Craete": 2000}})", R"(scenario: delays: unknown command "Port.Craete")"},
+        {R"({"remove_commands": ["Server.GetVersion", "Server.GetVersoin"]})",
+         R"(scenario: remove_commands: unknown command "Server.GetVersoin")"},
+        {R"({"replies": {"Server.GetVersion": [], "X.Y": []}})", R"(scenario: replies: unknown command "X.Y")"},
     };
     for (const Case& c : cases) {
         try {
