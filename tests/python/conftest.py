@@ -35,8 +35,10 @@ holds that many requests of the command and returns them) and ``.stop()``.
 Journal lines are dicts ``{"id": n, "command": name, "args": tree}``: ``n``
 is the message id of the request's frame, the argument tree is written as
 ``{"LIST": [...]}``, ``{"INT32": [...]}``, ``{"INT64": [...]}``,
-``{"DOUBLE": [...]}`` or ``{"STRING": [...]}`` (each byte that is not UTF-8
-as a ``\\u00XX`` escape), and a body that is no request has ``"command": None``.
+``{"DOUBLE": [...]}`` or ``{"STRING": [...]}`` (a text as
+``raw.decode("utf-8", "surrogateescape")`` gives it: each byte that is not
+UTF-8 is the lone surrogate ``\\udcXX``, and a scenario's payload written
+with it sends that byte), and a body that is no request has ``"command": None``.
 
 Stopping sends SIGTERM and waits (at most 10 s, then kills); a server that
 does not exit with status 0 fails the test.

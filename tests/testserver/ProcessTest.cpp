@@ -177,6 +177,8 @@ TEST(TestServerProcess, ServesUntilSignalledAndExitsZero) {
 TEST(TestServerProcess, BadStartsExitWithoutListening) {
     const std::string badScenario = TempPath("bad.json");
     std::ofstream(badScenario) << R"({"close_after": -1})";
+    const std::string misspeltScenario = TempPath("misspelt.json");
+    std::ofstream(misspeltScenario) << R"({"delays": {"Port.Craete": 2000}})";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -188,6 +190,7 @@ TEST(TestServerProcess, BadStartsExitWithoutListening) {
         {{"--verbose"}, 2},
         {{"--scenario", TempPath("missing.json")}, 2},
         {{"--scenario", badScenario}, 2},
+        {{"--scenario", misspeltScenario}, 2},
         {{"--host", "not-an-address"}, 1},
         {{"--journal", "/nonexistent-directory/journal.jsonl"}, 1},
     };
@@ -198,6 +201,7 @@ TEST(TestServerProcess, BadStartsExitWithoutListening) {
         EXPECT_EQ(child.wait(10s), std::optional<int>(c.status));
     }
     std::remove(badScenario.c_str());
+    std::remove(misspeltScenario.c_str());
 }
 
 }  // namespace

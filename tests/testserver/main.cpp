@@ -12,7 +12,8 @@
 // commands it would offer instead (with --both, the rendezvous listener's),
 // one a line in the order it lists them, and exits 0. --help prints the
 // usage with every option on the standard output and exits 0. Exit 2 for a
-// bad command line, 1 when the server cannot start. tests/testserver/README.md
+// bad command line (a scenario file it cannot take included), 1 when the
+// server cannot start. tests/testserver/README.md
 // tells the same with examples, and the scenario file's keys.
 #include <pthread.h>
 #include <signal.h>
@@ -33,6 +34,7 @@ namespace {
 using kestrix::testserver::Options;
 using kestrix::testserver::Role;
 using kestrix::testserver::Scenario;
+using kestrix::testserver::ScenarioError;
 using kestrix::testserver::TestServer;
 
 const char kUsage[] =
@@ -136,6 +138,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<TestServer> server;
     try {
         server = std::make_unique<TestServer>(options);
+    } catch (const ScenarioError& e) {
+        Usage(e.what());
     } catch (const std::exception& e) {
         std::cerr << "kestrix-testserver: cannot start: " << e.what() << std::endl;
         return 1;

@@ -1,10 +1,13 @@
 """The simulated server seen through a raw socket: frames and PbMessage
 bodies are built and read here by hand, independently of the library."""
 
+import json
 import socket
 import struct
 import subprocess
 import zlib
+
+import pytest
 
 from conftest import server_executable
 
@@ -141,7 +144,7 @@ def test_command_list_over_a_raw_socket_is_journaled(testserver):
 
     assert testserver.journal() == [
         {"id": 7, "command": "RPC.Server.GetCommands", "args": {"LIST": []}},
-        {"id": 8, "command": "Interface.GetSpeed", "args": {"LIST": [{"STRING": ["\u00ff"]}]}},
+        {"id": 8, "command": "Interface.GetSpeed", "args": {"LIST": [{"STRING": ["\udcff"]}]}},
     ]
 
 
@@ -185,3 +188,48 @@ def test_close_after_ends_the_connection_without_a_reply(testserver_factory):
         sock.sendall(frame(request("Server.GetVersion"), 2))
         assert sock.recv(1) == b""
     assert [e["id"] for e in server.wait_journal("Server.GetVersion", 2)] == [1, 2]
+
+
+def usage_line():
+    done = subprocess.run([str(server_executable()), "--help"], capture_output=True, text=True, timeout=10)
+    return done.stdout.splitlines(keepends=True)[0]
+
+
+# A scenario naming a command that the role's listeners do not have (a
+# misspelt name, a traffic command on the rendezvous role) would shape
+# nothing: it is refused at start like an unknown key, naming the command.
+@pytest.mark.parametrize("scenario, role, refused", [
+    ({"delays": {"Port.Create": 500, "Port.Craete": 2000}}, [], 'delays: unknown command "Port.Craete"'),
+    ({"delays": {"Port.Create": 500}}, ["--rendezvous"], 'delays: unknown command "Port.Create"'),
+    ({"remove_commands": ["Server.GetMachineID"]}, [], 'remove_commands: unknown command "Server.GetMachineID"'),
+    ({"replies": {"Server.GetVersoin": []}}, [], 'replies: unknown command "Server.GetVersoin"'),
+    # Accepted: a command of either listener with --both, and one the scenario's own replies add.
+    ({"delays": {"Port.Create": 500, "MobileDevice.StateGet": 100}}, ["--both"], None),
+    ({"replies": {"Port.Craete": {}}, "delays": {"Port.Craete": 100}, "remove_commands": ["Port.Craete"]}, [],
+     None),
+])
+def test_a_scenario_naming_a_command_the_server_lacks_is_refused_at_start(tmp_path, scenario, role, refused):
+    path = tmp_path / "scenario.json"
+    path.write_text(json.dumps(scenario))
+    done = subprocess.run([str(server_executable()), "--scenario", str(path), "--list-commands", *role],
+                          capture_output=True, text=True, timeout=10)
+    if refused is None:
+        assert (done.returncode, done.stderr) == (0, "")
+    else:
+        assert (done.returncode, done.stdout, done.stderr) == (
+            2, "", f"kestrix-testserver: scenario: {refused}\n" + usage_line())
+
+
+# A binary text as the journal writes it, copied into a scenario's payload
+# (through Python's json, as the fixture writes scenarios), is sent back
+# byte for byte.
+def test_a_binary_payload_copied_from_the_journal_replays_byte_for_byte(testserver, testserver_factory):
+    raw = b"\xff\x00a\xc3\xa9\xc3\xe2\x82z\xc0\x80\xed\xa0\x80\xf0\x9f\x92\x80\x80\xfe"
+    with connect(testserver) as sock:
+        # Refused (the command takes no argument), and journaled all the same.
+        assert call(sock, "Server.GetVersion", 1, encode(LIST, [encode(STRING, [raw])]))[:2] == (1, 101)
+    args = testserver.wait_journal("Server.GetVersion")[0]["args"]
+    assert args == {"LIST": [{"STRING": [raw.decode("utf-8", "surrogateescape")]}]}
+    replay = testserver_factory({"replies": {"Server.GetVersion": {"payload": args["LIST"][0]}}})
+    with connect(replay) as sock:
+        assert call(sock, "Server.GetVersion", 1) == (1, 100, (STRING, [raw]))

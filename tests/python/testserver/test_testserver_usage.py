@@ -222,3 +222,11 @@ def test_the_documented_script_prints_what_the_document_shows(tmp_path):
                           timeout=60)
     assert (done.returncode, done.stderr) == (0, "")
     assert done.stdout == named_block("text", "It prints:")
+
+
+def test_the_documented_refusal_of_a_misspelt_command_is_printed_as_shown(tmp_path):
+    label, shown = next((label, text) for label, text in fenced_blocks("text") if "Port.Craete" in label)
+    (tmp_path / "misspelt.json").write_text(re.search(r"`(\{.*\})`", label).group(1))
+    done = run_server("--scenario", "misspelt.json", cwd=tmp_path)
+    usage = run_server("--help").stdout.splitlines(keepends=True)[0]
+    assert (done.returncode, done.stdout, done.stderr) == (2, "", shown + usage)

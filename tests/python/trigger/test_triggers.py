@@ -5,6 +5,8 @@ refreshes, the errors of their flat functions, and the handles a script
 keeps after the objects behind them were released, against the simulated
 server."""
 
+import threading
+
 import pytest
 
 import _kestrix as kx
@@ -87,6 +89,85 @@ def test_non_ascii_filter_comes_back_equal(site):
         receiver.FilterSet("host été and ether[0] == 0x11")
         assert receiver.FilterGet() == "host été and ether[0] == 0x11"
         assert kx.Rx_FilterGet(receiver.this) == "host été and ether[0] == 0x11"
+
+
+# ---- deep, long and huge filters ----
+
+WAIT_LIMIT = 60.0  # seconds; a megabyte filter takes milliseconds
+LARGEST_BODY = 100 * 1048576 - 12  # the largest request body a peer inflates
+
+
+def side_by_side(*calls):
+    """Runs the calls on threads of their own; their outcomes, ("returned",
+    value) or ("raised", exception). Fails when one still waits after
+    WAIT_LIMIT seconds."""
+    outcomes = [None] * len(calls)
+
+    def run(n, call):
+        try:
+            outcomes[n] = ("returned", call())
+        except Exception as e:  # noqa: BLE001 (the outcome is compared)
+            outcomes[n] = ("raised", e)
+
+    threads = [threading.Thread(target=run, args=(n, call), daemon=True) for n, call in enumerate(calls)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(WAIT_LIMIT)
+    assert [thread.is_alive() for thread in threads] == [False] * len(calls), "a call still waits"
+    return outcomes
+
+
+# Parentheses 20,000 deep are refused; a filter of a megabyte and one of
+# 40,000 "not" are taken and count frames, while another connection is
+# served.
+def test_deep_and_megabyte_filters_leave_the_server_answering(site, root):
+    port, ts = site()
+    server = port.ServerGet()
+    trigger = port.RxTriggerBasicAdd()
+    sender = server.PortCreate("trunk-1-2")
+    deep = "(" * 20000 + "ip" + ")" * 20000
+    chain = "len < 0 or " * 95000 + "ether[0] = 0x22"  # every term is read for every frame
+    nots = "not " * 40000 + "ether[0] = 0x11"
+    mark = len(ts.journal())
+    with pytest.raises(kestrix.ConfigError) as refused:
+        trigger.FilterSet(deep)
+    assert str(refused.value) == "Bad filter: " + deep[:256] + "... (40002 bytes)"
+    other = root.ServerAdd(ts.host, ts.port)
+    outcomes = side_by_side(lambda: trigger.FilterSet(chain), lambda: other.PortCreate("trunk-1-3").InterfaceNameGet())
+    assert outcomes == [("returned", None), ("returned", "trunk-1-3")]
+    counts = []
+    for text in (chain, nots):
+        if text != chain:
+            trigger.FilterSet(text)
+        send(sender, [60, 60, 60])  # frames of 0x11, 0x22 and 0x33 bytes
+        result = trigger.ResultGet()
+        result.Refresh()
+        counts.append((trigger.FilterGet() == text, result.PacketCountGet()))
+    assert counts == [(True, 1), (True, 1)]
+    assert [(c, args[1:]) for c, args in commands(ts, mark) if c.startswith("Trigger.")] == [
+        ("Trigger.SetFilter", [[deep]]), ("Trigger.SetFilter", [[chain]]), ("Trigger.ClearCounters", []),
+        ("Trigger.GetCounters", []), ("Trigger.GetCounters", []),
+        ("Trigger.SetFilter", [[nots]]), ("Trigger.ClearCounters", []), ("Trigger.GetCounters", [])]
+
+
+# A refused filter 59 bytes under the request limit: the refusal quotes
+# its start, so the reply stays far below the limit and the connection
+# serves the next call.
+def test_a_refused_filter_just_under_the_request_limit_keeps_the_connection(site):
+    port, ts = site()
+    trigger = port.RxTriggerBasicAdd()
+    # The request, with the command name and the trigger's id, stays just
+    # within the limit; a refusal repeating the text whole would not.
+    text = "len == " + "1" * (LARGEST_BODY - 59 - 7)
+    mark = len(ts.journal())
+    with pytest.raises(kestrix.ConfigError) as refused:
+        trigger.FilterSet(text)
+    assert str(refused.value) == f"Bad filter: {text[:256]}... ({len(text)} bytes)"
+    trigger.FilterSet("udp")
+    assert trigger.FilterGet() == "udp"
+    assert [(c, args[1:]) for c, args in commands(ts, mark)] == [
+        ("Trigger.SetFilter", [[text]]), ("Trigger.SetFilter", [["udp"]]), ("Trigger.ClearCounters", [])]
 
 
 # What streams of another port sent, counted and sorted by size.

@@ -22,6 +22,14 @@ void CheckRange(long long value, long long low, long long high) {
     if (value < low || value > high) OutOfRange(value);
 }
 
+std::string RefusalMessage(const std::string& message) {
+    if (message.size() <= kRefusalQuoteBytes) return message;
+    std::size_t cut = kRefusalQuoteBytes;
+    // Back to a byte that is no UTF-8 continuation byte, at most three steps.
+    for (int step = 0; step < 3 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80; ++step) --cut;
+    return message.substr(0, cut) + "... (" + std::to_string(message.size()) + " bytes)";
+}
+
 std::vector<std::string> ErrorTypeNames(const std::string& shortName) {
     namespace C = Orvanta::Communication;
     static const auto* table = new std::map<std::string, std::vector<std::string>>(Table<

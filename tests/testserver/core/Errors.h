@@ -2,6 +2,7 @@
 // communication/Exceptions.h carry the type-name lists a real server sends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,14 @@ template <class E>
 [[noreturn]] void OutOfRange(long long value);
 // OutOfRange(value) unless low <= value <= high.
 void CheckRange(long long value, long long low, long long high);
+
+// A refusal's message as the server sends it (every 101 reply of a
+// handler, and UnknownCommand): one of more than kRefusalQuoteBytes bytes
+// keeps its first ones, cut back to the start of a UTF-8 sequence, and
+// ends "... (N bytes)", N its whole length. So a refusal that quotes a
+// huge argument stays far below what a frame may carry.
+constexpr std::size_t kRefusalQuoteBytes = 256;
+std::string RefusalMessage(const std::string& message);
 
 // The type-name list of the server error with this short name
 // ("BadIPv4Address" gives "DomainError", "ConfigError", "BadIPAddress",

@@ -68,7 +68,7 @@ void DumpString(const std::string& s, std::string& out) {
         }
         const std::size_t n = Utf8Length(s, i);
         if (n == 0) {
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            std::snprintf(buf, sizeof buf, "\\udc%02x", c);  // a lone surrogate, read back as the byte
             out += buf;
             ++i;
         } else {
@@ -245,7 +245,9 @@ private:
             if (low < 0xDC00 || low > 0xDFFF) Fail("bad surrogate pair");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (cp < 0x80) {
+        if (cp >= 0xDC80 && cp <= 0xDCFF) {
+            out += char(cp - 0xDC00);  // a lone low surrogate: the byte the writer escaped so
+        } else if (cp < 0x80) {
             out += char(cp);
         } else if (cp < 0x800) {
             out += char(0xC0 | (cp >> 6));

@@ -1,8 +1,14 @@
 // A small JSON value for the simulated server's scenario files and journal.
 //
 // Numbers keep 64-bit integers exact; other numbers are doubles. Texts are
-// byte strings: the writer emits valid UTF-8 as it is and every byte that is
-// not part of a valid UTF-8 sequence as \u00XX.
+// byte strings: the writer emits valid UTF-8 as it is, control characters
+// as \u00XX and every byte from 0x80 that is not part of a valid UTF-8
+// sequence as the lone low surrogate \udcXX (XX the byte). The reader
+// takes a lone \udc80 to \udcff as that one byte and every other escape as
+// its character's UTF-8, so what the writer wrote reads back byte for byte
+// and a standard JSON writer's \u00e9 stays the character. (In Python,
+// json.loads gives the text as bytes.decode("utf-8", "surrogateescape")
+// would, and json.dumps of that text writes it back.)
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using kestrix::testserver::Json;
 using kestrix::testserver::JsonToTree;
 using kestrix::testserver::TreeToJson;
@@ -27,8 +31,41 @@ TEST(Json, RejectsMalformedText) {
 }
 
 TEST(Json, InvalidUtf8BytesAreEscapedOneByOne) {
-    EXPECT_EQ(Json(std::string("a\xff\xc3\xa9\xc3", 5)).dump(), "\"a\\u00ff\xc3\xa9\\u00c3\"");
+    EXPECT_EQ(Json(std::string("a\xff\xc3\xa9\xc3", 5)).dump(), "\"a\\udcff\xc3\xa9\\udcc3\"");
     EXPECT_EQ(Json(std::string("\0", 1)).dump(), "\"\\u0000\"");
+}
+
+// A lone \udc80 to \udcff is the byte the writer escaped; any other escape
+// is its character, as every JSON writer means it.
+TEST(Json, EscapesReadAsTheWriterMeansThem) {
+    const std::pair<const char*, std::string> cases[] = {
+        {R"("\udcff")", "\xff"},
+        {R"("a\udc80\udcc3\udca9z")", "a\x80\xc3\xa9z"},
+        {R"("\u00e9")", "\xc3\xa9"},
+        {R"("\u00ff\u0080")", "\xc3\xbf\xc2\x80"},
+        {R"("\u001f\u007f")", "\x1f\x7f"},
+        {R"("\ud83d\udc80")", "\xf0\x9f\x92\x80"},  // a pair, not two bytes
+        {R"("\u20ac")", "\xe2\x82\xac"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Json::parse(c.first).asString(), c.second) << c.first;
+}
+
+// What the writer writes reads back byte for byte: every byte alone, and
+// broken, overlong and surrogate sequences beside whole ones.
+TEST(Json, EveryByteStringReadsBackAsWritten) {
+    std::vector<std::string> texts;
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        texts.emplace_back(1, static_cast<char>(b));
+        all += static_cast<char>(b);
+    }
+    texts.push_back(all);
+    texts.push_back(std::string("a\xff\0b", 4));
+    texts.push_back("\xc3\xa9\xc3\xe2\x82z\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xf0\x9f\x92\x80\xff\xfe");
+    for (const std::string& text : texts) {
+        const std::string written = Json(text).dump();
+        EXPECT_EQ(Json::parse(written).asString(), text) << written;
+    }
 }
 
 TEST(Json, TreesRoundTrip) {

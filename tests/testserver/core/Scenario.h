@@ -2,7 +2,11 @@
 //
 // A scenario file holds one JSON object. Every key is optional; an unknown
 // key, a value of the wrong type or an unknown error name is refused when
-// the file is read.
+// the file is read. A command name under "remove_commands", "replies" or
+// "delays" that the server's listeners do not register (nor the
+// scenario's own fixed or hostile replies add) is refused when the server
+// is built (TestServer: ScenarioError "scenario: delays: unknown command
+// "Port.Craete"").
 //
 //   "remove_commands": ["Server.GetMachineId", ...]
 //       Commands the server does not offer: absent from the list that
@@ -131,6 +135,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,12 @@
 
 namespace kestrix {
 namespace testserver {
+
+// A scenario that names a command the server does not have.
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct FixedReply {
     int code = 100;

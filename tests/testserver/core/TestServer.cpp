@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/Commands.h"
 #include "core/Errors.h"
@@ -36,8 +37,9 @@ const std::vector<std::string>& TechnicalErrorNames() {
     return *names;
 }
 
+// Every refusal the server makes (fixed replies aside) passes here.
 std::string ErrorBody(const std::vector<std::string>& names, const std::string& message) {
-    return wire::ReplyBody(101, wire::ErrorPayload(names, message));
+    return wire::ReplyBody(101, wire::ErrorPayload(names, RefusalMessage(message)));
 }
 
 // Hands a reply to the connection. Only a body too long to frame fails;
@@ -69,6 +71,19 @@ RecursiveAttribute NotSimulated(Request& request) {
 
 // The place of a listener's role among the listeners: traffic, rendezvous.
 int Side(Role role) { return role == Role::Rendezvous ? 1 : 0; }
+
+// ScenarioError for the first command name of the scenario outside `named`
+// (a hostile reply's command is always registered).
+void CheckScenarioCommands(const Scenario& scenario, const std::set<std::string>& named) {
+    const auto check = [&](const char* key, const std::string& name) {
+        if (named.count(name) == 0) {
+            throw ScenarioError(std::string("scenario: ") + key + ": unknown command \"" + name + "\"");
+        }
+    };
+    for (const std::string& name : scenario.removedCommands) check("remove_commands", name);
+    for (const auto& entry : scenario.replies) check("replies", entry.first);
+    for (const auto& entry : scenario.delays) check("delays", entry.first);
+}
 
 }  // namespace
 
@@ -144,6 +159,7 @@ public:
     // ones listen (both for Both).
     Listener listeners[2] = {Listener(*this, Role::Traffic), Listener(*this, Role::Rendezvous)};
     Listener* registering = nullptr;  // where registerCommand adds
+    std::set<std::string> named;      // every name given to registerCommand, removed ones too
     std::map<std::string, std::deque<FixedReply>> fixed;
     std::map<AbstractMessageSession*, Connection> connections;
     std::atomic<bool> started{false};
@@ -281,6 +297,10 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
         RegisterRendezvousCommands(*this);
         open.insert(open.begin(), impl_->registering);
     }
+    if (impl_->options.extraCommands) {
+        impl_->registering = open.front();
+        impl_->options.extraCommands(*this);
+    }
     for (Impl::Listener* listener : open) {
         impl_->registering = listener;
         for (const auto& entry : impl_->fixed) {
@@ -293,6 +313,7 @@ TestServer::TestServer(Options options) : impl_(new Impl(*this, std::move(option
         }
     }
     impl_->registering = open.front();
+    CheckScenarioCommands(impl_->options.scenario, impl_->named);
     const auto address = asio::ip::make_address(impl_->options.host);
     for (Impl::Listener* listener : open) {
         const unsigned short port = listener == open.front() ? impl_->options.port : impl_->options.trafficPort;
@@ -331,6 +352,7 @@ void TestServer::run() {
 void TestServer::stop() { impl_->io.stop(); }
 
 void TestServer::registerCommand(const std::string& name, Handler handler) {
+    impl_->named.insert(name);
     if (impl_->options.scenario.removedCommands.count(name) != 0) return;
     if (!handler) throw std::logic_error("TestServer: empty handler for " + name);
     if (!impl_->registering->commands.emplace(name, std::move(handler)).second) {

@@ -8,7 +8,8 @@
 // scenario (core/Scenario.h) and answered LIST[INT32 code, payload] by the
 // handler registered under its name. A handler returns its payload (code
 // 100) or throws a server error of communication/Exceptions.h (code 101
-// with the error's type names and message); any other exception answers
+// with the error's type names and message, cut short past 256 bytes by
+// RefusalMessage of core/Errors.h); any other exception answers
 // TechnicalError, each after the delay the scenario or the handler sets
 // (a held reply that long after its handler answers it).
 // Unknown commands answer [101, [["UnknownCommand"],
@@ -135,14 +136,19 @@ struct Options {
     Scenario scenario;
     std::string journalPath;   // empty: no journal file
     bool keepJournal = false;  // keep the journal in memory for journal()
+    // A test's own commands: registered (registerCommand) after the role's,
+    // so that the scenario may name them.
+    std::function<void(TestServer&)> extraCommands;
 };
 
 class TestServer {
 public:
     // Builds the state, registers the role's commands and opens the
-    // listening socket. Throws std::runtime_error for a scenario whose ids
-    // collide or a journal that cannot be opened, and the transport's
-    // boost::system::system_error when the socket cannot be opened.
+    // listening socket. Throws ScenarioError for a scenario that names a
+    // command the listeners do not register (core/Scenario.h),
+    // std::runtime_error for a scenario whose ids collide or a journal that
+    // cannot be opened, and the transport's boost::system::system_error
+    // when the socket cannot be opened.
     explicit TestServer(Options options);
     // REQUIRES: run() has returned or never started.
     ~TestServer();

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "communication/ServerTypes.h"
@@ -180,9 +181,8 @@ TEST_F(TestServerScenario, DelayedReplyLetsLaterRequestsPass) {
 // handler (posted), or after setting a delay of its own; each answer comes
 // after a later request's, and it does come.
 TEST_F(TestServerScenario, HeldRepliesAreDelayedToo) {
-    start(R"({"delays": {"Test.HeldAtOnce": 200, "Test.HeldLater": 200}})");
-    server().onLoop([&] {
-        TestServer& s = server().server();
+    Options options = ScenarioOptions(R"({"delays": {"Test.HeldAtOnce": 200, "Test.HeldLater": 200}})");
+    options.extraCommands = [](TestServer& s) {
         s.registerCommand("Test.HeldAtOnce", [](Request& request) {
             request.hold().answer(S({"at once"}));
             return L();
@@ -197,7 +197,8 @@ TEST_F(TestServerScenario, HeldRepliesAreDelayedToo) {
             request.hold().answer(S({"own delay"}));
             return L();
         });
-    });
+    };
+    start(std::move(options));
     const std::map<std::string, std::string> payloads = {
         {"Test.HeldAtOnce", "at once"}, {"Test.HeldLater", "later"}, {"Test.HeldOwnDelay", "own delay"}};
     for (const auto& entry : payloads) {
@@ -332,6 +333,11 @@ TEST(TestServerScenarioFile, MistakesAreRefusedWithTheirPlace) {
          "scenario: hostile_replies.X.bytes: negative size"},
         {R"({"hostile_replies": {"X": {"shape": "empty_lists", "size": 1}}})",
          R"(scenario: hostile_replies.X: unknown key "size")"},
+        // Command names the server does not register.
+        {R"({"delays": {"Port.Create": 1, "Port.Craete": 2000}})", R"(scenario: delays: unknown command "Port.Craete")"},
+        {R"({"remove_commands": ["Server.GetVersion", "Server.GetVersoin"]})",
+         R"(scenario: remove_commands: unknown command "Server.GetVersoin")"},
+        {R"({"replies": {"Server.GetVersion": [], "X.Y": []}})", R"(scenario: replies: unknown command "X.Y")"},
     };
     for (const Case& c : cases) {
         try {
@@ -366,7 +372,7 @@ TEST(TestServerJournal, FileHoldsOneLinePerRequestInTheTreeForm) {
         const std::vector<std::string> lines = ReadLines(path);
         const std::vector<std::string> expected = {
             R"({"args": {"LIST": []}, "command": "RPC.Server.GetCommands")" + id(id1),
-            R"({"args": {"LIST": [{"STRING": ["a\u00ff\u0000b"]}, {"INT32": [1, -2]}, {"INT64": [1099511627776]}, )"
+            R"({"args": {"LIST": [{"STRING": ["a\udcff\u0000b"]}, {"INT32": [1, -2]}, {"INT64": [1099511627776]}, )"
             R"({"DOUBLE": [0.5]}, {"LIST": [{"LIST": []}]}]}, "command": "Server.GetVersion")" + id(id2),
             R"({"args": {"INT32": [5]}, "command": null)" + id(id3),
             R"({"args": null, "command": null)" + id(id4),
@@ -453,6 +459,68 @@ TEST_F(TestServerRobustness, BodiesThatAreNoRequestAreAnsweredAndTheConnectionGo
         EXPECT_EQ(Call(raw, "Server.GetVersion").code, 100);
     }
     EXPECT_EQ(server().journal("Server.GetVersion").size(), std::size(cases));
+}
+
+// ---- refusals ------------------------------------------------------------------------
+
+// Past 256 bytes a refusal's message keeps its first bytes, never half a
+// UTF-8 sequence, and tells its whole length.
+TEST(TestServerRefusal, LongMessagesAreCutAtTheStartOfACharacter) {
+    const auto a = [](std::size_t n) { return std::string(n, 'a'); };
+    const std::pair<std::string, std::string> cases[] = {
+        {a(256), a(256)},
+        {a(257), a(256) + "... (257 bytes)"},
+        {a(256) + "\xc3\xa9", a(256) + "... (258 bytes)"},
+        {a(255) + "\xc3\xa9" "b", a(255) + "... (258 bytes)"},
+        {a(254) + "\xe2\x82\xac", a(254) + "... (257 bytes)"},
+        {a(253) + "\xf0\x9f\x92\x80" "b", a(253) + "... (258 bytes)"},
+        // No UTF-8 at all: at most three bytes back.
+        {std::string(300, '\x80'), std::string(253, '\x80') + "... (300 bytes)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RefusalMessage(c.first), c.second) << c.first.size();
+}
+
+// A refusal that repeats a huge argument stays small, whichever way the
+// handler refuses, and the connection goes on.
+TEST_F(TestServerScenario, RefusalsOfHugeArgumentsQuoteTheirStart) {
+    Options options;
+    options.extraCommands = [](TestServer& s) {
+        s.registerCommand("Test.Refuse", [](Request& request) -> RecursiveAttribute {
+            Raise<Orvanta::Communication::BadFilter>(request.args.text(0));
+        });
+        s.registerCommand("Test.RefuseHeld", [](Request& request) {
+            Orvanta::Communication::BadFilter error;
+            error.setMessage(request.args.text(0));
+            request.hold().fail(error);
+            return L();
+        });
+        s.registerCommand("Test.Throw", [](Request& request) -> RecursiveAttribute {
+            throw std::runtime_error(request.args.text(0));
+        });
+    };
+    start(std::move(options));
+    const std::string huge = "host " + std::string(1 << 20, 'h');
+    const std::string start = huge.substr(0, 256);
+    struct Case {
+        std::string command;
+        std::vector<std::string> names;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Test.Refuse", Names("BadFilter"), start + "... (1048581 bytes)"},
+        {"Test.RefuseHeld", Names("BadFilter"), start + "... (1048581 bytes)"},
+        {"Test.Throw", Names("TechnicalError"), ("Test.Throw: " + huge).substr(0, 256) + "... (1048593 bytes)"},
+        {"Test." + huge, {"UnknownCommand"}, ("Test." + huge).substr(0, 256) + "... (1048586 bytes)"},
+    };
+    RawFrameClient raw(server().port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 20));
+        const Answer answer = Call(raw, c.command, L({S({huge})}));
+        ASSERT_EQ(answer.code, 101);
+        EXPECT_EQ(answer.errorNames(), c.names);
+        EXPECT_EQ(answer.errorMessage(), c.message);
+        EXPECT_EQ(Call(raw, "Server.GetType").payload, S({"KestrixServer Simulated"}));
+    }
 }
 
 TEST(TestServerShutdown, StopEndsConnectionsAndDropsPendingReplies) {

@@ -5,6 +5,7 @@
 //   expr      := unary { ("and" | "&&" | "or" | "||") unary }
 //                 (left to right, "and" and "or" binding alike)
 //   unary     := ("not" | "!") unary | "(" expr ")" | primitive
+//                 (parentheses at most 100 deep)
 //   primitive := "ip" | "ip6" | "arp" | "icmp" | "icmp6"
 //              | ["tcp" | "udp"] [dir] "port" N       (N 0-65535)
 //              | "tcp" | "udp"
@@ -25,20 +26,22 @@
 //
 // Any text that is no filter, or a filter outside the subset (hosts, nets,
 // VLANs, arithmetic, ...), is refused with BadFilter (message: the text).
+// Parsing and matching take time linear in the text's length.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kestrix {
 namespace testserver {
 
+struct FilterNode;
+
+// Copies share the parsed filter; matches() may run on several threads.
 class FrameFilter {
 public:
     using Bytes = std::vector<unsigned char>;
-    // Evaluates a part of the filter; sets `outside` when it reads past the frame.
-    using Test = std::function<bool(const Bytes& frame, bool& outside)>;
 
     // BadFilter for a text outside the subset.
     explicit FrameFilter(const std::string& text);
@@ -46,7 +49,7 @@ public:
     bool matches(const Bytes& frame) const;
 
 private:
-    Test test_;  // empty: every frame
+    std::shared_ptr<const std::vector<FilterNode>> program_;  // null: every frame
 };
 
 // The filter of `text`; BadFilter for a text outside the subset.

@@ -118,6 +118,59 @@ TEST(FrameFilter, MatchesTheFramesOfEachForm) {
     for (const auto& c : cases) EXPECT_EQ(Matched(c.first), c.second) << c.first;
 }
 
+std::string Repeated(const std::string& text, std::size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+std::string Nested(std::size_t depth, const std::string& inner) {
+    return Repeated("(", depth) + inner + Repeated(")", depth);
+}
+
+// Texts of a megabyte and runs of tens of thousands of "not" parse and
+// match as their short forms do, without deep recursion or copies of
+// the chain at each term.
+TEST(FrameFilter, LongChainsAndDeepNotsMatchAsTheirShortForms) {
+    const std::string ip4 = "icmp4 tcp4 udp4 udp4-from-9000 udp4-later-fragment udp4-options";
+    const std::string udp = "udp4 udp4-from-9000 udp4-later-fragment udp4-options udp6 udp6-fragment";
+    const std::pair<std::string, std::string> cases[] = {
+        {Repeated("not ", 40000) + "ip", ip4},
+        {Repeated("! ", 40001) + "ip", "arp udp6 udp6-fragment"},
+        {Repeated("ip and ", 100000) + "udp", "udp4 udp4-from-9000 udp4-later-fragment udp4-options"},
+        // About a megabyte; every term is evaluated for every frame.
+        {Repeated("len < 0 or ", 95000) + "arp", "arp"},
+        {Repeated("tcp || ", 100000) + "arp", "arp tcp4"},
+        // The first term decides for the IPv4 frames; the others read past their end.
+        {Repeated("ip or ", 50000) + "ether[100] = 0", ip4},
+        {Repeated("(ip or arp) and ", 50000) + "not arp", ip4},
+        {Nested(100, "udp and dst port 9000"), "udp4 udp4-options udp6"},
+        {"not " + Nested(100, Repeated("not ", 1001) + "udp"), udp},
+        {Repeated("(not ip6 and ", 100) + "udp" + Repeated(")", 100),
+         "udp4 udp4-from-9000 udp4-later-fragment udp4-options"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Matched(c.first), c.second) << c.first.substr(0, 60);
+}
+
+TEST(FrameFilter, RefusesParenthesesNestedDeeperThanAHundred) {
+    const std::string refused[] = {
+        Nested(101, "ip"),
+        Nested(20000, "ip"),
+        Repeated("(", 40000),
+        Repeated("not (", 101) + "ip" + Repeated(")", 101),
+    };
+    for (const std::string& text : refused) {
+        try {
+            FrameFilter filter(text);
+            ADD_FAILURE() << "accepted: " << text.substr(0, 60);
+        } catch (const Orvanta::RPC::Exception& e) {
+            EXPECT_EQ(e.getTypeNames(), ErrorTypeNames("BadFilter"));
+            EXPECT_EQ(e.getMessage(), text);
+        }
+    }
+}
+
 TEST(FrameFilter, RefusesWhatIsNoFilterAndWhatLiesOutsideTheSubset) {
     const char* const refused[] = {
         // No capture filter compiler takes these.
