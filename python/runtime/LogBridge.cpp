@@ -140,7 +140,7 @@ bool InMainInterpreter() {
 
 // Interpreter lock held, no exception pending: logging.getLogger("kestrix"),
 // or null with an error set.
-PyObject* KestrixLogger() {
+PyObject* ScriptLogger() {
     PyObject* logging = PyImport_ImportModule("logging");
     if (!logging) return nullptr;
     PyObject* logger = PyObject_CallMethod(logging, "getLogger", "s", "kestrix");
@@ -151,7 +151,7 @@ PyObject* KestrixLogger() {
 // Interpreter lock held, no exception pending: hands the lines to logging,
 // then the count of dropped ones. Failures are reported as unraisable.
 void Deliver(std::deque<Line>& lines, std::size_t dropped) {
-    PyObject* logger = KestrixLogger();
+    PyObject* logger = ScriptLogger();
     if (!logger) {
         PyErr_WriteUnraisable(nullptr);
         return;
@@ -183,7 +183,7 @@ int DeliverPending(void*) {
 
 // The lowest level the "kestrix" logger admits now; kNone for none.
 int LowestAdmittedLevel() {
-    PyObject* logger = KestrixLogger();
+    PyObject* logger = ScriptLogger();
     if (!logger) {
         PyErr_Clear();
         return kWarning;
