@@ -727,7 +727,24 @@ void Channel::close(std::chrono::milliseconds limit) {
             lock.unlock();
             kick();  // the I/O thread reads the last replies and writes what is queued
             lock.lock();
-            answered_.wait_for(lock, limit, [&] { return ended_ || oneShot_.empty(); });
+            const auto done = [&] { return ended_ || oneShot_.empty(); };
+            const Clock::time_point until = Clock::now() + limit;
+            if (!WaitInterruptScope::Active()) {
+                answered_.wait_until(lock, until, done);
+            } else {
+                // The check runs between slices, without the lock; one that
+                // asks to stop (or throws) ends the wait: the close goes on at once.
+                while (!done() && Clock::now() < until) {
+                    lock.unlock();
+                    try {
+                        WaitInterruptScope::Poll();
+                    } catch (...) {
+                        break;
+                    }
+                    lock.lock();
+                    answered_.wait_until(lock, std::min(until, Clock::now() + kWaitSlice), done);
+                }
+            }
         }
     }
     fail();

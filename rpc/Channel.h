@@ -148,8 +148,11 @@ public:
     void shutdown();
     // Closes once every request has its reply (and so everything queued
     // was written) or the peer has closed, waiting at most `limit`, then as
-    // shutdown(), and ends the I/O thread. On the I/O thread itself (from a
-    // persistent callback) it closes at once and the thread ends on its own.
+    // shutdown(), and ends the I/O thread. Inside a WaitInterruptScope the
+    // wait runs the check between slices, and a check that asks to stop
+    // ends it: the close goes on at once; nothing is thrown. On the I/O
+    // thread itself (from a persistent callback) it closes at once and the
+    // thread ends on its own.
     void close(std::chrono::milliseconds limit);
 
 private:

@@ -209,8 +209,8 @@ public:
     // and WaitInterrupted. On every failure the connection closes at once.
     Client(const std::string& host, unsigned short port, int timeout);
     // Closes the connection once every request sent on it has its reply or
-    // the peer closes, waiting at most 4 s for that, and ends the I/O
-    // thread. Requests still waiting then fail with
+    // the peer closes, waiting at most 4 s for that (an interrupt check
+    // that asks to stop ends the wait at once), and ends the I/O thread. Requests still waiting then fail with
     // MessageClient::ConnectionError. May run on the I/O thread itself (from
     // a reply callback); the connection then closes at once and the thread
     // finishes on its own. Never throws.

@@ -12,6 +12,7 @@
 #include "api/core/Exception.h"
 #include "api/core/Helpers.h"
 #include "rpc/ForbidWait.h"
+#include "python/runtime/LogBridge.h"
 #include "python/runtime/Rows.h"
 
 namespace kestrix {
@@ -241,8 +242,8 @@ bool ListStamps::Alive(const void* list, std::size_t i, const void* counted) {
     return id.Alive();
 }
 
-std::mutex& LibraryMutex() {
-    static std::mutex mutex;
+std::timed_mutex& LibraryMutex() {
+    static std::timed_mutex mutex;
     return mutex;
 }
 
@@ -389,7 +390,7 @@ namespace {
 // under the library lock (other threads read the object tree under it),
 // unless the object died already.
 void ReleaseOwned(Handle* h) {
-    std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
+    std::unique_lock<std::timed_mutex> lock(LibraryMutex(), std::try_to_lock);
     if (!lock.owns_lock()) {
         Py_BEGIN_ALLOW_THREADS
         lock.lock();
@@ -735,7 +736,7 @@ bool RuntimeExec(PyObject*) {
         if (!JoinTable()) return false;
         if (!PublishClassRelations()) return false;
     }
-    return true;
+    return StartLogBridge();
 }
 
 // The process's global variables object (new reference); `created` tells

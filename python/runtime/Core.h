@@ -177,8 +177,8 @@ TypeInfo* TypeOf() {
 // ---- runtime state (per process, shared through the runtime module) ----
 
 // Prepares the runtime for a module's execution: shared runtime module,
-// handle and variable types, the `this` name, the type table. Returns false
-// with a Python error set.
+// handle and variable types, the `this` name, the type table, the library's
+// log lines in logging (LogBridge.h). Returns false with a Python error set.
 bool RuntimeExec(PyObject* module);
 
 PyTypeObject* HandleType();
@@ -243,8 +243,9 @@ private:
 // ---- library call lock ----
 
 // Serialises library calls over all script threads. Never waited for while
-// the interpreter lock is held.
-std::mutex& LibraryMutex();
+// the interpreter lock is held. Timed, so that a wait for it can run the
+// signal handlers (Signals.h).
+std::timed_mutex& LibraryMutex();
 
 // ---- exception translation ----
 

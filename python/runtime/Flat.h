@@ -7,7 +7,8 @@
 // candidate with one parameter takes the object itself, everything else
 // takes a tuple. A call checks the count, picks the first candidate of that
 // count whose arguments all pass their tests, converts them, runs the
-// library under LibraryMutex() and wraps the result.
+// library under LibraryMutex(), wraps the result and hands what the library
+// logged meanwhile to Python's logging (LogBridge.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "python/runtime/Convert.h"
+#include "python/runtime/LogBridge.h"
 #include "python/runtime/Signals.h"
 #include "rpc/ForbidWait.h"
 
@@ -650,36 +652,22 @@ PyObject* CallLibrary(const char* name, Invoke&& invoke, Holders& holders, std::
     };
     if constexpr ((Flags & kNoLibrary) != 0) {
         body();
-    } else if constexpr ((Flags & kBothLocks) != 0) {
+    } else if constexpr ((Flags & (kLocal | kBothLocks)) != 0) {
         // The interpreter lock is let go only while the library is busy,
         // and taken again after the library lock, as a waiting call does.
-        std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
-        if (!lock.owns_lock()) {
-            Py_BEGIN_ALLOW_THREADS
-            lock.lock();
-            Py_END_ALLOW_THREADS
-        }
+        // A signal handler that raises meanwhile ends the wait (Signals.h).
+        std::unique_lock<std::timed_mutex> lock(LibraryMutex(), std::defer_lock);
+        if (!LockWithSignals(lock)) return nullptr;
         body();
-    } else if constexpr ((Flags & kLocal) != 0) {
-        std::unique_lock<std::mutex> lock(LibraryMutex(), std::try_to_lock);
-        if (lock.owns_lock()) {
-            body();
-        } else {
-            Py_BEGIN_ALLOW_THREADS
-            lock.lock();
-            body();
-            lock.unlock();
-            Py_END_ALLOW_THREADS
-        }
     } else {
-        // A signal handler that raises during a wait on a server ends the
-        // call with its exception (Signals.h).
+        // A signal handler that raises during a wait for the library or on
+        // a server ends the call with its exception (Signals.h).
         PyThreadState* saved = nullptr;
         SignalWatch watch(&saved);
         saved = PyEval_SaveThread();
         {
-            std::lock_guard<std::mutex> lock(LibraryMutex());
-            body();
+            std::unique_lock<std::timed_mutex> lock(LibraryMutex(), std::defer_lock);
+            if (watch.Acquire(lock)) body();
         }
         PyEval_RestoreThread(saved);
         if (watch.Raise()) return nullptr;
@@ -845,6 +833,8 @@ struct FlatCore {
 
     static PyObject* Call(const char* name, PyObject* arg) {
         PyObject* result = Dispatch(name, arg);
+        // What the library logged meanwhile, on this or another thread.
+        DeliverLogLines();
         if constexpr ((Flags & kOperator) != 0) {
             if (!result && PyErr_ExceptionMatches(PyExc_TypeError)) {
                 PyErr_Clear();

@@ -28,11 +28,15 @@ unsigned long MainThreadIdent() {
     return ident;
 }
 
+bool OnMainThread() {
+    const unsigned long main = MainThreadIdent();
+    return main != 0 && PyThread_get_thread_ident() == main;
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch(PyThreadState** saved) : saved_(saved) {
-    const unsigned long main = MainThreadIdent();
-    if (main != 0 && PyThread_get_thread_ident() == main) scope_.emplace(&SignalWatch::Check, this);
+    if (OnMainThread()) scope_.emplace(&SignalWatch::Check, this);
 }
 
 SignalWatch::~SignalWatch() {
@@ -40,6 +44,17 @@ SignalWatch::~SignalWatch() {
     Py_XDECREF(type_);
     Py_XDECREF(value_);
     Py_XDECREF(traceback_);
+}
+
+bool SignalWatch::Acquire(std::unique_lock<std::timed_mutex>& lock) {
+    if (!scope_) {
+        lock.lock();
+        return true;
+    }
+    while (!lock.try_lock_for(Orvanta::RPC::kWaitSlice)) {
+        if (Check(this)) return false;
+    }
+    return true;
 }
 
 bool SignalWatch::Raise() {
@@ -58,6 +73,24 @@ bool SignalWatch::Check(void* self) {
     if (PyErr_CheckSignals() != 0) PyErr_Fetch(&watch->type_, &watch->value_, &watch->traceback_);
     *watch->saved_ = PyEval_SaveThread();
     return watch->type_ != nullptr;
+}
+
+bool LockWithSignals(std::unique_lock<std::timed_mutex>& lock) {
+    if (lock.try_lock()) return true;
+    if (!OnMainThread()) {
+        Py_BEGIN_ALLOW_THREADS
+        lock.lock();
+        Py_END_ALLOW_THREADS
+        return true;
+    }
+    for (;;) {
+        bool taken;
+        Py_BEGIN_ALLOW_THREADS
+        taken = lock.try_lock_for(Orvanta::RPC::kWaitSlice);
+        Py_END_ALLOW_THREADS
+        if (taken) return true;
+        if (PyErr_CheckSignals() != 0) return false;
+    }
 }
 
 }  // namespace py

@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "api/core/AbstractObject.h"
 #include "api/core/Exception.h"
+#include "api/core/Logger.h"
 #include "api/core/Proxy.h"
 #include "api/units/DataSize.h"
 #include "api/units/Duration.h"
@@ -24,6 +26,7 @@
 #include "python/runtime/Vectors.h"
 #include "rpc/Exception.h"
 #include "rpc/ForbidWait.h"
+#include "rpc/Logger.h"
 
 using namespace kestrix::py;
 
@@ -140,6 +143,66 @@ void Throw(const std::string& kind) {
     if (kind == "runtime_error") throw std::runtime_error("broken");
     if (kind == "out_of_range") throw std::out_of_range("too far");
     if (kind == "int") throw 42;
+}
+
+// Logs `text` `count` times: "rpc" through the RPC library's logger, as a
+// log statement of the library does (nothing below its threshold), "api"
+// through the API logger.
+void Log(const std::string& source, int level, const std::string& text, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (source == "api") {
+            API::Logging::KestrixLogger::GetInstance().Log(static_cast<API::Logging::KestrixLogger::LogLevel>(level), text);
+        } else {
+            const auto rpcLevel = static_cast<Orvanta::Logging::LogLevel>(level);
+            if (Orvanta::Logging::Detail::IsAllowed(rpcLevel)) Orvanta::Logging::Detail::LogHelper(rpcLevel).ss() << text;
+        }
+    }
+}
+
+// One line logged by a thread of the library's own after a pause; joined
+// by the next line's start, by st_log_join and at process exit.
+class LaterLine {
+public:
+    ~LaterLine() { Join(); }
+    void Start(int level, std::string text, int milliseconds) {
+        Join();
+        thread_ = std::thread([level, text = std::move(text), milliseconds] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            Log("rpc", level, text, 1);
+        });
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+LaterLine& TheLaterLine() {
+    static LaterLine line;
+    return line;
+}
+
+// Lines logged at process exit, after the interpreter has ended, by a
+// thread of their own, as the library's threads log while the objects the
+// library keeps for the process are destroyed.
+class ExitLines {
+public:
+    ~ExitLines() {
+        std::thread([this] {
+            for (const auto& line : lines_) Log("rpc", line.first, line.second, 1);
+        }).join();
+    }
+    void Add(int level, const std::string& text) { lines_.emplace_back(level, text); }
+
+private:
+    std::vector<std::pair<int, std::string>> lines_;
+};
+
+ExitLines& TheExitLines() {
+    static ExitLines lines;
+    return lines;
 }
 
 }  // namespace selftest
@@ -298,6 +361,19 @@ KX_ROW(st_send_local_quietly, kLocal, nullptr, [](const std::string& command) {
         Orvanta::RPC::CheckMayWait(command);
     } catch (const std::exception&) {
     }
+})
+// Log lines as the library logs them: on the calling thread (the
+// interpreter lock released), from a thread of the library's own while the
+// script goes on, and at process exit.
+KX_ROW(st_log, kWait, nullptr, [](const std::string& source, Int level, const std::string& text, Int count) {
+    selftest::Log(source, level.value, text, count.value);
+})
+KX_ROW(st_log_later, kLocal, nullptr, [](Int level, const std::string& text, Int milliseconds) {
+    selftest::TheLaterLine().Start(level.value, text, milliseconds.value);
+})
+KX_ROW(st_log_join, kWait, nullptr, [] { selftest::TheLaterLine().Join(); })
+KX_ROW(st_log_at_exit, kLocal, nullptr, [](Int level, const std::string& text) {
+    selftest::TheExitLines().Add(level.value, text);
 })
 // Whether this build refuses server waits in rows that keep the interpreter lock.
 KX_ROW(st_waits_checked, kNoLibrary, nullptr, [] { return Orvanta::RPC::kWaitsChecked; })

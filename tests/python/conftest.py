@@ -204,6 +204,13 @@ def wait_until(condition, limit=30.0):
     return True
 
 
+def main_thread_blocked(pid):
+    """Whether the main thread of process `pid` is blocked in the kernel
+    (state S): a script that printed that it calls next now waits in it."""
+    with open(f"/proc/{pid}/task/{pid}/stat") as f:
+        return f.read().rpartition(")")[2].split()[0] == "S"
+
+
 def requests_since(ts, since=0):
     """(command, [argument values]) of the requests `ts` journaled after the
     first `since`: one list per argument node, its elements as sent."""

@@ -722,6 +722,24 @@ TEST(ClientCloseTest, DestructionDoesNotWaitForAPeerThatKeepsItsSideOpen) {
     for (auto& peer : peers) EXPECT_TRUE(peer->waitForDisconnect());
 }
 
+// Inside an interrupt scope the wait for the last replies runs the check
+// between slices and ends when it asks to stop: the client closes at once.
+TEST_F(ClientTest, DestructionWaitEndsWhenTheInterruptCheckAsks) {
+    auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
+    ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));
+    StopFlag flag;
+    auto destroyed = std::async(std::launch::async, [&] {
+        RPC::WaitInterruptScope scope(&StopFlag::Check, &flag);
+        client_.reset();
+    });
+    EXPECT_EQ(std::future_status::timeout, destroyed.wait_for(std::chrono::milliseconds(300)));
+    EXPECT_GE(flag.checks.load(), 1) << "the wait did not run the check";
+    flag.stop = true;
+    ASSERT_EQ(std::future_status::ready, destroyed.wait_for(kWait));
+    EXPECT_THROW(std::rethrow_exception(ErrorOf(waiting)), MessageClient::ConnectionError);
+    EXPECT_TRUE(peer_.waitForDisconnect());
+}
+
 TEST_F(ClientTest, DestructionFailsWaitingRequests) {
     auto waiting = client_->sendImpl("Port.Wait", kNoArgs);
     ASSERT_TRUE(peer_.waitForRequestsNamed("Port.Wait", 1));

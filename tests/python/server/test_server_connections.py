@@ -1,5 +1,6 @@
 """Connections that end badly: silent servers, Ctrl-C, dead connections, bad arguments."""
 
+import os
 import signal
 import subprocess
 import sys
@@ -8,7 +9,7 @@ import threading
 
 import pytest
 
-from conftest import LineReader, proc_entries, script_env, wait_until
+from conftest import LineReader, main_thread_blocked, proc_entries, script_env, wait_until
 from kestrixll import kestrix
 
 WAIT_LIMIT = 30.0
@@ -67,6 +68,117 @@ def test_ctrl_c_ends_a_wait_on_a_silent_server(testserver_factory, tmp_path):
     assert process.returncode == 0, lines
     assert (lines[0], lines[-1]) == ("Traceback (most recent call last):", "KeyboardInterrupt")
     assert "    silent.TimestampGet()" in lines
+
+
+class InterruptedScript:
+    """A script run in a process group of its own, as a terminal runs it,
+    with its output read line by line."""
+
+    def __init__(self, tmp_path, code):
+        script = tmp_path / "interrupted.py"
+        script.write_text(textwrap.dedent(code))
+        self.process = subprocess.Popen([sys.executable, str(script)], env=script_env(), start_new_session=True,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True)
+        self.out = LineReader(self.process.stdout, WAIT_LIMIT)
+        self.err = LineReader(self.process.stderr, WAIT_LIMIT)
+
+    def tell(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def ctrl_c_once_waiting(self):
+        """SIGINT to the process group once the main thread waits in the kernel."""
+        assert wait_until(lambda: main_thread_blocked(self.process.pid))
+        os.killpg(self.process.pid, signal.SIGINT)
+
+    def finish(self):
+        """The rest of the output; the script must end with status 0 and nothing on standard error."""
+        try:
+            lines = self.out.rest()
+            self.process.wait(timeout=WAIT_LIMIT)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+        assert (self.process.returncode, self.err.rest()) == (0, [])
+        return lines
+
+
+def test_ctrl_c_ends_a_wait_for_the_library_lock(testserver_factory, tmp_path):
+    """Another thread's call waits on a slow reply and holds the library lock:
+    SIGINT ends the main thread's wait for the lock before its request is
+    sent; the other thread's call gets its reply."""
+    slow = testserver_factory(scenario={"delays": {"Server.GetCurrentTimestamp": 4000}})
+    other = testserver_factory()
+    script = InterruptedScript(tmp_path, f"""
+        import signal
+        import threading
+        from kestrixll import kestrix
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+        root = kestrix.KX()
+        slow = root.ServerAdd("{slow.host}", {slow.port})
+        other = root.ServerAdd("{other.host}", {other.port})
+        answers = []
+        worker = threading.Thread(target=lambda: answers.append(slow.TimestampGet() > 10**18))
+        worker.start()
+        input()
+        print("calling", flush=True)
+        try:
+            other.TimestampGet()
+            print("returned", flush=True)
+        except KeyboardInterrupt:
+            print("interrupted, the other call still waits:", worker.is_alive(), flush=True)
+        worker.join()
+        print("the other call answered:", answers, flush=True)
+        print("other answers", other.TimestampGet() > 10**18, flush=True)
+        """)
+    slow.wait_journal("Server.GetCurrentTimestamp", timeout=WAIT_LIMIT)
+    script.tell("go")
+    assert script.out.next() == "calling"
+    script.ctrl_c_once_waiting()
+    assert script.finish() == ["interrupted, the other call still waits: True",
+                               "the other call answered: [True]", "other answers True"]
+    # Only the last call reached the other server.
+    assert len(other.journal("Server.GetCurrentTimestamp")) == 1
+
+
+def test_ctrl_c_ends_the_wait_of_a_removal(testserver_factory, tmp_path):
+    """A removal waits at most 4 s for the replies still due on the
+    connection; SIGINT ends that wait: the connection closes at once, the
+    removal completes, and KeyboardInterrupt follows it."""
+    ts = testserver_factory(scenario={"delays": {"Port.Destroy": 60000}})
+    script = InterruptedScript(tmp_path, f"""
+        import signal
+        import time
+        from kestrixll import kestrix
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+        root = kestrix.KX()
+        server = root.ServerAdd("{ts.host}", {ts.port})
+        server.PortDestroy(server.PortCreate("trunk-1-1"))  # sent without waiting for its reply
+        input()
+        print("removing", flush=True)
+        started = time.monotonic()
+        try:
+            root.ServerRemove(server)
+            print("removed", flush=True)
+        except KeyboardInterrupt:
+            print("interrupted before the 4 s passed:", time.monotonic() - started < 4, flush=True)
+        print("servers", root.ServerCount(), flush=True)
+        try:
+            server.TimestampGet()
+        except ReferenceError as error:
+            print(error, flush=True)
+        """)
+    ts.wait_journal("Port.Destroy", timeout=WAIT_LIMIT)
+    script.tell("go")
+    assert script.out.next() == "removing"
+    script.ctrl_c_once_waiting()
+    assert script.finish() == [
+        "interrupted before the 4 s passed: True",
+        "servers 0",
+        "in method 'KestrixServer_TimestampGet', argument 1: the KestrixServer object behind this handle no longer exists",
+    ]
 
 
 @pytest.mark.parametrize(

@@ -2,6 +2,7 @@
 talk through the simulated server's TCP sockets to echo services on
 127.0.0.1. Also the argument texts of the tunnel and telnet functions."""
 
+import logging
 import os
 import queue
 import socket
@@ -334,7 +335,7 @@ def test_removing_a_started_tunnel_stops_it_and_destroys_its_sockets(port, echo)
         socket.create_connection(("127.0.0.1", local), timeout=30)
 
 
-def test_an_unreachable_remote_end_resets_each_local_connection(port):
+def test_an_unreachable_remote_end_resets_each_local_connection(port, caplog):
     p, ts = port()
     tunnel = started_tunnel(p, 80)
     tunnel.Stop()
@@ -350,6 +351,12 @@ def test_an_unreachable_remote_end_resets_each_local_connection(port):
     assert [e["command"] for e in ts.journal() if e["command"].startswith("TCP.Socket.")] == [
         "TCP.Socket.Create", "TCP.Socket.SetRemotePort", "TCP.Socket.SetRemoteAddress", "TCP.Socket.Open",
         "TCP.Socket.Destroy"] * 2
+    # The tunnel's thread logs each reset (after it); the lines reach the
+    # script's logging while it waits in Python.
+    reason = "TCP connection refused. Info: 10.0.0.1:80 is not reachable from the simulated network"
+    assert wait_until(lambda: len(caplog.records) == 2)
+    assert [(r.name, r.levelno, r.getMessage()) for r in caplog.records] == [
+        ("kestrix", logging.WARNING, f"TCP Tunnel: failed to create a connection to 10.0.0.1:80. Reason: {reason}")] * 2
 
 
 # (function, arguments after the object, exception class, text); the
