@@ -242,6 +242,31 @@ def commands_named(text):
     return re.findall(r'"((?:[A-Z][A-Za-z0-9]*\.)+[A-Za-z0-9/]+)"', text or "")
 
 
+def doc_journal_tests(quoted, silent, sent_by):
+    """The two tests of a table of documented calls, held against the
+    journal: the commands a text quotes are exactly those its call sends, in
+    order, and a call whose text says it sends nothing sends nothing. A row
+    is (flat function, *args); sent_by(world, *args) gives what the call
+    sent. Assign the pair to two test_ names in the test module."""
+    import _kestrix
+
+    def doc(function):
+        return getattr(_kestrix, function).__doc__
+
+    @pytest.mark.parametrize("row", quoted, ids=[row[0] for row in quoted])
+    def test_the_text_quotes_the_commands_sent(world, row):
+        function, *args = row
+        assert commands_named(doc(function)) == sent_by(world, *args)
+
+    @pytest.mark.parametrize("row", silent, ids=[row[0] for row in silent])
+    def test_a_call_said_to_send_nothing_sends_nothing(world, row):
+        function, *args = row
+        assert "sends nothing" in doc(function).lower()
+        assert sent_by(world, *args) == []
+
+    return test_the_text_quotes_the_commands_sent, test_a_call_said_to_send_nothing_sends_nothing
+
+
 def script_env():
     """The environment of a child Python script that imports what the tests import."""
     return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))

@@ -3,7 +3,8 @@ set, a download into a local file part by part, a part request the server
 never answers given up on Ctrl-C and at the interpreter's exit (the file
 holding the PCAP file header alone when nothing arrived), a write into a
 pipe nobody reads given up on Ctrl-C and at the exit, a write error raised
-by the removal, and the argument errors of the flat functions as whole
+by the removal, the WARNING of a silent server on a script's standard
+error, and the argument errors of the flat functions as whole
 texts."""
 
 import fcntl
@@ -239,3 +240,38 @@ def test_argument_errors(dump, call, message):
         call(d)
     assert str(raised.value) == message
     assert len(ts.journal()) == before
+
+
+# A child script with logging left as Python sets it up: its dump's server
+# falls silent after the first part, so the stop gives the rest up.
+SILENT_CHILD = """
+    import logging
+    import time
+    from kestrixll import kestrix
+    if {quiet}:
+        logging.getLogger("kestrix").setLevel(logging.ERROR)
+    root = kestrix.KX()
+    d = root.ServerAdd({host!r}, {port}).PacketDumpCreate("trunk-1-1")
+    d.Start({target!r})
+    while d.FileSizeGet() < 3:
+        time.sleep(0.01)
+    d.Stop()
+    print("stopped", d.FileSizeGet(), flush=True)
+    """
+
+
+SILENT_WARNING = "PacketDump: no answer to the part at 3 within 5 s of the stop; given up\n"
+
+
+@pytest.mark.parametrize("quiet", [False, True], ids=["shown", "silenced"])
+def test_a_silent_server_is_reported_on_standard_error(testserver_factory, tmp_path, quiet):
+    parts = [{"payload": {"STRING": ["abc"]}, "once": True}, HELD_PART]
+    ts = testserver_factory(scenario={"replies": {**REPLIES, "PacketDump.DownloadPart": parts}})
+    target = tmp_path / "silent.pcap"
+    script = tmp_path / "silent.py"
+    script.write_text(textwrap.dedent(SILENT_CHILD.format(host=ts.host, port=ts.port, target=str(target),
+                                                          quiet=quiet)))
+    run = subprocess.run([sys.executable, str(script)], env=script_env(), capture_output=True, text=True,
+                         timeout=WAIT_LIMIT)
+    assert (run.returncode, run.stdout) == (0, "stopped 3\n"), run.stderr
+    assert run.stderr == ("" if quiet else SILENT_WARNING)

@@ -8,7 +8,7 @@ from types import SimpleNamespace
 import pytest
 
 import _kestrix as kx
-from conftest import commands_named, commands_sent
+from conftest import commands_named, commands_sent, doc_journal_tests
 from kestrixll import kestrix
 
 
@@ -146,15 +146,8 @@ def sent_by(w, prepare, call):
     return commands_sent(w.ts, lambda: call(w, made), w.port.MDLGet, "Port.GetMDL")
 
 
-@pytest.mark.parametrize("function, prepare, call", QUOTED, ids=[row[0] for row in QUOTED])
-def test_the_text_quotes_the_commands_sent(world, function, prepare, call):
-    assert commands_named(getattr(kx, function).__doc__) == sent_by(world, prepare, call)
-
-
-@pytest.mark.parametrize("function, prepare, call", SILENT, ids=[row[0] for row in SILENT])
-def test_a_call_said_to_send_nothing_sends_nothing(world, function, prepare, call):
-    assert "sends nothing" in getattr(kx, function).__doc__.lower()
-    assert sent_by(world, prepare, call) == []
+test_the_text_quotes_the_commands_sent, test_a_call_said_to_send_nothing_sends_nothing = doc_journal_tests(
+    QUOTED, SILENT, sent_by)
 
 
 @pytest.mark.parametrize("function, prepare, call", EITHER, ids=[row[0] for row in EITHER])

@@ -7,8 +7,7 @@ from types import SimpleNamespace
 
 import pytest
 
-import _kestrix as kx
-from conftest import commands_named, commands_sent
+from conftest import commands_sent, doc_journal_tests
 
 
 @pytest.fixture
@@ -36,12 +35,5 @@ def sent_by(w, call):
     return commands_sent(w.ts, lambda: call(w.frame), w.port.MDLGet, "Port.GetMDL")
 
 
-@pytest.mark.parametrize("function, call", QUOTED, ids=[row[0] for row in QUOTED])
-def test_the_text_quotes_the_commands_sent(world, function, call):
-    assert commands_named(getattr(kx, function).__doc__) == sent_by(world, call)
-
-
-@pytest.mark.parametrize("function, call", SILENT, ids=[row[0] for row in SILENT])
-def test_a_call_said_to_send_nothing_sends_nothing(world, function, call):
-    assert "sends nothing" in getattr(kx, function).__doc__.lower()
-    assert sent_by(world, call) == []
+test_the_text_quotes_the_commands_sent, test_a_call_said_to_send_nothing_sends_nothing = doc_journal_tests(
+    QUOTED, SILENT, sent_by)
