@@ -335,6 +335,17 @@ def test_removing_a_started_tunnel_stops_it_and_destroys_its_sockets(port, echo)
         socket.create_connection(("127.0.0.1", local), timeout=30)
 
 
+def ends_in_reset(local):
+    """Whether a local connection to the tunnel ends in a reset. On a busy
+    machine the reset can arrive before the connect has returned."""
+    try:
+        with socket.create_connection(("127.0.0.1", local), timeout=30) as conn:
+            conn.recv(1)
+    except ConnectionResetError:
+        return True
+    return False
+
+
 def test_an_unreachable_remote_end_resets_each_local_connection(port, caplog):
     p, ts = port()
     tunnel = started_tunnel(p, 80)
@@ -342,10 +353,7 @@ def test_an_unreachable_remote_end_resets_each_local_connection(port, caplog):
     tunnel.RemoteAddressSet("10.0.0.1")
     tunnel.Start()
     local = local_port_of(tunnel)
-    for _ in range(2):
-        with socket.create_connection(("127.0.0.1", local), timeout=30) as conn:
-            with pytest.raises(ConnectionResetError):
-                conn.recv(1)
+    assert [ends_in_reset(local) for _ in range(2)] == [True, True]
     assert wait_until(lambda: len(ts.journal("TCP.Socket.Destroy")) == 2)
     assert tunnel.DescriptionGet().endswith("  Status: Started\n}\n")
     assert [e["command"] for e in ts.journal() if e["command"].startswith("TCP.Socket.")] == [
