@@ -20,6 +20,17 @@
 // one_by_one_ms / batched_ms (the gain of batching) of its family. The
 // setup (creating the objects and their snapshots) runs once per variant,
 // outside the timing. Run the whole program: the ratios need both variants.
+//
+//   PortCounterRead/unrelated:N    one port's counter snapshot refreshed
+//                                  ("Port.GetCounters") on a simulated
+//                                  server that also holds N unrelated
+//                                  objects: a third each of other ports,
+//                                  streams of those ports (a frame each,
+//                                  never started: a started stream sends to
+//                                  every port) and HTTP clients of those
+//                                  ports. The read port has an HTTP server,
+//                                  an HTTP client and a stream of its own.
+//                                  Its time should not grow with N.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -164,6 +175,31 @@ void BM_OneByOne(benchmark::State& state) {
     }
 }
 
+void BM_PortCounterRead(benchmark::State& state) {
+    const long long unrelated = state.range(0);
+    Server server(true, Family::Port);
+    API::ChildObject<API::Kestrix> root(new BenchRoot);
+    root->Initialize();
+    API::KestrixServer* connection = root->ServerAdd(server.host(), server.port(), kConnectTimeout);
+    API::KestrixPort* port = connection->PortCreate("trunk-1-1");
+    port->ProtocolHttpServerAdd();
+    port->ProtocolHttpClientAdd();
+    port->TxStreamAdd()->FrameAdd();
+    const long long others = unrelated / 3;
+    std::vector<API::KestrixPort*> otherPorts;
+    for (long long p = 0; p < others; ++p) {
+        otherPorts.push_back(connection->PortCreate("trunk-1-" + std::to_string(2 + p % 3)));
+    }
+    for (long long s = 0; s < others; ++s) otherPorts[static_cast<std::size_t>(s)]->TxStreamAdd()->FrameAdd();
+    for (long long c = 0; c < unrelated - 2 * others; ++c) {
+        otherPorts[static_cast<std::size_t>(c % others)]->ProtocolHttpClientAdd();
+    }
+    API::AbstractRefreshableResult* snapshot = port->ResultGet();
+    for (auto _ : state) root->ResultsRefresh({snapshot});
+    state.counters["unrelated"] = static_cast<double>(unrelated);
+    root.reset();  // the connection goes before the server
+}
+
 }  // namespace
 
 // A fixed iteration count runs each variant's function once, so its setup
@@ -180,3 +216,5 @@ BENCHMARK(BM_Batched<Family::HTTP>)->Name("HTTPResultsRefresh/Batched")->Unit(be
     ->UseRealTime()->Iterations(10);
 BENCHMARK(BM_OneByOne<Family::HTTP>)->Name("HTTPResultsRefresh/OneByOne")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PortCounterRead)->Name("PortCounterRead")->ArgName("unrelated")->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();

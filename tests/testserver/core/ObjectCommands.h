@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/Commands.h"
@@ -12,13 +14,20 @@
 namespace kestrix {
 namespace testserver {
 
-// [owner id] -> the id of a new T that belongs to the owner, an Owner.
+// [owner id] -> the id of a new T that belongs to the owner, an Owner. A T
+// made from the server's state is given it.
 template <class T, class Owner>
 Orvanta::RPC::RecursiveAttribute CreateOn(Request& request) {
     request.args.expectCount(1);
     const Orvanta::RPC::RemoteId owner = request.args.remoteId(0);
     request.state.objects.get<Owner>(owner);
-    return wire::Id(request.state.objects.add(std::make_shared<T>(), owner));
+    std::shared_ptr<T> made;
+    if constexpr (std::is_constructible_v<T, ServerState&>) {
+        made = std::make_shared<T>(request.state);
+    } else {
+        made = std::make_shared<T>();
+    }
+    return wire::Id(request.state.objects.add(std::move(made), owner));
 }
 
 // [id of a T] -> empty; drops it with what belongs to it.

@@ -20,6 +20,11 @@ void ObjectStore::add(const RPC::RemoteId& id, std::shared_ptr<Object> object) {
     if (!id.hasValue() || !object) throw std::logic_error("ObjectStore::add: no id or no object");
     if (objects_.count(id) != 0) throw std::logic_error("remote id " + id.toString() + " is already in use");
     object->id_ = id;
+    const Object& added = *object;
+    Bucket& bucket = byClass_[std::type_index(typeid(added))];
+    if (bucket.empty()) bucketsOf_.clear();
+    bucket.emplace(id, object);
+    if (object->owner_.hasValue()) owned_[object->owner_].insert(id);
     objects_.emplace(id, std::move(object));
 }
 
@@ -33,11 +38,40 @@ void ObjectStore::remove(const RPC::RemoteId& id) {
     require(id);
     std::vector<RPC::RemoteId> gone{id};
     for (std::size_t i = 0; i < gone.size(); ++i) {
-        for (const auto& entry : objects_) {
-            if (entry.second->owner_.hasValue() && entry.second->owner_ == gone[i]) gone.push_back(entry.first);
+        const auto dependents = owned_.find(gone[i]);
+        if (dependents == owned_.end()) continue;
+        gone.insert(gone.end(), dependents->second.begin(), dependents->second.end());
+        owned_.erase(dependents);
+    }
+    for (const RPC::RemoteId& each : gone) {
+        const auto found = objects_.find(each);
+        const Object& object = *found->second;
+        if (object.owner_.hasValue()) {
+            const auto siblings = owned_.find(object.owner_);
+            if (siblings != owned_.end() && siblings->second.erase(each) != 0 && siblings->second.empty()) {
+                owned_.erase(siblings);
+            }
+        }
+        const auto bucket = byClass_.find(std::type_index(typeid(object)));
+        bucket->second.erase(each);
+        if (bucket->second.empty()) {
+            byClass_.erase(bucket);
+            bucketsOf_.clear();
+        }
+        objects_.erase(found);
+    }
+}
+
+const std::vector<const ObjectStore::Bucket*>& ObjectStore::bucketsOf(const std::type_info& wanted,
+                                                                     IsAFunction isA) const {
+    const auto [cached, made] = bucketsOf_.try_emplace(std::type_index(wanted));
+    if (made) {
+        // Every bucket holds at least one object, which tells its class.
+        for (const auto& entry : byClass_) {
+            if (isA(*entry.second.begin()->second)) cached->second.push_back(&entry.second);
         }
     }
-    for (const RPC::RemoteId& each : gone) objects_.erase(each);
+    return cached->second;
 }
 
 std::shared_ptr<Object> ObjectStore::find(const RPC::RemoteId& id) const {

@@ -9,12 +9,22 @@
 // ("no object with remote id 7", "remote id 7 is of kind Port, not Interface"),
 // as a server rejects a reference it cannot resolve.
 //
-// Loop thread only.
+// The store also keeps its objects by class and by owner, so that all<T>()
+// costs what there is of T and ownedBy<T>() what the owner holds, however
+// large the rest of the world.
+//
+// Loop thread only (all<T>() fills a cache of the store's).
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rpc/RemoteId.h"
@@ -73,12 +83,30 @@ public:
         return found;
     }
 
-    // Every object of kind T, in id order.
+    // Every object of kind T (its class or one derived from it), in id
+    // order.
     template <class T>
     std::vector<std::shared_ptr<T>> all() const {
+        const std::vector<const Bucket*>& buckets = bucketsOf(typeid(T), &IsA<T>);
         std::vector<std::shared_ptr<T>> found;
-        for (const auto& entry : objects_) {
-            if (auto typed = std::dynamic_pointer_cast<T>(entry.second)) found.push_back(std::move(typed));
+        for (const Bucket* bucket : buckets) {
+            for (const auto& entry : *bucket) found.push_back(std::dynamic_pointer_cast<T>(entry.second));
+        }
+        if (buckets.size() > 1) {
+            std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->id() < b->id(); });
+        }
+        return found;
+    }
+
+    // The objects of kind T that belong to `owner` (not to its dependents),
+    // in id order.
+    template <class T>
+    std::vector<std::shared_ptr<T>> ownedBy(const Orvanta::RPC::RemoteId& owner) const {
+        std::vector<std::shared_ptr<T>> found;
+        const auto dependents = owned_.find(owner);
+        if (dependents == owned_.end()) return found;
+        for (const Orvanta::RPC::RemoteId& id : dependents->second) {
+            if (auto typed = std::dynamic_pointer_cast<T>(objects_.at(id))) found.push_back(std::move(typed));
         }
         return found;
     }
@@ -86,10 +114,28 @@ public:
     std::size_t size() const { return objects_.size(); }
 
 private:
+    // The objects of one class, by id.
+    using Bucket = std::map<Orvanta::RPC::RemoteId, std::shared_ptr<Object>>;
+    using IsAFunction = bool (*)(const Object&);
+
+    template <class T>
+    static bool IsA(const Object& object) {
+        return dynamic_cast<const T*>(&object) != nullptr;
+    }
+
+    // The buckets whose class is `wanted` or derives from it.
+    const std::vector<const Bucket*>& bucketsOf(const std::type_info& wanted, IsAFunction isA) const;
+
     std::shared_ptr<Object> require(const Orvanta::RPC::RemoteId& id) const;
     [[noreturn]] static void wrongKind(const Object& object, const char* wanted);
 
     std::map<Orvanta::RPC::RemoteId, std::shared_ptr<Object>> objects_;
+    // By the object's own class; a bucket goes when its last object does.
+    std::unordered_map<std::type_index, Bucket> byClass_;
+    // Owner -> its dependents.
+    std::map<Orvanta::RPC::RemoteId, std::set<Orvanta::RPC::RemoteId>> owned_;
+    // Wanted class -> its buckets; cleared whenever a bucket comes or goes.
+    mutable std::unordered_map<std::type_index, std::vector<const Bucket*>> bucketsOf_;
     long long nextId_ = 1;
 };
 

@@ -277,12 +277,10 @@ def test_a_stream_raises_the_receiving_port_counts_beyond_the_background(setup):
             trigger.ResultGet().ByteCountGet())) == ((STREAM_FRAMES, STREAM_FRAMES * FRAME_BYTES),) * 2
 
 
-def test_an_http_session_counts_its_segments_on_both_ports(root, testserver_factory):
-    """A GET of 4000 bytes between two ports that do not run (no background):
-    the client's port receives the SYN-ACK, the 180-byte response header and
-    the payload in segments of 1460 bytes and two segments of the close;
-    the server's port the SYN, the ACK, the 120-byte request header and two
-    segments of the close. Each frame holds 54 header bytes, 60 at least."""
+def http_session_ports(root, testserver_factory):
+    """Two ports that do not run (no background): a web port at 10.0.0.10
+    with an HTTP server, and a client port whose HTTP client GETs 4000
+    bytes of it at 200,000 bytes/s once its schedule starts."""
     ts = testserver_factory()
     server = root.ServerAdd(ts.host, ts.port)
     web_port = server.PortCreate("trunk-1-1")
@@ -296,17 +294,47 @@ def test_an_http_session_counts_its_segments_on_both_ports(root, testserver_fact
     client.RequestSizeSet(4000)
     client.RequestRateLimitSet(200000)
     client.RequestStartTypeSet(kx.HTTPClient_RequestStartType_Scheduled)
+    return web_port, client_port, client
+
+
+def http_counts(port):
+    rx = port.ResultGet().RxUnicastGet()
+    sizes = (rx.FramesizeMinimumGet(), rx.FramesizeMaximumGet()) if rx.PacketCountGet() else None
+    return rx.PacketCountGet(), rx.ByteCountGet(), sizes, port.ResultGet().RxBroadcastGet().PacketCountGet()
+
+
+# What the server's port receives of the GET: the SYN, the ACK, the 120-byte
+# request header and two segments of the close.
+HTTP_SERVER_SIDE = (5, 60 + 60 + 174 + 60 + 60, (60, 174), 0)
+
+
+def test_an_http_session_counts_its_segments_on_both_ports(root, testserver_factory):
+    """A GET of 4000 bytes between two ports: the client's port receives the
+    SYN-ACK, the 180-byte response header and the payload in segments of
+    1460 bytes and two segments of the close; the server's port as
+    HTTP_SERVER_SIDE. Each frame holds 54 header bytes, 60 at least."""
+    web_port, client_port, client = http_session_ports(root, testserver_factory)
     run_http_request(client)
     time.sleep(0.05)  # the close's last segment arrives 4 ms after the transfer's end
 
-    def counts(port):
-        rx = port.ResultGet().RxUnicastGet()
-        sizes = (rx.FramesizeMinimumGet(), rx.FramesizeMaximumGet()) if rx.PacketCountGet() else None
-        return rx.PacketCountGet(), rx.ByteCountGet(), sizes, port.ResultGet().RxBroadcastGet().PacketCountGet()
-
-    assert {"client": counts(client_port), "server": counts(web_port)} == {
+    assert {"client": http_counts(client_port), "server": http_counts(web_port)} == {
         "client": (6, 60 + 1514 + 1514 + 1314 + 60 + 60, (60, 1514), 0),
-        "server": (5, 60 + 60 + 174 + 60 + 60, (60, 174), 0)}
+        "server": HTTP_SERVER_SIDE}
+
+
+def test_the_server_port_counts_a_session_whose_client_nobody_asked_about(root, testserver_factory):
+    """Only the web port is read after the schedule starts: its counts still
+    take in the session the client opened when its wait was over."""
+    web_port, client_port, client = http_session_ports(root, testserver_factory)
+    client.ScheduleGet()[0].Start()
+    for _ in range(500):
+        web_port.ResultGet().Refresh()
+        if http_counts(web_port)[0] >= HTTP_SERVER_SIDE[0]:
+            break
+        time.sleep(0.01)
+    time.sleep(0.05)  # the close's last segment arrives 4 ms after the transfer's end
+    web_port.ResultGet().Refresh()
+    assert http_counts(web_port) == HTTP_SERVER_SIDE
 
 
 def test_multi_session_http_runs_count_their_segments_on_both_ports(root, testserver_factory):

@@ -387,6 +387,7 @@ void RegisterEndpointHTTPCommands(TestServer& server) {
     // session's segments.
     PortDeliveries::Of(state).add([](ServerState& world, const Port& port, long long from, long long to,
                                      const PortDeliveries::Visit& visit) {
+        if (world.objects.ownedBy<HTTPServer>(port.id()).empty()) return;
         const long long now = ServerState::Now();
         for (const auto& client : world.objects.all<MobileHttpClient>()) {
             if (client->remotePort != 80) continue;

@@ -90,13 +90,15 @@ bool IsPortAddress(const ServerState& state, const std::string& address) {
 void SendEndpointDatagramsToPorts(ServerState& state) {
     ServerState* world = &state;
     AddSentFrameSource(state, [world](long long from, long long to, const SentFrameVisit& visit) {
+        const auto streams = world->objects.all<MobileStream>();
+        if (streams.empty()) return;
         std::set<std::uint32_t> portAddresses;
         for (const auto& stack : world->objects.all<IPv4Stack>()) {
             if (stack->address != 0) portAddresses.insert(stack->address);
         }
         if (portAddresses.empty()) return;
         UpdateMobileRuns(*world, ServerState::Now());
-        for (const std::shared_ptr<MobileStream>& stream : world->objects.all<MobileStream>()) {
+        for (const std::shared_ptr<MobileStream>& stream : streams) {
             const std::uint32_t destination = IPv4Number(stream->remoteAddress);
             if (portAddresses.count(destination) == 0) continue;
             const std::uint32_t source = IPv4Number(AgentWifiIPv4(*AgentOf(*world, *stream)));

@@ -62,7 +62,7 @@ RecursiveAttribute HTTPPageRequestCreate(Request& request) {
     request.args.expectCount(1);
     const RemoteId owner = request.args.remoteId(0);
     auto client = request.state.objects.get<HTTPClient>(owner);
-    return wire::Id(request.state.objects.add(std::make_shared<HTTPPageRequest>(client), owner));
+    return wire::Id(request.state.objects.add(std::make_shared<HTTPPageRequest>(request.state, client), owner));
 }
 
 // The client named by the first argument, its schedules settled.

@@ -1,5 +1,7 @@
 #include "areas/http/HTTPObjects.h"
 
+#include <map>
+#include <set>
 #include <utility>
 
 #include "areas/l3/L3Objects.h"
@@ -12,7 +14,39 @@ namespace testserver {
 
 namespace {
 
+using Orvanta::RPC::RemoteId;
+
 constexpr int kHTTPListenPort = 80;
+
+// What changes by itself as time passes, kept so that settling visits
+// only that: the page-request schedules started and still to act, the
+// clients waiting to connect, and by HTTP server the clients that
+// connected to it (an entry stays until it is seen to be gone or to have
+// connected elsewhere since).
+struct HTTPActivity {
+    std::set<RemoteId> pendingSchedules;
+    std::set<RemoteId> waitingClients;
+    std::map<RemoteId, std::set<RemoteId>> served;
+
+    static HTTPActivity& Of(ServerState& state) { return state.areas.get<HTTPActivity>(); }
+};
+
+// The T of each id, in id order; drops from `ids` those gone from the store
+// or for which `keep` says no.
+template <class T, class Keep>
+std::vector<std::shared_ptr<T>> Live(ServerState& state, std::set<RemoteId>& ids, Keep keep) {
+    std::vector<std::shared_ptr<T>> live;
+    for (auto id = ids.begin(); id != ids.end();) {
+        auto object = std::dynamic_pointer_cast<T>(state.objects.find(*id));
+        if (object && keep(*object)) {
+            live.push_back(std::move(object));
+            ++id;
+        } else {
+            id = ids.erase(id);
+        }
+    }
+    return live;
+}
 
 // Whether the port `port` holds the address `text` on one of its stacks.
 bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& port, const std::string& text) {
@@ -100,6 +134,7 @@ void HTTPClient::awaitSchedule() {
 }
 
 void HTTPClient::begin(long long at) {
+    if (id().hasValue()) HTTPActivity::Of(state_).waitingClients.insert(id());
     phase_ = Phase::Waiting;
     beginAt_ = at;
     connectedAt_ = 0;
@@ -134,6 +169,7 @@ void HTTPClient::connect() {
     if (remotePort == kHTTPListenPort) {
         if (const auto server = HTTPServerAt(state_, remoteAddress)) {
             serverId_ = server->id().toString();
+            if (id().hasValue()) HTTPActivity::Of(state_).served[server->id()].insert(id());
             phase_ = Phase::Running;
             connectedAt_ = connectAt;
             runEnd_ = connectAt + (sizeRequest ? SizeRequestTime(state_, *this) : requestValue);
@@ -153,6 +189,7 @@ void HTTPPageRequest::start() {
     Schedule::start();
     startedAt_ = ServerState::Now();
     pending_ = true;
+    HTTPActivity::Of(state_).pendingSchedules.insert(id());
     if (auto client = client_.lock()) client->awaitSchedule();
     if (initialTimeToWait == 0) settle(startedAt_);
 }
@@ -173,7 +210,23 @@ void HTTPPageRequest::settle(long long now) {
 
 void SettleHTTPSchedules(ServerState& state) {
     const long long now = ServerState::Now();
-    for (const auto& schedule : state.objects.all<HTTPPageRequest>()) schedule->settle(now);
+    // A schedule leaves the list once it has acted or stopped.
+    Live<HTTPPageRequest>(state, HTTPActivity::Of(state).pendingSchedules, [now](HTTPPageRequest& schedule) {
+        schedule.settle(now);
+        return schedule.pending();
+    });
+}
+
+std::vector<std::shared_ptr<HTTPClient>> HTTPClientsServedBy(ServerState& state, const HTTPServer& server) {
+    const long long now = ServerState::Now();
+    HTTPActivity& activity = HTTPActivity::Of(state);
+    Live<HTTPClient>(state, activity.waitingClients, [now](HTTPClient& client) {
+        client.status(now);
+        return client.waiting();
+    });
+    const std::string serverId = server.id().toString();
+    return Live<HTTPClient>(state, activity.served[server.id()],
+                            [&serverId](const HTTPClient& client) { return client.serverId() == serverId; });
 }
 
 }  // namespace testserver

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "areas/schedule/ScheduleObjects.h"
 #include "core/ObjectStore.h"
@@ -65,6 +66,8 @@ public:
     // The status at `now`, the request connected or refused once its wait
     // is over.
     HTTPStatusCode status(long long now);
+    // Its request begun and waiting to connect, as last settled.
+    bool waiting() const { return phase_ == Phase::Waiting; }
     // The error that ended the last request: its short name ("" for none)
     // and its message.
     const std::string& errorName() const { return errorName_; }
@@ -109,15 +112,18 @@ std::shared_ptr<HTTPServer> HTTPServerAt(const ServerState& state, const std::st
 // its client's request.
 class HTTPPageRequest : public Schedule {
 public:
-    explicit HTTPPageRequest(const std::shared_ptr<HTTPClient>& client) : client_(client) {}
+    HTTPPageRequest(ServerState& state, const std::shared_ptr<HTTPClient>& client) : state_(state), client_(client) {}
 
     void start() override;
     void stop() override;
     // Begins the request when started, not yet acted and the wait is over
     // at `now`.
     void settle(long long now);
+    // Started, and not yet acted.
+    bool pending() const { return pending_; }
 
 private:
+    ServerState& state_;
     std::weak_ptr<HTTPClient> client_;
     long long startedAt_ = 0;
     bool pending_ = false;
@@ -125,6 +131,10 @@ private:
 
 // Acts for every page-request schedule whose wait is over.
 void SettleHTTPSchedules(ServerState& state);
+
+// The clients, of any port, whose last request `server` took, in id order;
+// the requests whose wait is over connected first.
+std::vector<std::shared_ptr<HTTPClient>> HTTPClientsServedBy(ServerState& state, const HTTPServer& server);
 
 }  // namespace testserver
 }  // namespace kestrix

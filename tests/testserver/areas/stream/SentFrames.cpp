@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,24 +18,43 @@ struct SentFrameSources {
     std::vector<SentFrameSource> sources;
 };
 
+// The ids of the streams that have started; an id whose stream has gone
+// leaves at the next visit.
+struct StartedStreams {
+    mutable std::set<Orvanta::RPC::RemoteId> ids;
+};
+
 }  // namespace
+
+void NoteStreamStarted(ServerState& state, const Stream& stream) {
+    if (stream.id().hasValue()) state.areas.get<StartedStreams>().ids.insert(stream.id());
+}
 
 void AddSentFrameSource(ServerState& state, SentFrameSource source) {
     state.areas.get<SentFrameSources>().sources.push_back(std::move(source));
 }
 
 void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs, const SentFrameVisit& visit) {
-    for (const std::shared_ptr<Stream>& stream : state.objects.all<Stream>()) {
-        if (stream->frames.empty()) continue;
-        std::vector<std::shared_ptr<Frame>> frames;
-        for (const Orvanta::RPC::RemoteId& id : stream->frames) {
-            frames.push_back(std::dynamic_pointer_cast<Frame>(state.objects.find(id)));
+    const StartedStreams* started = state.areas.find<StartedStreams>();
+    for (auto id = started ? started->ids.begin() : std::set<Orvanta::RPC::RemoteId>::iterator();
+         started && id != started->ids.end();) {
+        const std::shared_ptr<Stream> stream = std::dynamic_pointer_cast<Stream>(state.objects.find(*id));
+        if (!stream) {
+            id = started->ids.erase(id);
+            continue;
         }
+        ++id;
+        if (stream->frames.empty()) continue;
         const long long gap = std::max(1LL, stream->interFrameGap);
         const long long start = stream->frameTime(0);
         long long k = fromNs <= start ? 0 : (fromNs - start - 1) / gap + 1;
         long long end = stream->sentInRun(toNs);
         if (end - k > kSentFramesLimit) end = k + kSentFramesLimit;
+        if (k >= end) continue;
+        std::vector<std::shared_ptr<Frame>> frames;
+        for (const Orvanta::RPC::RemoteId& frameId : stream->frames) {
+            frames.push_back(std::dynamic_pointer_cast<Frame>(state.objects.find(frameId)));
+        }
         for (; k < end; ++k) {
             const long long at = stream->frameTime(k);
             if (at >= toNs) break;

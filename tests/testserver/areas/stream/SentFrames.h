@@ -40,6 +40,10 @@ using SentFrameSource = std::function<void(long long fromNs, long long toNs, con
 // ports' own, in the order the sources were added.
 void AddSentFrameSource(ServerState& state, SentFrameSource source);
 
+// Notes that `stream`, which is in the store, has started: ForEachSentFrame
+// visits the streams that have, which alone have sent anything.
+void NoteStreamStarted(ServerState& state, const Stream& stream);
+
 // At most this many frames of one stream are visited by one call; the
 // later ones of the window are left out.
 constexpr long long kSentFramesLimit = 1000000;

@@ -27,7 +27,7 @@ protected:
 
     // A stream of `frames` frames of 60, 61, ... bytes under a port object.
     std::shared_ptr<Stream> stream(int frames, long long count, long long gap) {
-        auto made = std::make_shared<Stream>();
+        auto made = std::make_shared<Stream>(state_);
         made->numberOfFrames = count;
         made->interFrameGap = gap;
         state_.objects.add(made, port_);
@@ -84,6 +84,23 @@ TEST_F(SentFramesTest, StreamsWithoutFramesSendNothingAndEndlessOnesAreBounded) 
     });
     EXPECT_EQ(visited, kSentFramesLimit);
     EXPECT_EQ(last, kSentFramesLimit - 1);
+}
+
+TEST_F(SentFramesTest, StartedStreamsInIdOrderTheirRunKeptAfterAStopUntilTheyGo) {
+    std::shared_ptr<Stream> first = stream(1, 1, 1000);
+    std::shared_ptr<Stream> second = stream(1, 1, 1000);
+    std::shared_ptr<Stream> idle = stream(1, 1, 1000);
+    second->start();
+    first->start();
+    second->stop();
+    const std::string a = first->id().toString();
+    const std::string b = second->id().toString();
+    const long long to = first->frameTime(0) + 1000000;
+    EXPECT_EQ(seen(0, to), (std::vector<std::string>{a + "/0/60@0", b + "/0/60@0"}));
+
+    state_.objects.remove(first->id());
+    EXPECT_EQ(seen(0, to), std::vector<std::string>{b + "/0/60@0"});
+    EXPECT_EQ(idle->sentInRun(to), 0);
 }
 
 }  // namespace

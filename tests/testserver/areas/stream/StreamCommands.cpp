@@ -105,9 +105,7 @@ using L4Length = FrameSwitch<&Frame::l4AutoLength>;
 // A port's start and stop start and stop its streams.
 template <void (Schedulable::*Step)()>
 void StreamsOfPort(ServerState& state, const RemoteId& port) {
-    for (const auto& stream : state.objects.all<Stream>()) {
-        if (stream->owner() == port) ((*stream).*Step)();
-    }
+    for (const auto& stream : state.objects.ownedBy<Stream>(port)) ((*stream).*Step)();
 }
 
 const CommandEntry kStreamCommands[] = {

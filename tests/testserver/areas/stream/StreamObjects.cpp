@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "areas/stream/SentFrames.h"
 #include "core/ServerState.h"
 
 namespace kestrix {
@@ -9,6 +10,7 @@ namespace testserver {
 
 void Stream::start() {
     Schedulable::start();
+    NoteStreamStarted(state_, *this);
     running_ = true;
     startedAt_ = ServerState::Now();
     sentAtStop_ = 0;

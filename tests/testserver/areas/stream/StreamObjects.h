@@ -17,6 +17,8 @@
 namespace kestrix {
 namespace testserver {
 
+class ServerState;
+
 // A transmit stream. Once started it sends one frame every gap after its
 // initial wait, its frames in turn, and stops by itself after its number
 // of frames (-1: until stopped). What it has sent is computed from the
@@ -26,6 +28,9 @@ class Stream : public Object, public Schedulable {
 public:
     static constexpr const char* kKind = "Stream";
     const char* kind() const override { return kKind; }
+
+    // The server whose ports receive what it sends.
+    explicit Stream(ServerState& state) : state_(state) {}
 
     long long numberOfFrames = 100;
     long long interFrameGap = 10000000;  // nanoseconds
@@ -60,6 +65,7 @@ private:
     // Frames sent since the start, by the settings in force.
     long long sentSinceStart(long long nowNs) const;
 
+    ServerState& state_;
     bool running_ = false;
     long long startedAt_ = 0;
     long long sentAtStop_ = 0;  // what the last run sent, once stopped

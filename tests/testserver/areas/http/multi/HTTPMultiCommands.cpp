@@ -384,11 +384,10 @@ void DeliverMultiSessions(ServerState& state, const Port& port, long long fromNs
             visit(DeliveredFrame{at, bytes, false, count});
         });
     };
-    for (const auto& client : state.objects.all<HTTPMultiClient>()) {
-        if (client->owner() == port.id() && client->run()) deliver(*client->run(), false);
+    for (const auto& client : state.objects.ownedBy<HTTPMultiClient>(port.id())) {
+        if (client->run()) deliver(*client->run(), false);
     }
-    for (const auto& server : state.objects.all<HTTPMultiServer>()) {
-        if (server->owner() != port.id()) continue;
+    for (const auto& server : state.objects.ownedBy<HTTPMultiServer>(port.id())) {
         for (const auto& run : server->runs()) deliver(*run, true);
     }
 }

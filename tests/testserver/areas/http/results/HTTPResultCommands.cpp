@@ -82,9 +82,8 @@ RecursiveAttribute CreateServerInfoForClient(Request& request) {
         return wire::Id(request.state.objects.add(record, foreign->owner));
     }
     // A port's client is named as it reports itself: "<server id>/<client id>".
-    for (const auto& client : request.state.objects.all<HTTPClient>()) {
+    for (const auto& client : HTTPClientsServedBy(request.state, *httpServer)) {
         client->status(now);
-        if (client->serverId() != server.toString()) continue;
         if (client->serverId() + "/" + client->id().toString() != clientId) continue;
         auto record = std::make_shared<HTTPSessionRecord>(client, true);
         record->window.start(now);

@@ -43,7 +43,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -329,16 +328,18 @@ void DeliverHTTPSessions(ServerState& state, const Port& port, long long fromNs,
                          const PortDeliveries::Visit& visit) {
     SettleHTTPSchedules(state);
     const long long now = ServerState::Now();
-    std::set<std::string> servers;  // the ids of the port's HTTP servers
-    for (const auto& server : state.objects.all<HTTPServer>()) {
-        if (server->owner() == port.id()) servers.insert(server->id().toString());
-    }
-    for (const auto& client : state.objects.all<HTTPClient>()) {
+    const auto deliver = [&](const std::shared_ptr<HTTPClient>& client, bool serverSide) {
+        ForEachReceivedSegment(HTTPSessionRecord(client, serverSide), fromNs, toNs,
+                               [&](long long at, long long bytes) { visit(DeliveredFrame{at, bytes, false}); });
+    };
+    for (const auto& client : state.objects.ownedBy<HTTPClient>(port.id())) {
         client->status(now);
-        for (const bool serverSide : {false, true}) {
-            if (!(serverSide ? servers.count(client->serverId()) != 0 : client->owner() == port.id())) continue;
-            ForEachReceivedSegment(HTTPSessionRecord(client, serverSide), fromNs, toNs,
-                                   [&](long long at, long long bytes) { visit(DeliveredFrame{at, bytes, false}); });
+        deliver(client, false);
+    }
+    for (const auto& server : state.objects.ownedBy<HTTPServer>(port.id())) {
+        for (const auto& client : HTTPClientsServedBy(state, *server)) {
+            client->status(now);
+            deliver(client, true);
         }
     }
 }
