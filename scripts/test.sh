@@ -74,11 +74,13 @@ build() {  # <build dir> [targets...]
   end
 }
 
+# --no-tests=error: a label or build that selects no program fails the
+# stage instead of passing it with nothing run.
 run_ctest() {  # <build dir> [ctest args...]
   local dir=$1
   shift
   begin "ctest $dir${*:+ ($*)}"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" "$@"
   end
 }
 
