@@ -12,6 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The tests that bind a fixed port of 127.0.0.1 (9001, 9002) wait for the
+# others that use it (a file lock in the temporary directory) and fail,
+# rather than skip, when another program holds it: a green run ran them.
+export KESTRIX_REQUIRE_FIXED_PORTS=1
+
 JOBS=$(nproc)
 FUZZ_SECONDS=${KESTRIX_FUZZ_SECONDS:-20}
 # The Python tests mostly wait on the simulated servers: two workers per
