@@ -12,6 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The tests that bind a fixed port of 127.0.0.1 (9001, 9002) wait for the
+# others that use it (a file lock in the temporary directory) and fail,
+# rather than skip, when another program holds it: a green run ran them.
+export KESTRIX_REQUIRE_FIXED_PORTS=1
+
 JOBS=$(nproc)
 FUZZ_SECONDS=${KESTRIX_FUZZ_SECONDS:-20}
 # The Python tests mostly wait on the simulated servers: two workers per
@@ -74,11 +79,13 @@ build() {  # <build dir> [targets...]
   end
 }
 
+# --no-tests=error: a label or build that selects no program fails the
+# stage instead of passing it with nothing run.
 run_ctest() {  # <build dir> [ctest args...]
   local dir=$1
   shift
   begin "ctest $dir${*:+ ($*)}"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" "$@"
   end
 }
 

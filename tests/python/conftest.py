@@ -4,7 +4,8 @@ The tests are laid out like the binding: runtime/ holds the tests of the
 binding runtime (calls, conversions, exceptions, lists, the module and its
 census, kestrixll), one folder per area of api/ holds that area's tests
 (server/, port/, port/results/, schedule/, ...), testserver/ and examples/
-the tests of the simulated server and of the example scripts. Run them all
+the tests of the simulated server and of the example scripts, fixtures/
+those of this file's fixtures. Run them all
 with ``python3 -m pytest -q tests/python``. The folders are not packages
 (pytest's default import mode), so every test file's name must be unique
 across them; this file is importable from any of them as ``conftest``.
@@ -50,8 +51,14 @@ does not exit with status 0 fails the test.
 ``port_9001``
     Port 9001 of 127.0.0.1, where a server of the older generation listens,
     held by this test alone: a socket bound to it, which refuses connections
-    until the test calls ``listen()`` on it. The test is skipped when
-    another program holds the port.
+    until the test calls ``listen()`` on it. The tests that need the port
+    take turns through a file lock in the temporary directory
+    (``kestrix-test-port-9001.lock``), which the C++ test programs take too
+    (tests/support/FixedPortLock.h). By hand the test waits at most a
+    minute for the others and is skipped when another program holds the
+    port. With ``KESTRIX_REQUIRE_FIXED_PORTS=1`` in the environment, as
+    scripts/test.sh sets it, it waits (see ``PORT_LOCK_WAIT``) and fails
+    instead: a green run has run it.
 """
 
 import fcntl
@@ -319,26 +326,46 @@ def testserver_factory(tmp_path):
         pytest.fail("kestrix-testserver did not stop cleanly:\n" + "\n".join(failures))
 
 
+def fixed_ports_required():
+    """Whether KESTRIX_REQUIRE_FIXED_PORTS is set (to anything but "" or
+    "0"), as scripts/test.sh sets it: a test that needs a fixed port then
+    runs or fails, it is never skipped."""
+    return os.environ.get("KESTRIX_REQUIRE_FIXED_PORTS", "") not in ("", "0")
+
+
+# How long port_9001 waits for the lock, in seconds: by hand a minute, then
+# the test is skipped. When required, an hour, longer than all of
+# scripts/test.sh takes: every holder keeps the port for a few seconds, so
+# a run never gives up on tests that merely take turns, and only a holder
+# stuck for good (a hung run elsewhere on this machine) runs the wait out,
+# failing the test instead of holding the stage for ever (pytest has no
+# time-out of its own here).
+PORT_LOCK_WAIT = {False: 60, True: 3600}
+
+
 @pytest.fixture
 def port_9001():
-    # One test at a time, among the parallel workers and other runs on this
-    # machine, waiting at most 60 s for the others.
-    with open(os.path.join(tempfile.gettempdir(), "kestrix-test-port-9001.lock"), "w") as lock:
-        deadline = time.monotonic() + 60
+    # One test at a time, among the parallel workers, the C++ test programs
+    # and other runs on this machine.
+    required = fixed_ports_required()
+    unavailable = pytest.fail if required else pytest.skip
+    path = os.path.join(tempfile.gettempdir(), "kestrix-test-port-9001.lock")
+    with open(path, "w") as lock:
+        deadline = time.monotonic() + PORT_LOCK_WAIT[required]
         while True:
             try:
                 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
                 break
             except BlockingIOError:
                 if time.monotonic() > deadline:
-                    pytest.skip("port 9001 stayed in use by other tests")
+                    unavailable(f"port 9001 stayed in use by other tests ({path})")
                 time.sleep(0.05)
         with socket.socket() as older:
             older.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 older.bind(("127.0.0.1", 9001))
-            except OSError:
-                pytest.skip("port 9001 is busy")
+            except OSError as error:
+                unavailable(f"port 9001 of 127.0.0.1 is held by another program ({error.strerror})")
             yield older
 
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/server/CommunicationCompatibility.h"
+#include "support/FixedPortLock.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ TEST(ProbeTest, SilentHostCannotHoldTheProbe) {
 }
 
 TEST(ProbeTest, OlderGenerationIsProbedOnPort9001) {
+    fixedport::Lock lock(9001);
+    if (!lock.held()) FIXED_PORT_UNAVAILABLE(lock.failure());
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     int on = 1;
@@ -154,7 +157,7 @@ TEST(ProbeTest, OlderGenerationIsProbedOnPort9001) {
     a.sin_port = htons(9001);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
         ::close(fd);
-        GTEST_SKIP() << "port 9001 is in use here";
+        FIXED_PORT_UNAVAILABLE(fixedport::HeldElsewhere(9001));
     }
     EXPECT_TRUE(CommunicationCompatibility::CheckServer1x("127.0.0.1"));
     ::close(fd);

@@ -24,6 +24,7 @@
 #include "api/server/PhysicalInterface.h"
 #include "api/server/User.h"
 #include "communication/Exceptions.h"
+#include "support/FixedPortLock.h"
 #include "support/ObjectModelSupport.h"
 #include "support/ServerTestSupport.h"
 
@@ -59,11 +60,13 @@ TEST_F(ConnectionTest, ConnectsWithTheDefaultPortAndTimeout) {
     options.host = "127.0.0.1";
     options.port = API::Kestrix::kDefaultServerPort;
     options.keepJournal = true;
+    fixedport::Lock lock(9002);
+    if (!lock.held()) FIXED_PORT_UNAVAILABLE(lock.failure());
     std::unique_ptr<TestServer> server;
     try {
         server = std::make_unique<TestServer>(options);
     } catch (const std::exception& e) {
-        GTEST_SKIP() << "port 9002 is busy: " << e.what();
+        FIXED_PORT_UNAVAILABLE(fixedport::HeldElsewhere(9002) + ": " + e.what());
     }
     std::thread loop([&] { server->run(); });
 
@@ -168,8 +171,10 @@ TEST_F(ConnectionTest, SetUpTimeOutCoversEveryRequestUntilTheCallReturns) {
 }
 
 TEST_F(ConnectionTest, ClosedPortIsUnreachableWithoutProbing) {
+    fixedport::Lock lock(9001);
+    if (!lock.held()) FIXED_PORT_UNAVAILABLE(lock.failure());
     Listener old(9001);
-    if (!old.ok()) GTEST_SKIP() << "port 9001 is busy";
+    if (!old.ok()) FIXED_PORT_UNAVAILABLE(fixedport::HeldElsewhere(9001));
     const unsigned short closed = ClosedPort();
     try {
         root().ServerAdd("127.0.0.1", closed, kTimeout);
@@ -205,11 +210,13 @@ TEST_F(ConnectionTest, ServerClosingTheConnectionDuringSetUpIsAnOlderServerOrUnr
         {0, false, false, unreachable, false},  {1, false, false, unreachable, false},
         {0, true, true, rendezvous, false},     {0, true, false, rendezvous, false},
     };
+    fixedport::Lock lock(9001);
+    if (!lock.held()) FIXED_PORT_UNAVAILABLE(lock.failure());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.closeAfter) + (c.rendezvous ? " RallexAdd" : " ServerAdd") +
                      (c.olderServer ? " beside an older server" : ""));
         Listener old(9001);
-        if (!old.ok()) GTEST_SKIP() << "port 9001 is busy";
+        if (!old.ok()) FIXED_PORT_UNAVAILABLE(fixedport::HeldElsewhere(9001));
         if (!c.olderServer) old.close();  // refuses connections now
         InProcessServer& s = start(R"({"close_after": )" + std::to_string(c.closeAfter) + "}");
         std::string failure = "connected";
