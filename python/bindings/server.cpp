@@ -321,7 +321,7 @@ KX_METHOD(KestrixInterface, SpeedGet, kWait, KX_DOC("Returns the speed of a Kest
 KX_METHOD(KestrixInterface, PortIdGet, kLocal,
           KX_DOC("Returns the ID of this interface on the Physical Interface", "int"))
 KX_ROW(KestrixInterface_PortCountGet, kLocal, KX_DOC("Returns the number of created ports on this interface", "int"),
-       [](const KestrixInterface& i) { return static_cast<long long>(i.PortCountGet()); })
+       [](This<const KestrixInterface> i) { return static_cast<long long>(i.p->PortCountGet()); })
 KX_METHOD(KestrixInterface, PortGet, kLocal,
           KX_DOC("Returns a list of created Kestrix ports on this Kestrix Interface", "KestrixPortList"))
 KX_METHOD(KestrixInterface, PortCreate, kWait,

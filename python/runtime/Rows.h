@@ -92,8 +92,9 @@ namespace py {
 struct PythonError {};
 
 struct Row {
-    Row(const char* name, PyCFunction function, int convention, const char* doc);
+    Row(const char* name, PyCFunction function, int convention, const char* doc, Arity arity);
     PyMethodDef def;
+    Arity arity;  // as the runtime module's flat_arity tells it
     Row* next;
 };
 
@@ -143,7 +144,7 @@ struct ReleaseDecl {
     constexpr char kx_name_##Name[] = #Name;                                                             \
     using kx_flat_##Name = ::kestrix::py::Flat<kx_spec_##Name, kx_name_##Name, (Flags)>;                 \
     ::kestrix::py::Row kx_row_##Name(kx_name_##Name, &kx_flat_##Name::Call, kx_flat_##Name::kConvention, \
-                                     Doc);                                                                \
+                                     Doc, kx_flat_##Name::kArity);                                        \
     }
 
 // The row <Class>_<Method> of a method of API::<Class>; see the top.
