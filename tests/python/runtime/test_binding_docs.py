@@ -1,8 +1,10 @@
 """The documentation of the methods a script calls: every method of a
 library class carries a text unless the table below names it, the table's
-functions carry none, a method's help shows its whole text, and the entry
-points of a script show a two-line example."""
+functions carry none, a method's help shows its whole text, the entry
+points of a script show a two-line example, and every class a text says a
+function raises is one a script can catch."""
 
+import builtins
 import inspect
 import pydoc
 import re
@@ -130,3 +132,40 @@ def test_entry_points_show_a_two_line_example(name):
     code = inspect.cleandoc(example.group(1))
     compile(code, name, "exec")
     assert "." + name.split("_", 1)[1] + "(" in code
+
+
+# ---- the fields of the texts ----
+
+RAISES = re.compile(r"^:raises ([^:]*):", re.M)
+
+
+def exception_class(name):
+    """The class of that name a script catches: one of kestrixll (the
+    library's exceptions are built there over the module's <Class>_register
+    rows, derived from KestrixAPIException) or a built-in exception."""
+    for where in (kestrix, builtins):
+        cls = getattr(where, name, None)
+        if isinstance(cls, type) and issubclass(cls, BaseException):
+            return cls
+    return None
+
+
+def test_every_raised_class_is_one_a_script_catches():
+    # Every text of the module, the free functions' too.
+    texts = {name: value.__doc__ or "" for name, value in vars(kx).items()
+             if callable(value) and not isinstance(value, type)}
+    unknown = sorted((name, cls) for name, text in texts.items() for cls in RAISES.findall(text)
+                     if exception_class(cls) is None)
+    assert unknown == [], "no such exception class:\n  " + "\n  ".join(f"{name}: {cls}" for name, cls in unknown)
+
+
+@pytest.mark.parametrize("name, cls", [
+    ("ConfigError", kestrix.ConfigError),
+    ("KestrixAPIException", kestrix.KestrixAPIException),
+    ("RuntimeError", RuntimeError),
+    ("BadIPAddress", None),  # a class of the library that scripts never see
+    ("KestrixPort", None),  # a class, but no exception
+    ("len", None),
+])
+def test_exception_class_of_a_name(name, cls):
+    assert exception_class(name) is cls
