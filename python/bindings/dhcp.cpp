@@ -100,14 +100,27 @@ struct DHCPv6TimingArg<int> {
 };
 }  // namespace
 
+// What each timing setting holds, in its unit: the parameter of its setter
+// and the end of its getter's sentence.
+#define KX_DHCPV6_VALUE_InitialTimeout "the first time-out, in nanoseconds"
+#define KX_DHCPV6_VALUE_MaxTimeout "the longest time-out, in nanoseconds"
+#define KX_DHCPV6_VALUE_MaxRetries "the largest count of retransmissions"
+#define KX_DHCPV6_VALUE_MaxDuration "the longest duration of the exchange, in nanoseconds"
+#define KX_DHCPV6_UNIT_InitialTimeout ", in nanoseconds"
+#define KX_DHCPV6_UNIT_MaxTimeout ", in nanoseconds"
+#define KX_DHCPV6_UNIT_MaxRetries ": a count of retransmissions"
+#define KX_DHCPV6_UNIT_MaxDuration ", in nanoseconds"
+
 #define KESTRIX_DHCPV6_TIMING_ROWS(Exchange, Parameter, Type)                                                   \
     KX_TYPED(DHCPv6Protocol, Exchange##Parameter##Set, kWait,                                                  \
-             "\n\nSets the " #Parameter " retransmission parameter of the " #Exchange                           \
-             " exchange (times in nanoseconds, MaxRetries a positive count).\n\n:param value: the value\n"      \
-             ":type value: int\n",                                                                              \
+             "\n\nSets the " #Parameter " retransmission parameter of the " #Exchange " exchange.\n\n"          \
+             KX_PARAM("value", KX_DHCPV6_VALUE_##Parameter, "int")                                              \
+             ":raises ConfigError: when the server refuses the value\n",                                        \
              void(DHCPv6TimingArg<Type>::type))                                                                 \
     KX_METHOD(DHCPv6Protocol, Exchange##Parameter##Get, kWait,                                                 \
-              KX_DOC("The " #Parameter " retransmission parameter of the " #Exchange " exchange.", "int"))
+              KX_DOC("The " #Parameter " retransmission parameter of the " #Exchange " exchange"                \
+                     KX_DHCPV6_UNIT_##Parameter ".",                                                            \
+                     "int"))
 KESTRIX_DHCPV6_TIMINGS(KESTRIX_DHCPV6_TIMING_ROWS)
 #undef KESTRIX_DHCPV6_TIMING_ROWS
 

@@ -196,7 +196,8 @@ KX_TYPED(HTTPClientMobile, RequestInitialTimeToWaitSet, kWait,
 KX_METHOD(HTTPClientMobile, RequestInitialTimeToWaitGet, kLocal,
           KX_DOC("Returns the wait before the request, in ns.", "int"))
 KX_OVERLOADED(HTTPClientMobile, HttpMethodSet, kWait,
-              "\n\nSets the request method.\n\n:param method: an HTTPRequestMethod constant or its text\n",
+              "\n\nSets the request method.\n\n:param method: an HTTPRequestMethod constant or its text\n"
+              ":type method: int or str\n",
               void(API::HTTPRequestMethod), void(TextNotNone))
 KX_METHOD(HTTPClientMobile, HttpMethodGet, kWait, KX_DOC("Returns the request method.", "int"))
 KX_METHOD(HTTPClientMobile, RemoteAddressSet, kWait,
@@ -211,7 +212,9 @@ KX_METHOD(HTTPClientMobile, RemotePortGet, kWait, KX_DOC("Returns the server's T
 KX_TYPED(HTTPClientMobile, TypeOfServiceSet, kWait,
           "\n\nSets the IP type of service.\n\n:param value: the byte\n:type value: int\n", void(Int32))
 KX_METHOD(HTTPClientMobile, TypeOfServiceGet, kLocal, KX_DOC("Returns the IP type of service.", "int"))
-KX_OVERLOADED(HTTPClientMobile, LatencyEnable, kWait, "\n\n:type enable: bool\n:rtype: None\n:meta private:\n",
+KX_OVERLOADED(HTTPClientMobile, LatencyEnable, kWait,
+              "\n\n:param enable: True (the default when omitted) to measure the latency, False not to\n"
+              ":type enable: bool\n:rtype: None\n:meta private:\n",
               void(bool), void())
 KX_METHOD(HTTPClientMobile, RestartEnable, kWait,
           "\n\nWhether the endpoint sets up a new connection when the connection fails.\n\n"
@@ -221,7 +224,7 @@ KX_METHOD(HTTPClientMobile, TcpPragueEnable, kWait,
           "\n\nAsks for TCP Prague; the endpoint's answer is kept.\n\n:param enable: the switch\n:type enable: bool\n")
 KX_METHOD(HTTPClientMobile, TcpPragueIsEnabled, kWait, KX_DOC("Returns whether TCP Prague is on.", "bool"))
 KX_TYPED(HTTPClientMobile, HistorySamplingIntervalDurationSet, kWait,
-         "\n\n:type duration: int\n:rtype: None\n:meta private:\n", void(Int64))
+         "\n\n:param duration: nanoseconds\n:type duration: int\n:rtype: None\n:meta private:\n", void(Int64))
 KX_METHOD(HTTPClientMobile, HistorySamplingIntervalDurationGet, kWait, KX_ENDPOINT_PRIVATE_DOC("int"))
 KX_METHOD(HTTPClientMobile, RequestStatusGet, kWait, KX_ENDPOINT_PRIVATE_DOC("int"))
 KX_METHOD(HTTPClientMobile, ErrorMessageGet, kLocal, KX_ENDPOINT_PRIVATE_DOC("str"))

@@ -62,7 +62,8 @@ KX_TYPED(ICMPv6Protocol, SessionDestroy, kWait,
 // IPv4 echo sessions
 KX_METHOD(ICMPEchoSession, RemoteAddressSet, kWait,
           "\n\nSets the address the echo requests go to.\n\n:param address: a dotted IPv4 address\n"
-          ":type address: str\n:raises BadIPAddress: for any other text, before anything is sent\n")
+          ":type address: str\n"
+          ":raises ConfigError: for any other text (\"Bad IP address: <text>\"), before anything is sent\n")
 KX_METHOD(ICMPEchoSession, RemoteAddressGet, kLocal, KX_DOC("The address last set; empty until set.", "str"))
 KX_TYPED(ICMPEchoSession, TtlSet, kWait,
          "\n\nSets the time-to-live of this session's requests and replies.\n\n"
@@ -103,7 +104,11 @@ KX_METHOD(ICMPEchoSession, SessionInfoGet, kWait,
 // IPv6 echo sessions
 KX_METHOD(ICMPv6EchoSession, RemoteAddressSet, kWait,
           "\n\nSets the address the echo requests go to.\n\n:param address: an IPv6 address\n"
-          ":type address: str\n:raises BadIPAddress: for any other text, before anything is sent\n")
+          ":type address: str\n"
+          ":raises ConfigError: for any other text but the empty one (\"Bad IP address: <text>\"), before anything "
+          "is sent\n"
+          ":raises RuntimeError: for the empty text (\"Orvanta::IPv6Address::ParseError: IPv6Address.ParseError\"), "
+          "before anything is sent\n")
 KX_METHOD(ICMPv6EchoSession, RemoteAddressGet, kLocal, KX_DOC("The address last set; empty until set.", "str"))
 KX_TYPED(ICMPv6EchoSession, DataSizeSet, kWait,
          "\n\nSets the payload size of the echo requests.\n\n"

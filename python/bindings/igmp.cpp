@@ -55,7 +55,8 @@ KX_METHOD(IGMPProtocol, SessionV3Add, kWait,
           ":param group: the group address, dotted decimal\n:type group: str\n:rtype: IGMPv3MemberSession\n")
 KX_OVERLOADED(IGMPProtocol, SessionDestroy, kWait,
               "\n\nRemoves a given session. A session of another protocol object is left alone.\n\n"
-              ":param session: a session of this object\n",
+              ":param session: a session of this object\n"
+              ":type session: IGMPv1MemberSession or IGMPv2MemberSession or IGMPv3MemberSession\n",
               void(Removed<IGMPv1MemberSession>), void(Removed<IGMPv2MemberSession>),
               void(Removed<IGMPv3MemberSession>))
 KX_METHOD(IGMPProtocol, ProtocolInfoGet, kWait,

@@ -78,7 +78,10 @@ KX_METHOD(IPv6Configuration, GatewayManualSet, kWait,
           "\n\nSets the gateway.\n\n:param gateway: an IPv6 address\n:type gateway: str\n"
           ":raises ConfigError: for an invalid address, or one of the port's own addresses (a server-side "
           "error)\n")
-KX_METHOD(IPv6Configuration, GatewaySet, kWait, "\n\nDeprecated: use GatewayManualSet.\n")
+KX_METHOD(IPv6Configuration, GatewaySet, kWait,
+          "\n\nDeprecated: use GatewayManualSet.\n\n:param gateway: an IPv6 address\n:type gateway: str\n"
+          ":raises ConfigError: for an invalid address, or one of the port's own addresses (a server-side "
+          "error)\n")
 KX_METHOD(IPv6Configuration, GatewayManualGet, kWait, KX_DOC("The manually configured gateway.", "str"))
 KX_METHOD(IPv6Configuration, GatewayGet, kWait, "\n\nDeprecated: use GatewayManualGet.\n\n:rtype: str\n")
 KX_METHOD(IPv6Configuration, GatewayAdvertisedGet, kWait,

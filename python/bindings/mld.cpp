@@ -45,7 +45,8 @@ KX_METHOD(MLDProtocol, SessionV2Add, kWait,
           "\n\nCreate a MLDv2 session.\n\n:param multicastAddress: the IPv6 multicast group, in any IPv6 text form\n"
           ":type multicastAddress: str\n:rtype: MLDv2MulticastListenerSession\n")
 KX_OVERLOADED(MLDProtocol, SessionDestroy, kWait,
-              "\n\nRemoves a session from the server.\n\n:param session: a session of this object\n",
+              "\n\nRemoves a session from the server.\n\n:param session: a session of this object\n"
+              ":type session: MLDv1MulticastListenerSession or MLDv2MulticastListenerSession\n",
               void(Removed<MLDv1MulticastListenerSession>), void(Removed<MLDv2MulticastListenerSession>))
 
 KX_METHOD(MLDProtocol, ProtocolInfoGet, kWait,

@@ -27,9 +27,9 @@ using InterfaceMonitorResultDataVector = std::vector<API::InterfaceMonitorResult
 
 KX_VECTOR(InterfaceMonitorResultDataList, InterfaceMonitorResultDataVector)
 
-#define KX_MONITOR_SENT_DOC(Text, Example, Param, Type)                                                    \
+#define KX_MONITOR_SENT_DOC(Text, Example, Param, Meaning, Type)                                           \
     "\n\n" Text " Sent without waiting: a value the server refuses is held all the same." KX_EXAMPLE(Example) \
-    "\n\n:param " Param ":\n:type " Param ": " Type "\n"                                                    \
+    "\n\n" KX_PARAM(Param, Meaning, Type)                                                                      \
     ":raises DomainError: when the server does not offer the command (nothing is sent or held)\n"
 
 KX_METHOD(InterfaceMonitor, Start, kWait,
@@ -45,13 +45,21 @@ KX_METHOD(InterfaceMonitor, ResultClear, kWait,
           KX_EXAMPLE("monitor.ResultClear()") "\n\n:raises DomainError: when the server does not offer the command\n")
 KX_METHOD(InterfaceMonitor, FilterSet, kWait,
           KX_MONITOR_SENT_DOC("Sets one BPF filter for both directions.", "monitor.FilterSet(\"udp\")", "filter",
+                              "a BPF filter text for the frames received and those transmitted; the empty text, "
+                              "the first setting, counts every frame",
                               "str"))
 KX_METHOD(InterfaceMonitor, RxFilterSet, kWait,
           KX_MONITOR_SENT_DOC("Sets the BPF filter of the frames received.", "monitor.RxFilterSet(\"udp\")",
-                              "filter", "str"))
+                              "filter",
+                              "a BPF filter text for the frames received; the empty text, the first setting, "
+                              "counts every frame",
+                              "str"))
 KX_METHOD(InterfaceMonitor, TxFilterSet, kWait,
           KX_MONITOR_SENT_DOC("Sets the BPF filter of the frames transmitted.", "monitor.TxFilterSet(\"udp\")",
-                              "filter", "str"))
+                              "filter",
+                              "a BPF filter text for the frames transmitted; the empty text, the first setting, "
+                              "counts every frame",
+                              "str"))
 KX_METHOD(InterfaceMonitor, RxFilterGet, kLocal,
           KX_DOC("Returns the filter of the frames received, as last set." KX_EXAMPLE("text = monitor.RxFilterGet()"),
                  "str"))
@@ -61,10 +69,12 @@ KX_METHOD(InterfaceMonitor, TxFilterGet, kLocal,
                  "str"))
 KX_METHOD(InterfaceMonitor, RxEnabledSet, kWait,
           KX_MONITOR_SENT_DOC("Switches the counting of received frames on or off.", "monitor.RxEnabledSet(False)",
-                              "enabled", "bool"))
+                              "enabled", "True to count the frames received (the first setting), False not to",
+                              "bool"))
 KX_METHOD(InterfaceMonitor, TxEnabledSet, kWait,
           KX_MONITOR_SENT_DOC("Switches the counting of transmitted frames on or off.",
-                              "monitor.TxEnabledSet(False)", "enabled", "bool"))
+                              "monitor.TxEnabledSet(False)", "enabled",
+                              "True to count the frames transmitted (the first setting), False not to", "bool"))
 KX_METHOD(InterfaceMonitor, RxEnabledGet, kLocal,
           KX_DOC("Returns whether received frames are counted, as last set." KX_EXAMPLE("on = monitor.RxEnabledGet()"),
                  "bool"))
@@ -74,7 +84,8 @@ KX_METHOD(InterfaceMonitor, TxEnabledGet, kLocal,
                  "bool"))
 KX_TYPED(InterfaceMonitor, SamplingIntervalDurationSet, kWait,
          KX_MONITOR_SENT_DOC("Sets the duration of one sampling interval, in nanoseconds.",
-                             "monitor.SamplingIntervalDurationSet(1000000000)", "duration", "int"),
+                             "monitor.SamplingIntervalDurationSet(1000000000)", "duration",
+                             "nanoseconds; held apart from the history's own setting", "int"),
          void(Int64))
 KX_METHOD(InterfaceMonitor, SamplingIntervalDurationGet, kWait,
           KX_DOC("Returns the duration of one sampling interval in nanoseconds: the value last set, else the "
@@ -82,7 +93,7 @@ KX_METHOD(InterfaceMonitor, SamplingIntervalDurationGet, kWait,
                  "int"))
 KX_TYPED(InterfaceMonitor, SamplingBufferLengthSet, kWait,
          KX_MONITOR_SENT_DOC("Sets the number of samples the server keeps.", "monitor.SamplingBufferLengthSet(10)",
-                             "length", "int"),
+                             "length", "number of samples; held apart from the history's own setting", "int"),
          void(Int64))
 KX_METHOD(InterfaceMonitor, SamplingBufferLengthGet, kWait,
           KX_DOC("Returns the number of samples the server keeps: the value last set, else the server's, asked "

@@ -32,11 +32,18 @@ KX_ROW(NetworkInterfaceTypeToString, kLocal, nullptr, &API::NetworkInterfaceType
 
 // ---- The endpoint directory of a rendezvous connection ----
 
+// The list the Devices* rows take, refused whole for an endpoint of another
+// connection.
+#define KX_RALLEX_ENDPOINTS_PARAM KX_PARAM("endpoints", "endpoints of this rendezvous connection", "WirelessEndpointList")
+#define KX_RALLEX_FOREIGN_ENDPOINT ":raises ConfigError: for an endpoint of another connection (nothing is sent)\n"
+
 KX_METHOD(
     Rallex, DeviceGet, kWait,
-    KX_DOC("Returns the Wireless Endpoint with this device identifier, creating it on the server when this "
-           "connection has none yet. The connection owns it." KX_EXAMPLE("endpoint = rallex.DeviceGet(device_id)"),
-           "WirelessEndpoint"))
+    KX_DOC_PARAMS("Returns the Wireless Endpoint with this device identifier, creating it on the server when this "
+                  "connection has none yet. The connection owns it." KX_EXAMPLE("endpoint = rallex.DeviceGet(device_id)"),
+                  KX_PARAM("deviceIdentifier", "the device identifier, compared byte for byte", "str"),
+                  "WirelessEndpoint")
+    ":raises ConfigError: when the server knows no device of that identifier\n")
 KX_METHOD(Rallex, DeviceListGet, kWait,
           KX_DOC("Adds a Wireless Endpoint for every endpoint the server lists that this connection lacks, then "
                  "returns all of this connection's endpoints, ordered by device identifier." KX_EXAMPLE(
@@ -51,23 +58,26 @@ KX_METHOD(Rallex, DeviceListLengthGet, kWait,
                  "int"))
 KX_TYPED(
     Rallex, DeviceDestroy, kWait,
-    KX_DOC("Releases this Wireless Endpoint on the connection that owns it; the endpoint object is invalid afterwards." KX_EXAMPLE(
-               "rallex.DeviceDestroy(endpoint)"),
-           "None"),
+    KX_DOC_PARAMS("Releases this Wireless Endpoint on the connection that owns it; the endpoint object is invalid "
+                  "afterwards." KX_EXAMPLE("rallex.DeviceDestroy(endpoint)"),
+                  KX_PARAM("endpoint",
+                           "an endpoint of this or another rendezvous connection; one released already is ignored",
+                           "WirelessEndpoint"),
+                  "None"),
     void(Removed<API::WirelessEndpoint>))
 KX_METHOD(
     Rallex, DevicesPrepareAsync, kWait,
-    KX_DOC("Asks each Wireless Endpoint of the list, in order, to prepare its scenario, without waiting." KX_EXAMPLE(
-               "rallex.DevicesPrepareAsync(endpoints)"),
-           "None"))
+    KX_DOC_PARAMS("Asks each Wireless Endpoint of the list, in order, to prepare its scenario, without waiting."
+                  KX_EXAMPLE("rallex.DevicesPrepareAsync(endpoints)"),
+                  KX_RALLEX_ENDPOINTS_PARAM, "None") KX_RALLEX_FOREIGN_ENDPOINT)
 KX_METHOD(Rallex, DevicesPrepare, kWait,
-          KX_DOC("Prepares the scenario of each Wireless Endpoint of the list, in order, waiting for each." KX_EXAMPLE(
-                     "rallex.DevicesPrepare(endpoints)"),
-                 "None"))
+          KX_DOC_PARAMS("Prepares the scenario of each Wireless Endpoint of the list, in order, waiting for each."
+                        KX_EXAMPLE("rallex.DevicesPrepare(endpoints)"),
+                        KX_RALLEX_ENDPOINTS_PARAM, "None") KX_RALLEX_FOREIGN_ENDPOINT)
 KX_METHOD(Rallex, DevicesStart, kWait,
-          KX_DOC("Starts the Wireless Endpoints of the list at one common time, which it returns in nanoseconds "
-                 "since the epoch in the server's clock." KX_EXAMPLE("start = rallex.DevicesStart(endpoints)"),
-                 "int"))
+          KX_DOC_PARAMS("Starts the Wireless Endpoints of the list at one common time, which it returns in nanoseconds "
+                        "since the epoch in the server's clock." KX_EXAMPLE("start = rallex.DevicesStart(endpoints)"),
+                        KX_RALLEX_ENDPOINTS_PARAM, "int") KX_RALLEX_FOREIGN_ENDPOINT)
 KX_METHOD(Rallex, DevicesStartAll, kWait,
           KX_DOC("Starts every Wireless Endpoint of this connection at one common time, which it returns in "
                  "nanoseconds since the epoch in the server's clock." KX_EXAMPLE("start = rallex.DevicesStartAll()"),
@@ -131,16 +141,16 @@ KX_METHOD(WirelessEndpoint, StatusGet, kWait,
 
 // Settings
 KX_TYPED(WirelessEndpoint, HeartbeatIntervalSet, kWait,
-         KX_DOC("Sets the heartbeat interval in nanoseconds." KX_EXAMPLE("endpoint.HeartbeatIntervalSet(2000000000)"),
-                "None"),
+         KX_DOC_PARAMS("Sets the heartbeat interval in nanoseconds." KX_EXAMPLE("endpoint.HeartbeatIntervalSet(2000000000)"),
+                       KX_PARAM("interval", "nanoseconds between two heartbeats of the endpoint", "int"), "None"),
          void(Int64))
 KX_METHOD(
     WirelessEndpoint, HeartbeatIntervalGet, kWait,
     KX_DOC("Returns the heartbeat interval in nanoseconds." KX_EXAMPLE("interval = endpoint.HeartbeatIntervalGet()"),
            "int"))
 KX_TYPED(WirelessEndpoint, HeartbeatMaxFailcountSet, kWait,
-         KX_DOC("Sets how many heartbeats may fail in a row." KX_EXAMPLE("endpoint.HeartbeatMaxFailcountSet(5)"),
-                "None"),
+         KX_DOC_PARAMS("Sets how many heartbeats may fail in a row." KX_EXAMPLE("endpoint.HeartbeatMaxFailcountSet(5)"),
+                       KX_PARAM("count", "the number of heartbeats in a row that may fail", "int"), "None"),
          void(Int64))
 KX_METHOD(
     WirelessEndpoint, HeartbeatMaxFailcountGet, kWait,
@@ -155,43 +165,54 @@ KX_METHOD(WirelessEndpoint, HeartbeatTimestampLastGet, kWait,
                      "last = endpoint.HeartbeatTimestampLastGet()"),
                  "int"))
 KX_TYPED(WirelessEndpoint, ScenarioDurationSet, kWait,
-         KX_DOC("Sets the scenario duration in nanoseconds; 0 runs until stopped." KX_EXAMPLE(
-                    "endpoint.ScenarioDurationSet(60000000000)"),
-                "None"),
+         KX_DOC_PARAMS("Sets the scenario duration in nanoseconds; 0 runs until stopped." KX_EXAMPLE(
+                           "endpoint.ScenarioDurationSet(60000000000)"),
+                       KX_PARAM("duration", "nanoseconds; 0 runs the scenario until it is stopped", "int"), "None"),
          void(StdInt64) const)
 KX_METHOD(
     WirelessEndpoint, ScenarioDurationGet, kWait,
     KX_DOC("Returns the scenario duration in nanoseconds." KX_EXAMPLE("duration = endpoint.ScenarioDurationGet()"),
            "int"))
 KX_TYPED(WirelessEndpoint, ScenarioHeartbeatIntervalSet, kWait,
-         KX_DOC("Sets the heartbeat interval during a scenario in nanoseconds; 0 sends none." KX_EXAMPLE(
-                    "endpoint.ScenarioHeartbeatIntervalSet(5000000000)"),
-                "None"),
+         KX_DOC_PARAMS("Sets the heartbeat interval during a scenario in nanoseconds; 0 sends none." KX_EXAMPLE(
+                           "endpoint.ScenarioHeartbeatIntervalSet(5000000000)"),
+                       KX_PARAM("interval", "nanoseconds between two heartbeats while a scenario runs; 0 sends none",
+                                "int"),
+                       "None")
+             ":raises UnsupportedFeature: when the server does not offer the setting (nothing is sent)\n",
          void(StdInt64))
 KX_METHOD(WirelessEndpoint, ScenarioHeartbeatIntervalGet, kWait,
           KX_DOC("Returns the heartbeat interval during a scenario in nanoseconds; 0 when the server does not know "
                  "it." KX_EXAMPLE("interval = endpoint.ScenarioHeartbeatIntervalGet()"),
                  "int"))
 KX_METHOD(WirelessEndpoint, Lock, kWait,
-          KX_DOC("Locks (True) or unlocks (False) the endpoint for this user." KX_EXAMPLE("endpoint.Lock(True)"),
-                 "None"))
+          KX_DOC_PARAMS("Locks (True) or unlocks (False) the endpoint for this user." KX_EXAMPLE("endpoint.Lock(True)"),
+                        KX_PARAM("lock", "True to lock, False to unlock", "bool"), "None"))
 KX_METHOD(WirelessEndpoint, LockGet, kWait,
           KX_DOC("Returns whether the endpoint is locked." KX_EXAMPLE("locked = endpoint.LockGet()"), "bool"))
 KX_METHOD(WirelessEndpoint, LockIsOwner, kWait,
           KX_DOC("Returns whether this user holds the endpoint's lock." KX_EXAMPLE("mine = endpoint.LockIsOwner()"),
                  "bool"))
 KX_METHOD(WirelessEndpoint, LockTry, kWait,
-          KX_DOC("Sets the lock to the first argument when its state is the second; returns whether it did." KX_EXAMPLE(
-                     "locked = endpoint.LockTry(True, False)"),
-                 "bool"))
+          KX_DOC_PARAMS("Sets the lock to the first argument when its state is the second; returns whether it did."
+                        KX_EXAMPLE("locked = endpoint.LockTry(True, False)"),
+                        KX_PARAM("lock", "the state to set: True locked, False unlocked", "bool")
+                            KX_PARAM("expected", "the state the lock must be in for the change: True locked, False "
+                                                 "unlocked",
+                                     "bool"),
+                        "bool"))
 KX_METHOD(WirelessEndpoint, LockOwnerGet, kWait,
           KX_DOC("Returns who holds the endpoint's lock; empty when nobody does." KX_EXAMPLE(
                      "owner = endpoint.LockOwnerGet()"),
                  "str"))
 KX_METHOD(WirelessEndpoint, LogLevelSet, kWait,
-          KX_DOC("Sets the endpoint's log level, one of the LogLevel_ values." KX_EXAMPLE(
-                     "endpoint.LogLevelSet(kestrixll.LogLevel_Debug)"),
-                 "None"))
+          KX_DOC_PARAMS("Sets the endpoint's log level, one of the LogLevel_ values." KX_EXAMPLE(
+                            "endpoint.LogLevelSet(kestrix.LogLevel_Debug)"),
+                        KX_PARAM("level", "LogLevel_Debug (0), LogLevel_Info (1), LogLevel_Warning (2), LogLevel_Error "
+                                          "(3) or LogLevel_Critical (4)",
+                                 "int"),
+                        "None")
+              ":raises ConfigError: for any other value (nothing is sent)\n")
 KX_METHOD(WirelessEndpoint, LogLevelGet, kWait,
           KX_DOC("Returns the endpoint's log level, one of the LogLevel_ values." KX_EXAMPLE(
                      "level = endpoint.LogLevelGet()"),
@@ -210,10 +231,17 @@ KX_METHOD(WirelessEndpoint, CapabilityListGet, kWait,
                      "capabilities = endpoint.CapabilityListGet()"),
                  "CapabilityList"))
 KX_METHOD(WirelessEndpoint, CapabilityGetByName, kWait,
-          KX_DOC("Returns the capability of this exact name." KX_EXAMPLE(
-                     "capability = endpoint.CapabilityGetByName(\"IPv4\")"),
-                 "Capability"))
+          KX_DOC_PARAMS("Returns the capability of this exact name." KX_EXAMPLE(
+                            "capability = endpoint.CapabilityGetByName(\"IPv4\")"),
+                        KX_PARAM("name", "the capability's name, compared exactly (case counts), for example \"IPv4\"",
+                                 "str"),
+                        "Capability")
+              ":raises ConfigError: when the endpoint has no capability of that name (\"Capability <name> is not "
+              "available!\")\n")
 KX_METHOD(WirelessEndpoint, CapabilityIsSupported, kWait,
-          KX_DOC("Returns whether the capability of this name is present and supported." KX_EXAMPLE(
-                     "supported = endpoint.CapabilityIsSupported(\"IPv4\")"),
-                 "bool"))
+          KX_DOC_PARAMS("Returns whether the capability of this name is present and supported." KX_EXAMPLE(
+                            "supported = endpoint.CapabilityIsSupported(\"IPv4\")"),
+                        KX_PARAM("name", "the capability's name, compared exactly (case counts); an unknown name "
+                                         "gives False",
+                                 "str"),
+                        "bool"))

@@ -224,30 +224,80 @@ constexpr const char kPortCreateDoc[] =
 KX_METHOD(KestrixServer, PhysicalInterfacesGet, kWait,
           KX_DOC("Gets a list of Physical Interfaces", "PhysicalInterfaceList"))
 KX_METHOD(KestrixServer, PhysicalInterfacesGetByType, kWait,
-          KX_DOC("Gets a list of Physical Interfaces for a given type", "PhysicalInterfaceList"))
+          KX_DOC_PARAMS("Gets a list of Physical Interfaces for a given type",
+                        KX_PARAM("type",
+                                 "PhysicalInterfaceType_Trunk, PhysicalInterfaceType_NonTrunk or "
+                                 "PhysicalInterfaceType_NonTrunkUSB; any other number gives an empty list",
+                                 "int"),
+                        "PhysicalInterfaceList"))
 KX_METHOD(KestrixServer, InterfaceNamesGet, kWait,
           "\n\nShows the available physical Kestrix interfaces on the Kestrix server.\n\n"
           "A trunk's logical interfaces are named \"trunk-X-Y\", a non-trunk interface \"nontrunk-X\";\n"
           "a 48-port trunk 1 gives \"trunk-1-1\" to \"trunk-1-48\".\n\n:rtype: StringList\n")
-KX_METHOD(KestrixServer, InterfaceGetByName, kWait, KX_DOC("Gets a specific Kestrix Interface", "KestrixInterface"))
+KX_METHOD(KestrixServer, InterfaceGetByName, kWait,
+          KX_DOC_PARAMS("Gets a specific Kestrix Interface",
+                        KX_PARAM("name", "the logical interface's name, as InterfaceNamesGet lists it (\"trunk-1-1\")",
+                                 "str"),
+                        "KestrixInterface")
+          ":raises ConfigError: when no logical interface has that name\n"
+          ":raises TechnicalError: when several logical interfaces have that name\n")
 KX_METHOD(KestrixServer, Update, kWait,
           KX_DOC("Updates dynamic interfaces (e.g. USB) on the connected server.", "None"))
 KX_OVERLOADED(KestrixServer, PortCreate, kWait, kPortCreateDoc,
               API::KestrixPort*(KestrixInterface&), API::KestrixPort*(const std::string&),
               API::KestrixPort*(PhysicalInterface&, Int))
-KX_TYPED(KestrixServer, PortDestroy, kWait, KX_DOC("Removes a port.", "None"), void(Removed<API::KestrixPort>))
-KX_OVERLOADED(KestrixServer, PacketDumpCreate, kWait, KX_DOC("Adds a Packet Dumper to a Kestrix Interface.", "PacketDump"),
+KX_TYPED(KestrixServer, PortDestroy, kWait,
+         KX_DOC_PARAMS("Removes a port.",
+                       KX_PARAM("port",
+                                "the port, of this or another server connection: it is removed from its own "
+                                "interface and its object becomes unusable; a port removed already is ignored",
+                                "KestrixPort"),
+                       "None"),
+         void(Removed<API::KestrixPort>))
+KX_OVERLOADED(KestrixServer, PacketDumpCreate, kWait,
+              KX_DOC_PARAMS("Adds a Packet Dumper to a Kestrix Interface.",
+                            KX_PARAM("interface", "the logical interface, or its name (\"trunk-1-1\")",
+                                     "KestrixInterface or str"),
+                            "PacketDump")
+              ":raises ConfigError: when no logical interface has that name\n",
               API::PacketDump*(KestrixInterface&), API::PacketDump*(const std::string&))
-KX_TYPED(KestrixServer, PacketDumpDestroy, kWait, KX_DOC("Removes a Packet Dumper.", "None"),
+KX_TYPED(KestrixServer, PacketDumpDestroy, kWait,
+         KX_DOC_PARAMS("Removes a Packet Dumper.",
+                       KX_PARAM("dump",
+                                "the packet dump, of this or another server connection: it is removed from its own "
+                                "interface and its object becomes unusable; a dump removed already is ignored",
+                                "PacketDump"),
+                       "None")
+         ":raises ConfigError: after the removal, when the dump failed to write its file and had not said so yet "
+         "(\"Could not write <file>\")\n",
          void(Removed<API::PacketDump>))
 KX_OVERLOADED(KestrixServer, InterfaceMonitorCreate, kWait,
-              KX_DOC("Creates an InterfaceMonitor on a Kestrix Interface.", "InterfaceMonitor"),
+              KX_DOC_PARAMS("Creates an InterfaceMonitor on a Kestrix Interface.",
+                            KX_PARAM("interface", "the logical interface, or its name (\"trunk-1-1\")",
+                                     "KestrixInterface or str"),
+                            "InterfaceMonitor")
+              ":raises ConfigError: when no logical interface has that name\n"
+              ":raises UnsupportedFeature: when the server offers no interface monitors (nothing is sent)\n",
               API::InterfaceMonitor*(KestrixInterface&), API::InterfaceMonitor*(const std::string&))
-KX_TYPED(KestrixServer, InterfaceMonitorDestroy, kWait, KX_DOC("Destroys an InterfaceMonitor.", "None"),
+KX_TYPED(KestrixServer, InterfaceMonitorDestroy, kWait,
+         KX_DOC_PARAMS("Destroys an InterfaceMonitor.",
+                       KX_PARAM("monitor",
+                                "the monitor, of this or another server connection: it is removed from its own "
+                                "interface and its object becomes unusable; a monitor removed already is ignored",
+                                "InterfaceMonitor"),
+                       "None"),
          void(Removed<API::InterfaceMonitor>))
 KX_METHOD(KestrixServer, PortGet, kWait, KX_DOC("Returns the ports created on this server.", "KestrixPortList"))
-KX_METHOD(KestrixServer, PortsStart, kWait, KX_DOC("Starts the given ports at once.", "None"))
-KX_METHOD(KestrixServer, PortsStop, kWait, KX_DOC("Stops the given ports at once.", "None"))
+KX_METHOD(KestrixServer, PortsStart, kWait,
+          KX_DOC_PARAMS("Starts the given ports at once. Sends one \"Server.StartPorts\" with the ports' ids in the "
+                        "given order, also for an empty list, and waits for the server's reply.",
+                        KX_PARAM("ports", "ports of this server connection", "KestrixPortList"), "None")
+          ":raises ConfigError: for a port of another server connection (nothing is sent)\n")
+KX_METHOD(KestrixServer, PortsStop, kWait,
+          KX_DOC_PARAMS("Stops the given ports at once. Sends one \"Server.StopPorts\" with the ports' ids in the "
+                        "given order, also for an empty list, and waits for the server's reply.",
+                        KX_PARAM("ports", "ports of this server connection", "KestrixPortList"), "None")
+          ":raises ConfigError: for a port of another server connection (nothing is sent)\n")
 KX_METHOD(KestrixServer, PortsStartAll, kWait, KX_DOC("Starts every port on this server.", "None"))
 KX_METHOD(KestrixServer, PortsStopAll, kWait, KX_DOC("Stops every port on this server.", "None"))
 KX_METHOD(KestrixServer, TimestampGet, kWait,
@@ -321,23 +371,43 @@ KX_METHOD(KestrixInterface, SpeedGet, kWait, KX_DOC("Returns the speed of a Kest
 KX_METHOD(KestrixInterface, PortIdGet, kLocal,
           KX_DOC("Returns the ID of this interface on the Physical Interface", "int"))
 KX_ROW(KestrixInterface_PortCountGet, kLocal, KX_DOC("Returns the number of created ports on this interface", "int"),
-       [](const KestrixInterface& i) { return static_cast<long long>(i.PortCountGet()); })
+       [](This<const KestrixInterface> i) { return static_cast<long long>(i.p->PortCountGet()); })
 KX_METHOD(KestrixInterface, PortGet, kLocal,
           KX_DOC("Returns a list of created Kestrix ports on this Kestrix Interface", "KestrixPortList"))
 KX_METHOD(KestrixInterface, PortCreate, kWait,
           KX_DOC("Creates a new Kestrix Port on this KestrixInterface.", "KestrixPort"))
-KX_TYPED(KestrixInterface, PortDestroy, kWait, KX_DOC("Removes a Kestrix Port from this interface", "None"),
+KX_TYPED(KestrixInterface, PortDestroy, kWait,
+         KX_DOC_PARAMS("Removes a Kestrix Port from this interface",
+                       KX_PARAM("port",
+                                "a port of this interface, whose object becomes unusable; a port of another "
+                                "interface, or one removed already, is left alone",
+                                "KestrixPort"),
+                       "None"),
          void(Removed<API::KestrixPort>))
 KX_METHOD(KestrixInterface, PacketDumpCreate, kWait,
           "\n\nAdds a Packet Dumper to this interface\n\nA packet dump captures all bidirectional traffic on the interface.\n\n"
           ":rtype: PacketDump\n")
-KX_TYPED(KestrixInterface, PacketDumpDestroy, kWait, KX_DOC("removes a PacketDump from this interface", "None"),
+KX_TYPED(KestrixInterface, PacketDumpDestroy, kWait,
+         KX_DOC_PARAMS("removes a PacketDump from this interface",
+                       KX_PARAM("dump",
+                                "a packet dump of this interface, whose object becomes unusable; a dump of another "
+                                "interface, or one removed already, is left alone",
+                                "PacketDump"),
+                       "None")
+         ":raises ConfigError: after the removal, when the dump failed to write its file and had not said so yet "
+         "(\"Could not write <file>\")\n",
          void(Removed<API::PacketDump>))
 KX_METHOD(KestrixInterface, InterfaceMonitorCreate, kWait,
           "\n\nCreates an InterfaceMonitor on this interface.\n\nDashboard object sampling Rx/Tx counters.\n\n"
           ":rtype: InterfaceMonitor\n")
 KX_TYPED(KestrixInterface, InterfaceMonitorDestroy, kWait,
-         KX_DOC("Destroys an InterfaceMonitor created on this interface.", "None"), void(Removed<API::InterfaceMonitor>))
+         KX_DOC_PARAMS("Destroys an InterfaceMonitor created on this interface.",
+                       KX_PARAM("monitor",
+                                "a monitor of this interface, whose object becomes unusable; a monitor of another "
+                                "interface, or one removed already, is left alone",
+                                "InterfaceMonitor"),
+                       "None"),
+         void(Removed<API::InterfaceMonitor>))
 KX_METHOD(KestrixInterface, SwitchIdGet, kWait,
           KX_DOC("Returns the ID of the switch where the Kestrix Interface resides", "int"))
 

@@ -665,6 +665,87 @@ PyObject* FlatConvention(PyObject*, PyObject* function) {
 PyMethodDef kConventionDef = {"flat_convention", FlatConvention, METH_O,
                               "The calling convention of a flat function: 'noargs', 'o' or 'varargs'."};
 
+// flat_arity asks each module's copy of the runtime for its own rows: every
+// copy puts one capsule of this lookup in the runtime module's list
+// `arity_lookups`.
+struct ArityLookup {
+    bool (*find)(PyCFunction function, Arity* arity);
+};
+constexpr const char* kArityCapsule = "_kestrix_runtime_v2.arity_lookup";
+
+bool FindArity(PyCFunction function, Arity* arity) {
+    for (Row* r = gRows; r; r = r->next) {
+        if (r->def.ml_meth == function) {
+            *arity = r->arity;
+            return true;
+        }
+    }
+    return false;
+}
+const ArityLookup kArityLookup{&FindArity};
+
+PyObject* FlatArity(PyObject*, PyObject* function) {
+    if (!PyCFunction_Check(function)) {
+        PyErr_SetString(PyExc_TypeError, "not a built-in function");
+        return nullptr;
+    }
+    PyCFunction meth = PyCFunction_GetFunction(function);
+    PyObject* lookups = PyObject_GetAttrString(gRuntime, "arity_lookups");
+    if (!lookups) return nullptr;
+    if (!PyList_Check(lookups)) {
+        Py_DECREF(lookups);
+        PyErr_SetString(PyExc_TypeError, "arity_lookups is not a list");
+        return nullptr;
+    }
+    Arity arity{};
+    bool found = false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lookups) && !found; ++i) {
+        auto* lookup = static_cast<const ArityLookup*>(PyCapsule_GetPointer(PyList_GET_ITEM(lookups, i), kArityCapsule));
+        if (!lookup) {
+            Py_DECREF(lookups);
+            return nullptr;
+        }
+        found = lookup->find(meth, &arity);
+    }
+    Py_DECREF(lookups);
+    if (!found) {
+        PyErr_SetString(PyExc_ValueError, "not a flat function of this runtime");
+        return nullptr;
+    }
+    return Py_BuildValue("(IIO)", arity.fewest, arity.most, arity.instance ? Py_True : Py_False);
+}
+
+PyMethodDef kArityDef = {"flat_arity", FlatArity, METH_O,
+                         "The argument counts a flat function takes, the instance included, and whether the first "
+                         "argument of its longest overload is the instance: (fewest, most, instance)."};
+
+// Adds this copy's lookup to the runtime module's list, made by the first copy.
+bool JoinArityLookups() {
+    PyObject* lookups = PyObject_GetAttrString(gRuntime, "arity_lookups");
+    if (!lookups) {
+        PyErr_Clear();
+        lookups = PyList_New(0);
+        PyObject* arity = PyCFunction_New(&kArityDef, nullptr);
+        bool ok = lookups && arity && PyObject_SetAttrString(gRuntime, "arity_lookups", lookups) == 0 &&
+                  PyObject_SetAttrString(gRuntime, "flat_arity", arity) == 0;
+        Py_XDECREF(arity);
+        if (!ok) {
+            Py_XDECREF(lookups);
+            return false;
+        }
+    }
+    if (!PyList_Check(lookups)) {
+        Py_DECREF(lookups);
+        PyErr_SetString(PyExc_TypeError, "arity_lookups is not a list");
+        return false;
+    }
+    PyObject* capsule = PyCapsule_New(const_cast<ArityLookup*>(&kArityLookup), kArityCapsule, nullptr);
+    bool ok = capsule && PyList_Append(lookups, capsule) == 0;
+    Py_XDECREF(capsule);
+    Py_DECREF(lookups);
+    return ok;
+}
+
 bool JoinTable() {
     PyObject* capsule = PyObject_GetAttrString(gRuntime, "type_table");
     if (capsule) {
@@ -735,6 +816,7 @@ bool RuntimeExec(PyObject*) {
     if (!gTable) {
         if (!JoinTable()) return false;
         if (!PublishClassRelations()) return false;
+        if (!JoinArityLookups()) return false;
     }
     return StartLogBridge();
 }
@@ -770,8 +852,8 @@ void AddVariable(PyObject* variables, const char* name, PyObject* (*get)()) {
 
 // ---- rows ----
 
-Row::Row(const char* name, PyCFunction function, int convention, const char* doc)
-    : def{name, function, convention, doc}, next(gRows) {
+Row::Row(const char* name, PyCFunction function, int convention, const char* doc, Arity arity)
+    : def{name, function, convention, doc}, arity(arity), next(gRows) {
     gRows = this;
 }
 

@@ -8,7 +8,8 @@
 // takes a tuple. A call checks the count, picks the first candidate of that
 // count whose arguments all pass their tests, converts them, runs the
 // library under LibraryMutex(), wraps the result and hands what the library
-// logged meanwhile to Python's logging (LogBridge.h).
+// logged meanwhile to Python's logging (LogBridge.h). A row's argument counts
+// (Arity) are what the runtime module's flat_arity(function) answers.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,17 @@ enum : unsigned {
     // the borrowed result is a part of the instance (a reference into it):
     // its handle carries the instance's identity and dies with it
     kPart = 1u << 7,
+};
+
+// The argument counts a flat function takes, the instance included: the
+// fewest (every trailing default left out, or the shortest overload) and
+// the most (the longest overload, no default left out); and whether the
+// first argument of the longest overload is the instance (a class's static
+// function takes none).
+struct Arity {
+    unsigned fewest;
+    unsigned most;
+    bool instance;
 };
 
 // The flags of a destructor row: one that computes locally holds both locks.
@@ -801,6 +813,21 @@ constexpr std::size_t MaxCount(TypeList<C...>) {
     return m;
 }
 
+template <class... C>
+constexpr std::size_t MinCount(TypeList<C...>) {
+    std::size_t m = MaxCount(TypeList<C...>());
+    ((m = C::kCount < m ? C::kCount : m), ...);
+    return m;
+}
+
+// Whether the first candidate with `most` arguments takes the instance first.
+template <std::size_t Most, class... C>
+constexpr bool LongestTakesInstance(TypeList<C...>) {
+    bool found = false, instance = false;
+    ((!found && C::kCount == Most ? (found = true, instance = C::template IsInstance<0>(), 0) : 0), ...);
+    return instance;
+}
+
 template <class L>
 struct FirstOf;
 template <class C, class... Rest>
@@ -826,6 +853,8 @@ struct FlatCore {
     using First = typename FirstOf<Candidates>::type;
     static constexpr bool kOverloaded = Candidates::size > 1;
     static constexpr std::size_t kMaxArgs = MaxCount(Candidates());
+    static constexpr Arity kArity{static_cast<unsigned>(MinCount(Candidates())), static_cast<unsigned>(kMaxArgs),
+                                  LongestTakesInstance<kMaxArgs>(Candidates())};
     static constexpr int kConvention = kOverloaded           ? METH_VARARGS
                                        : First::kCount == 0 ? METH_NOARGS
                                        : First::kCount == 1 ? METH_O
@@ -919,6 +948,7 @@ private:
 template <const auto& S, const char* Name, unsigned Flags>
 struct Flat {
     static constexpr int kConvention = FlatCore<S, Flags>::kConvention;
+    static constexpr Arity kArity = FlatCore<S, Flags>::kArity;
     static PyObject* Call(PyObject*, PyObject* arg) { return FlatCore<S, Flags>::Call(Name, arg); }
 };
 

@@ -682,12 +682,14 @@ using CallFn = PyObject* (*)(const char*, PyObject*);
 struct OpEntry {
     CallFn call;
     int convention;
+    Arity arity;
 };
 
 template <int... Op>
 constexpr std::array<OpEntry, sizeof...(Op)> MakeTable(std::integer_sequence<int, Op...>) {
     return {{OpEntry{&FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::Call,
-                     FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kConvention}...}};
+                     FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kConvention,
+                     FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kArity}...}};
 }
 constexpr auto kTable = MakeTable(std::make_integer_sequence<int, kListOpCount>());
 
@@ -721,6 +723,7 @@ PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name,
 }
 
 int ObjectListConvention(int op) { return kTable[static_cast<std::size_t>(op)].convention; }
+Arity ObjectListArity(int op) { return kTable[static_cast<std::size_t>(op)].arity; }
 
 PyObject* ListAllocator() {
     static std::allocator<void*> allocator;

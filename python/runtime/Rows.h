@@ -75,7 +75,9 @@
 //   "\n\n<What it does, in sentences.>\n\n[<further paragraphs>\n\n]<fields>"
 // where <fields> are reST field lines, each ending in "\n", in the order
 // ":param name: ...", ":type name: ...", ":return: ...", ":rtype: ...",
-// ":raises Class: ..."; KX_DOC(text, rtype) writes the common case. A
+// ":raises Class: ..."; KX_DOC(text, rtype) writes the common case,
+// KX_DOC_PARAMS(text, KX_PARAM(name, meaning, type)..., rtype) that case
+// with parameters. Every parameter a script passes has both fields. A
 // one-line example is a further paragraph written right after the sentences:
 // KX_DOC("Returns the filter." KX_EXAMPLE("text = trigger.FilterGet()"), "str").
 // The leading "\n\n" stands where the documentation of older releases put the
@@ -92,8 +94,9 @@ namespace py {
 struct PythonError {};
 
 struct Row {
-    Row(const char* name, PyCFunction function, int convention, const char* doc);
+    Row(const char* name, PyCFunction function, int convention, const char* doc, Arity arity);
     PyMethodDef def;
+    Arity arity;  // as the runtime module's flat_arity tells it
     Row* next;
 };
 
@@ -143,7 +146,7 @@ struct ReleaseDecl {
     constexpr char kx_name_##Name[] = #Name;                                                             \
     using kx_flat_##Name = ::kestrix::py::Flat<kx_spec_##Name, kx_name_##Name, (Flags)>;                 \
     ::kestrix::py::Row kx_row_##Name(kx_name_##Name, &kx_flat_##Name::Call, kx_flat_##Name::kConvention, \
-                                     Doc);                                                                \
+                                     Doc, kx_flat_##Name::kArity);                                        \
     }
 
 // The row <Class>_<Method> of a method of API::<Class>; see the top.
@@ -177,6 +180,11 @@ struct ReleaseDecl {
 
 // A docstring of one sentence and a result type (see the top).
 #define KX_DOC(Text, RType) "\n\n" Text "\n\n:rtype: " RType "\n"
+// The same with the fields of its parameters (KX_PARAM, in order) before
+// the result type.
+#define KX_DOC_PARAMS(Text, Params, RType) "\n\n" Text "\n\n" Params ":rtype: " RType "\n"
+// The two fields of one parameter: what it is, and its type.
+#define KX_PARAM(Name, Meaning, Type) ":param " Name ": " Meaning "\n:type " Name ": " Type "\n"
 // A docstring's one-line example (see the top); rows shared by families
 // whose documentation has examples and families whose has none take one of
 // the two.

@@ -632,6 +632,7 @@ struct ObjectListKind {
 
 PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name, PyObject* arg);
 int ObjectListConvention(int op);
+Arity ObjectListArity(int op);
 
 template <class V>
 struct ObjectListOps {
@@ -776,13 +777,22 @@ int ListRowConvention() {
         return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::kConvention;
 }
 
+template <class V, int Op>
+Arity ListRowArity() {
+    if constexpr (IsObjectList<V>::value)
+        return ObjectListArity(Op);
+    else
+        return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::kArity;
+}
+
 // Adds the rows of the given operations of list type V, class `pyName`.
 template <class V, int... Ops>
 struct ListRows {
     explicit ListRows(const char* pyName) {
         std::string* names = ListNames<V>();
         ((names[Ops] = ListRowName(pyName, Ops),
-          rows.emplace_back(new Row(names[Ops].c_str(), &ListRowFunction<V, Ops>, ListRowConvention<V, Ops>(), nullptr))),
+          rows.emplace_back(new Row(names[Ops].c_str(), &ListRowFunction<V, Ops>, ListRowConvention<V, Ops>(), nullptr,
+                                   ListRowArity<V, Ops>()))),
          ...);
     }
     std::vector<std::unique_ptr<Row>> rows;

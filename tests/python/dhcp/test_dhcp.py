@@ -176,6 +176,31 @@ def test_timing_settings_travel_in_their_wire_type(site, function, command, kind
     assert len(ts.journal()) == mark + 2
 
 
+# parameter: what its setter's value is, and how its getter's sentence ends.
+TIMING_UNITS = {
+    "InitialTimeout": ("the first time-out, in nanoseconds", ", in nanoseconds."),
+    "MaxTimeout": ("the longest time-out, in nanoseconds", ", in nanoseconds."),
+    "MaxRetries": ("the largest count of retransmissions", ": a count of retransmissions."),
+    "MaxDuration": ("the longest duration of the exchange, in nanoseconds", ", in nanoseconds."),
+}
+
+
+def test_each_dhcpv6_timing_text_gives_its_own_unit():
+    expected, found = {}, {}
+    for exchange in EXCHANGES:
+        for parameter, _ in PARAMETERS:
+            value, unit = TIMING_UNITS[parameter]
+            name = f"DHCPv6Protocol_{exchange}{parameter}"
+            expected[name + "Set"] = (f"\n\nSets the {parameter} retransmission parameter of the {exchange} exchange."
+                                      f"\n\n:param value: {value}\n:type value: int\n"
+                                      ":raises ConfigError: when the server refuses the value\n")
+            expected[name + "Get"] = (f"\n\nThe {parameter} retransmission parameter of the {exchange} exchange{unit}"
+                                      "\n\n:rtype: int\n")
+            for suffix in ("Set", "Get"):
+                found[name + suffix] = getattr(kx, name + suffix).__doc__
+    assert found == expected
+
+
 def test_the_server_judges_the_values_the_client_passes_on(site):
     port, ts = site()
     client = dhcpv6(port)

@@ -232,10 +232,12 @@ def test_texts_of_the_stream_setters_the_private_http_rows_and_the_rssi(site):
         "ErrorMessageGet": "\n\n:rtype: str\n:meta private:\n",
         "HttpSessionInfoGet": "\n\n:rtype: HTTPSessionInfo\n:meta private:\n",
         "HttpSessionInfoDestroy": "\n\n:rtype: None\n:meta private:\n",
-        "LatencyEnable": "\n\n:type enable: bool\n:rtype: None\n:meta private:\n",
+        "LatencyEnable": "\n\n:param enable: True (the default when omitted) to measure the latency, False not to\n"
+                         ":type enable: bool\n:rtype: None\n:meta private:\n",
         "ResultGet": "\n\n:rtype: HTTPResultSnapshot\n:meta private:\n",
         "ResultHistoryGet": "\n\n:rtype: HTTPResultHistory\n:meta private:\n",
-        "HistorySamplingIntervalDurationSet": "\n\n:type duration: int\n:rtype: None\n:meta private:\n",
+        "HistorySamplingIntervalDurationSet": "\n\n:param duration: nanoseconds\n:type duration: int\n:rtype: None\n"
+                                              ":meta private:\n",
         "HistorySamplingIntervalDurationGet": "\n\n:rtype: int\n:meta private:\n",
     }
     assert kx.NetworkInterface_WiFiRssiGet.__doc__ == (

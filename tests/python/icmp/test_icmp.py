@@ -2,6 +2,8 @@
 IP versions, their settings, pings between two ports with the statistics,
 and the exact texts of the argument errors."""
 
+import re
+
 import pytest
 
 import _kestrix as kx
@@ -126,6 +128,33 @@ def test_settings_defaults_and_what_they_send(site):
     assert not hasattr(s6, "TtlSet") and not hasattr(s4, "HopLimitSet")
     assert hasattr(kx, "ICMPEchoSession_EchoStatsClear") and not hasattr(kx, "ICMPEchoSession_EchoStatisticsClear")
     assert hasattr(kx, "ICMPv6EchoSession_EchoStatisticsClear") and not hasattr(kx, "ICMPv6EchoSession_EchoStatsClear")
+
+
+# (family, text, the class raised, its message): a remote address the family
+# refuses is refused before anything is sent, as the setter's text says.
+REFUSED_ADDRESSES = [
+    ("v4", "not-an-address", kestrix.ConfigError, "Bad IP address: not-an-address"),
+    ("v4", "10.0.0.256", kestrix.ConfigError, "Bad IP address: 10.0.0.256"),
+    ("v4", "", kestrix.ConfigError, "Bad IP address"),
+    ("v6", "2001:db8::g", kestrix.ConfigError, "Bad IP address: 2001:db8::g"),
+    ("v6", "", RuntimeError, "Orvanta::IPv6Address::ParseError: IPv6Address.ParseError"),
+]
+RAISED_FOR_ADDRESSES = {"v4": ["ConfigError"], "v6": ["ConfigError", "RuntimeError"]}
+
+
+@pytest.mark.parametrize("family, text, cls, message", REFUSED_ADDRESSES)
+def test_a_refused_remote_address_raises_as_the_text_says(site, family, text, cls, message):
+    v4, v6, ts = site
+    session = (v4 if family == "v4" else v6)().SessionAdd()
+    session.RemoteAddressSet("10.0.0.9" if family == "v4" else "2001:db8::9")
+    mark = len(ts.journal())
+    with pytest.raises(cls) as refused:
+        session.RemoteAddressSet(text)
+    assert (type(refused.value), str(refused.value)) == (cls, message)
+    assert sent_since(ts, mark) == []
+    assert session.RemoteAddressGet() == ("10.0.0.9" if family == "v4" else "2001:db8::9")
+    raised = re.findall(r"^:raises (\w+):", type(session).RemoteAddressSet.__doc__, re.M)
+    assert raised == RAISED_FOR_ADDRESSES[family] and cls.__name__ in raised
 
 
 @pytest.mark.parametrize("family", ["v4", "v6"])

@@ -1,16 +1,22 @@
 """The documentation of the methods a script calls: every method of a
 library class carries a text unless the table below names it, the table's
-functions carry none, a method's help shows its whole text, and the entry
-points of a script show a two-line example."""
+functions carry none, a method's help shows its whole text, the entry
+points of a script show a two-line example, every argument of a method has
+its described ":param" and its ":type" line, and every class a text says a
+function raises is one a script can catch."""
 
+import builtins
 import inspect
 import pydoc
 import re
+import sys
 
 import pytest
 
 import _kestrix as kx
 from kestrixll import kestrix
+
+RUNTIME = sys.modules["_kestrix_runtime_v2"]
 
 # The functions of library classes that carry no documentation text (None
 # or empty), with the reason. The list, map, pair and iterator types are
@@ -130,3 +136,83 @@ def test_entry_points_show_a_two_line_example(name):
     code = inspect.cleandoc(example.group(1))
     compile(code, name, "exec")
     assert "." + name.split("_", 1)[1] + "(" in code
+
+
+# ---- the fields of the texts ----
+
+PARAM = re.compile(r"^:param (\w+):(.*)$", re.M)
+TYPE = re.compile(r"^:type (\w+):", re.M)
+RAISES = re.compile(r"^:raises ([^:]*):", re.M)
+
+
+def documented_methods():
+    """{flat function name: text} of the library methods that carry a text:
+    neither none nor the private marker alone (the functions of PRIVATE, and
+    others that keep themselves out of the documentation so)."""
+    texts = {name: getattr(kx, name).__doc__ or "" for name in library_methods()}
+    return {name: text for name, text in texts.items()
+            if text.strip() not in ("", ":meta private:") and name not in NO_TEXT and name not in PRIVATE}
+
+
+def script_arguments(name):
+    """The arguments a script passes to the method: those of the flat
+    function's longest overload, less the instance (a static function of a
+    class has none). An overloaded function documents its longest argument
+    list, one :param per position, the alternatives of each in its :type
+    ("KestrixInterface or str")."""
+    _, most, instance = RUNTIME.flat_arity(getattr(kx, name))
+    return most - instance
+
+
+def test_every_argument_of_a_method_has_a_described_param_line():
+    # {name: (arguments, the :param names with a description, those without)}
+    wrong = {}
+    for name, text in sorted(documented_methods().items()):
+        params = PARAM.findall(text)
+        described = sorted({param for param, description in params if description.strip()})
+        empty = sorted({param for param, description in params if not description.strip()})
+        if len(described) != script_arguments(name) or empty:
+            wrong[name] = (script_arguments(name), described, empty)
+    assert wrong == {}, "arguments, described and empty :param names:\n  " + "\n  ".join(
+        f"{name}: {entry}" for name, entry in wrong.items())
+
+
+def test_every_param_line_has_a_type_line():
+    wrong = {}
+    for name, text in sorted(documented_methods().items()):
+        params, types = sorted(param for param, _ in PARAM.findall(text)), sorted(TYPE.findall(text))
+        if params != types:
+            wrong[name] = (params, types)
+    assert wrong == {}, ":param and :type names:\n  " + "\n  ".join(f"{name}: {entry}" for name, entry in wrong.items())
+
+
+def exception_class(name):
+    """The class of that name a script catches: one of kestrixll (the
+    library's exceptions are built there over the module's <Class>_register
+    rows, derived from KestrixAPIException) or a built-in exception."""
+    for where in (kestrix, builtins):
+        cls = getattr(where, name, None)
+        if isinstance(cls, type) and issubclass(cls, BaseException):
+            return cls
+    return None
+
+
+def test_every_raised_class_is_one_a_script_catches():
+    # Every text of the module, the free functions' too.
+    texts = {name: value.__doc__ or "" for name, value in vars(kx).items()
+             if callable(value) and not isinstance(value, type)}
+    unknown = sorted((name, cls) for name, text in texts.items() for cls in RAISES.findall(text)
+                     if exception_class(cls) is None)
+    assert unknown == [], "no such exception class:\n  " + "\n  ".join(f"{name}: {cls}" for name, cls in unknown)
+
+
+@pytest.mark.parametrize("name, cls", [
+    ("ConfigError", kestrix.ConfigError),
+    ("KestrixAPIException", kestrix.KestrixAPIException),
+    ("RuntimeError", RuntimeError),
+    ("BadIPAddress", None),  # a class of the library that scripts never see
+    ("KestrixPort", None),  # a class, but no exception
+    ("len", None),
+])
+def test_exception_class_of_a_name(name, cls):
+    assert exception_class(name) is cls

@@ -1,10 +1,11 @@
 """The _kestrix module itself: constants, the global variables object `cvar`,
-keyword refusal, the census of flat functions against the manifest, a
-folder with one slice per binding source (python/manifest/<area>.txt for
-python/bindings/<area>.cpp), and against the documented list of every
-function of the registered classes, one slice per area
-(tests/python/<area>/flat_functions.txt; the module's own value types in
-flat_functions.txt beside this file)."""
+keyword refusal, the argument counts the runtime tells of a flat function
+(of _kestrix and of _kestrix_selftest alike), the census of flat functions
+against the manifest, a folder with one slice per binding source
+(python/manifest/<area>.txt for python/bindings/<area>.cpp), and against the
+documented list of every function of the registered classes, one slice per
+area (tests/python/<area>/flat_functions.txt; the module's own value types
+in flat_functions.txt beside this file)."""
 
 import re
 import sys
@@ -13,6 +14,7 @@ from pathlib import Path
 import pytest
 
 import _kestrix
+import _kestrix_selftest
 
 RUNTIME = sys.modules["_kestrix_runtime_v2"]
 REPO_ROOT = Path(__file__).resolve().parents[3]
@@ -106,6 +108,65 @@ def test_cvar_unknown_name():
 def test_keyword_arguments_are_refused(function, args):
     with pytest.raises(TypeError, match="takes no keyword arguments"):
         function(*args, unit=0)
+
+
+# ---- the argument counts of a flat function ----
+
+
+@pytest.mark.parametrize(
+    "module, name, arity",
+    [
+        (_kestrix, "Kestrix_InstanceGet", (0, 0, False)),  # no arguments
+        (_kestrix, "KestrixPort_Start", (1, 1, True)),  # the instance alone
+        (_kestrix, "KestrixInterface_PortCountGet", (1, 1, True)),  # a callable taking the instance
+        (_kestrix, "AbstractObject_DescriptionGet", (1, 2, True)),  # a trailing default
+        (_kestrix, "KestrixServer_PortCreate", (2, 3, True)),  # overloads of one and two arguments
+        (_kestrix, "Kestrix_ServerAdd", (2, 4, True)),
+        (_kestrix, "EthernetConfiguration_IsValidMacAddress", (1, 1, False)),  # a static function
+        (_kestrix, "new_DataRate", (2, 2, False)),
+        (_kestrix, "delete_DataRate", (1, 1, False)),
+        (_kestrix, "KestrixPortList___getitem__", (2, 2, True)),  # an object list
+        (_kestrix, "Int64List___setitem__", (2, 3, True)),  # a value list
+        (_kestrix_selftest, "Node_ChildAdd", (2, 2, True)),
+        (_kestrix_selftest, "st_int", (1, 1, False)),
+        (_kestrix_selftest, "st_reset", (0, 0, False)),
+    ],
+)
+def test_flat_arity_of_a_function(module, name, arity):
+    assert RUNTIME.flat_arity(getattr(module, name)) == arity
+
+
+def test_the_most_arguments_are_what_a_call_counts_against():
+    # One more argument than the most is refused by the count, before any
+    # conversion: the message's first line names the same number (an
+    # overloaded function lists its prototypes below it). An operator row
+    # answers NotImplemented instead.
+    wrong = {}
+    for name, value in sorted(vars(_kestrix).items()):
+        if not callable(value) or isinstance(value, type) or RUNTIME.flat_convention(value) != "varargs":
+            continue
+        _, most, _ = RUNTIME.flat_arity(value)
+        try:
+            answer = value(*[None] * (most + 1))
+        except TypeError as refused:
+            answer = str(refused).split("\n")[0]
+        if answer not in (f"{name} expected {most} arguments, got {most + 1}",
+                          f"{name} expected at most {most} arguments, got {most + 1}", NotImplemented):
+            wrong[name] = answer
+    assert wrong == {}
+
+
+@pytest.mark.parametrize(
+    "value, error",
+    [
+        (len, (ValueError, "not a flat function of this runtime")),
+        (object(), (TypeError, "not a built-in function")),
+    ],
+)
+def test_flat_arity_of_something_else(value, error):
+    with pytest.raises(error[0]) as raised:
+        RUNTIME.flat_arity(value)
+    assert str(raised.value) == error[1]
 
 
 def read_slices():

@@ -40,6 +40,9 @@ QUOTED = [
     ("Kestrix_PortsStartAll", nothing, lambda w, _: w.root.PortsStartAll()),
     ("Kestrix_PortsStopAll", nothing, lambda w, _: w.root.PortsStopAll()),
     ("KestrixServer_PortCreate", nothing, lambda w, _: w.server.PortCreate("trunk-1-2")),
+    ("KestrixServer_PortsStart", nothing, lambda w, _: w.server.PortsStart(kestrix.KestrixPortList([w.port]))),
+    ("KestrixServer_PortsStop", nothing, lambda w, _: w.server.PortsStop(kestrix.KestrixPortList([w.port]))),
+    ("KestrixServer_PortsStart", nothing, lambda w, _: w.server.PortsStart(kestrix.KestrixPortList())),
 ]
 
 # The calls whose text says that they send nothing.
@@ -73,3 +76,23 @@ def test_a_service_fact_is_kept_as_its_text_says(world):
         assert "Asked of the server until a call succeeds, then answered from the text kept." in text
         getattr(info, name)()
         assert sent_by(world, nothing, lambda w, _: getattr(info, name)()) == []
+
+
+@pytest.mark.parametrize("method", ["PortsStart", "PortsStop"])
+def test_a_port_of_another_connection_is_refused_as_the_text_says(world, testserver_factory, method):
+    other_ts = testserver_factory()
+    other = world.root.ServerAdd(other_ts.host, other_ts.port)
+    foreign = other.PortCreate("trunk-1-1")
+    # The foreign port's id, as its own server receives it.
+    getattr(other, method)(kestrix.KestrixPortList([foreign]))
+    (entry,) = other_ts.journal("Server." + method.replace("Ports", "") + "Ports")
+    assert entry["args"]["LIST"][0].keys() == {"INT64"}
+    (foreign_id,) = entry["args"]["LIST"][0]["INT64"]
+    marks = len(world.ts.journal()), len(other_ts.journal())
+    with pytest.raises(kestrix.ConfigError) as refused:
+        getattr(world.server, method)(kestrix.KestrixPortList([world.port, foreign]))
+    assert str(refused.value) == (f"Config error: KestrixServer::{method}: port {foreign_id} on interface trunk-1-1 "
+                                  "belongs to another server connection")
+    assert (len(world.ts.journal()), len(other_ts.journal())) == marks
+    raises = [line for line in getattr(kx, "KestrixServer_" + method).__doc__.split("\n") if line.startswith(":raises")]
+    assert raises == [":raises ConfigError: for a port of another server connection (nothing is sent)"]
