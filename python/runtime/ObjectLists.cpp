@@ -681,15 +681,14 @@ KX_OBJECT_LIST_ROW(kListGetAllocator, kLocal | kContainer, &GetAllocator)
 using CallFn = PyObject* (*)(const char*, PyObject*);
 struct OpEntry {
     CallFn call;
-    int convention;
-    Arity arity;
+    ListRowShape shape;
 };
 
 template <int... Op>
 constexpr std::array<OpEntry, sizeof...(Op)> MakeTable(std::integer_sequence<int, Op...>) {
     return {{OpEntry{&FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::Call,
-                     FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kConvention,
-                     FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kArity}...}};
+                     {FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kConvention,
+                      FlatCore<ObjectRow<Op>::kSpec, ObjectRow<Op>::kFlags>::kArity}}...}};
 }
 constexpr auto kTable = MakeTable(std::make_integer_sequence<int, kListOpCount>());
 
@@ -722,8 +721,7 @@ PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name,
     return kTable[static_cast<std::size_t>(op)].call(name, arg);
 }
 
-int ObjectListConvention(int op) { return kTable[static_cast<std::size_t>(op)].convention; }
-Arity ObjectListArity(int op) { return kTable[static_cast<std::size_t>(op)].arity; }
+ListRowShape ObjectListShape(int op) { return kTable[static_cast<std::size_t>(op)].shape; }
 
 PyObject* ListAllocator() {
     static std::allocator<void*> allocator;

@@ -630,9 +630,14 @@ struct ObjectListKind {
     void (*swap)(void* a, void* b);
 };
 
+// How a list row is called: its calling convention and argument counts.
+struct ListRowShape {
+    int convention;
+    Arity arity;
+};
+
 PyObject* CallObjectListOp(const ObjectListKind& kind, int op, const char* name, PyObject* arg);
-int ObjectListConvention(int op);
-Arity ObjectListArity(int op);
+ListRowShape ObjectListShape(int op);
 
 template <class V>
 struct ObjectListOps {
@@ -770,31 +775,28 @@ PyObject* ListRowFunction(PyObject*, PyObject* arg) {
 }
 
 template <class V, int Op>
-int ListRowConvention() {
-    if constexpr (IsObjectList<V>::value)
-        return ObjectListConvention(Op);
-    else
-        return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::kConvention;
-}
-
-template <class V, int Op>
-Arity ListRowArity() {
-    if constexpr (IsObjectList<V>::value)
-        return ObjectListArity(Op);
-    else
-        return FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>::kArity;
+ListRowShape ShapeOfListRow() {
+    if constexpr (IsObjectList<V>::value) {
+        return ObjectListShape(Op);
+    } else {
+        using Core = FlatCore<ValueListRow<V, Op>::kSpec, ValueListRow<V, Op>::kFlags>;
+        return {Core::kConvention, Core::kArity};
+    }
 }
 
 // Adds the rows of the given operations of list type V, class `pyName`.
 template <class V, int... Ops>
 struct ListRows {
-    explicit ListRows(const char* pyName) {
-        std::string* names = ListNames<V>();
-        ((names[Ops] = ListRowName(pyName, Ops),
-          rows.emplace_back(new Row(names[Ops].c_str(), &ListRowFunction<V, Ops>, ListRowConvention<V, Ops>(), nullptr,
-                                   ListRowArity<V, Ops>()))),
-         ...);
+    explicit ListRows(const char* pyName) { (add<Ops>(pyName), ...); }
+
+    template <int Op>
+    void add(const char* pyName) {
+        std::string& name = ListNames<V>()[Op];
+        name = ListRowName(pyName, Op);
+        const ListRowShape shape = ShapeOfListRow<V, Op>();
+        rows.emplace_back(new Row(name.c_str(), &ListRowFunction<V, Op>, shape.convention, nullptr, shape.arity));
     }
+
     std::vector<std::unique_ptr<Row>> rows;
 };
 

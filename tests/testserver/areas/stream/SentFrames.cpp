@@ -24,6 +24,22 @@ struct StartedStreams {
     mutable std::set<Orvanta::RPC::RemoteId> ids;
 };
 
+// The streams that have started and are still there, in id order.
+std::vector<std::shared_ptr<Stream>> StartedStreamsOf(const ServerState& state) {
+    std::vector<std::shared_ptr<Stream>> streams;
+    const StartedStreams* started = state.areas.find<StartedStreams>();
+    if (!started) return streams;
+    for (auto id = started->ids.begin(); id != started->ids.end();) {
+        if (auto stream = std::dynamic_pointer_cast<Stream>(state.objects.find(*id))) {
+            streams.push_back(std::move(stream));
+            ++id;
+        } else {
+            id = started->ids.erase(id);
+        }
+    }
+    return streams;
+}
+
 }  // namespace
 
 void NoteStreamStarted(ServerState& state, const Stream& stream) {
@@ -35,15 +51,7 @@ void AddSentFrameSource(ServerState& state, SentFrameSource source) {
 }
 
 void ForEachSentFrame(const ServerState& state, long long fromNs, long long toNs, const SentFrameVisit& visit) {
-    const StartedStreams* started = state.areas.find<StartedStreams>();
-    for (auto id = started ? started->ids.begin() : std::set<Orvanta::RPC::RemoteId>::iterator();
-         started && id != started->ids.end();) {
-        const std::shared_ptr<Stream> stream = std::dynamic_pointer_cast<Stream>(state.objects.find(*id));
-        if (!stream) {
-            id = started->ids.erase(id);
-            continue;
-        }
-        ++id;
+    for (const std::shared_ptr<Stream>& stream : StartedStreamsOf(state)) {
         if (stream->frames.empty()) continue;
         const long long gap = std::max(1LL, stream->interFrameGap);
         const long long start = stream->frameTime(0);
