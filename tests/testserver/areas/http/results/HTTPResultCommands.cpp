@@ -17,7 +17,8 @@
 // maximum and 0.5 ms jitter, one sample per ms of transfer. Counters of a
 // direction without bytes keep time stamps of 0. Each snapshot carries
 // the session's first snapshot time, the client's history interval and
-// the time of asking. Histories sample the session from its making
+// the time of asking. Histories sample the session from its making, or
+// from the connection time when the session connected first
 // (core/Sampling.h): a sample is stamped with its interval's start, the
 // cumulative one counts to the interval's end, the interval one what moved
 // within it.
@@ -61,7 +62,10 @@ RecursiveAttribute CreateClientInfo(Request& request) {
     request.args.expectCount(1);
     const RemoteId client = request.args.remoteId(0);
     auto record = std::make_shared<HTTPSessionRecord>(request.state.objects.get<HTTPClient>(client), false);
-    record->window.start(ServerState::Now());
+    const long long now = ServerState::Now();
+    SettleHTTPSchedules(request.state);
+    record->settle(now);
+    record->window.start(record->samplingStart(now));
     return wire::Id(request.state.objects.add(record, client));
 }
 
@@ -78,7 +82,7 @@ RecursiveAttribute CreateServerInfoForClient(Request& request) {
         auto record = std::make_shared<HTTPSessionRecord>(foreign->client, true);
         record->follow = std::move(foreign->follow);
         record->settle(now);
-        record->window.start(now);
+        record->window.start(record->samplingStart(now));
         return wire::Id(request.state.objects.add(record, foreign->owner));
     }
     // A port's client is named as it reports itself: "<server id>/<client id>".
@@ -86,7 +90,7 @@ RecursiveAttribute CreateServerInfoForClient(Request& request) {
         client->status(now);
         if (client->serverId() + "/" + client->id().toString() != clientId) continue;
         auto record = std::make_shared<HTTPSessionRecord>(client, true);
-        record->window.start(now);
+        record->window.start(record->samplingStart(now));
         return wire::Id(request.state.objects.add(record, client->id()));
     }
     Raise<Orvanta::Communication::SessionUnavailable>("client " + clientId);

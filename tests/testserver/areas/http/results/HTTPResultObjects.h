@@ -17,7 +17,8 @@ namespace testserver {
 
 // One HTTP session seen from its client or from the server that served
 // it; belongs to the client either way. Its first snapshot fixes the
-// session's time origin; its samples start when it is made.
+// session's time origin; its samples start when it is made, or when the
+// session connected if that came first.
 class HTTPSessionRecord : public Object {
 public:
     static constexpr const char* kKind = "HTTPSessionInfo";
@@ -37,6 +38,12 @@ public:
     void settle(long long now) {
         if (follow) follow(*client, now);
         client->status(now);
+    }
+    // When samples made at `now` start: the connection time when the
+    // settled client connected before, so that they cover the whole session.
+    long long samplingStart(long long now) const {
+        const long long connected = client->connectedAt();
+        return connected != 0 && connected < now ? connected : now;
     }
 };
 

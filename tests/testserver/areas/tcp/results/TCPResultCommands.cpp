@@ -30,7 +30,8 @@
 // segment size 1460, Prague the HTTP client's setting. Each snapshot is
 // stamped now and carries the first snapshot's time, the history interval
 // and the time of asking. Histories sample the connection from the
-// information's making (core/Sampling.h): a sample is stamped with its
+// information's making, or from the connection time when the connection
+// came first (core/Sampling.h): a sample is stamped with its
 // interval's start, the cumulative one holds the counters at the
 // interval's end, the interval one the same but for the counts (segments,
 // bytes, SYNs, FINs, retransmissions, notifications), which hold what
@@ -206,7 +207,10 @@ RecursiveAttribute CreateConnectionInfo(Request& request) {
     request.args.expectCount(1);
     const auto session = request.state.objects.get<HTTPSessionRecord>(request.args.remoteId(0));
     auto record = std::make_shared<TCPSessionRecord>(session);
-    record->window.start(ServerState::Now());
+    const long long now = ServerState::Now();
+    SettleHTTPSchedules(request.state);
+    session->settle(now);
+    record->window.start(session->samplingStart(now));
     return wire::Id(request.state.objects.add(record, session->client->id()));
 }
 

@@ -307,6 +307,56 @@ TEST_F(TCPSessionInfo, HistorySamplesAddUpToTheSnapshot) {
     }
 }
 
+// Informations made after their connection, once a whole sampling
+// interval has passed, still sample it from its start: the interval
+// samples add up to the counters, on the HTTP session and on its TCP
+// connection.
+TEST_F(TCPSessionInfo, InformationsMadeAfterTheirConnectionSampleItFromItsStart) {
+    constexpr long long kSecond = 1000 * kMs;  // the default interval
+    prepare(30 * kMs);
+    ok("Schedule.Start", {schedule_});
+    for (int poll = 0; poll < 400 && state(tcpClient_) != kClosed; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(state(tcpClient_), kClosed);
+    const long long connected = snapshot(tcpClient_).counters.at(380);
+    ASSERT_GT(connected, 0);
+    while (ServerState::Now() / kSecond == connected / kSecond) {  // at most one second
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const RecursiveAttribute clientId = ok("HTTP.Client.GetServerClientId", {httpClient_});
+    serverInfo_ = ok("HTTP.SessionInfo.CreateServerInfoForClient", {httpServer_, clientId});
+    tcpServer_ = ok("TCP.SessionInfo.Create", {serverInfo_});
+
+    struct Row {
+        const char* command;
+        RecursiveAttribute info;
+        int stampId;
+        std::vector<int> countIds;
+        Counters counts;  // of the newest cumulative sample
+    };
+    const std::vector<Row> rows = {
+        {"HTTP.SessionInfo.GetCombinedSnapshotHistory", serverInfo_, 120, {180, 190, 200, 210},
+         {{180, 120}, {190, 0}, {200, 180}, {210, 30000}}},
+        {"TCP.SessionInfo.GetCombinedSnapshotHistory", tcpServer_, 100, kCountIds,
+         {{130, 5}, {140, 0}, {150, 24}, {160, 100}, {170, 120}, {180, 480}, {190, 30180}, {290, 0}, {300, 0},
+          {362, 1}, {372, 1}, {392, 1}, {402, 1}, {430, 0}, {440, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const History history = ToHistory(ok(row.command, {row.info}));
+        ASSERT_FALSE(history.cumulative.empty());
+        EXPECT_EQ(history.cumulative.front().at(row.stampId), connected / kSecond * kSecond);
+        Counters sums, counts;
+        for (const Counters& interval : history.interval) {
+            for (int id : row.countIds) sums[id] += interval.at(id);
+        }
+        for (int id : row.countIds) counts[id] = history.cumulative.back().at(id);
+        EXPECT_EQ(counts, row.counts);
+        EXPECT_EQ(sums, row.counts);
+    }
+}
+
 // The scenario's omitted counters of the kind leave every map.
 TEST_F(TCPSessionInfo, ScenarioLeavesOutCountersOfTheKind) {
     client_.reset();
