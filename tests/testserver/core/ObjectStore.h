@@ -111,6 +111,23 @@ public:
         return found;
     }
 
+    // The objects of `ids` that are still here as a T and that `keep`
+    // (called with each, in id order) keeps; the other ids leave `ids`.
+    template <class T, class Keep>
+    std::vector<std::shared_ptr<T>> kept(std::set<Orvanta::RPC::RemoteId>& ids, Keep keep) const {
+        std::vector<std::shared_ptr<T>> found;
+        for (auto id = ids.begin(); id != ids.end();) {
+            auto typed = std::dynamic_pointer_cast<T>(find(*id));
+            if (typed && keep(*typed)) {
+                found.push_back(std::move(typed));
+                ++id;
+            } else {
+                id = ids.erase(id);
+            }
+        }
+        return found;
+    }
+
     std::size_t size() const { return objects_.size(); }
 
 private:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,24 @@ TEST(ObjectStore, OwnedByGivesTheDirectDependentsOfAKindAndRemovalTakesTheWholeT
     // A new object under a removed id belongs to nothing it used to.
     store.add(apple, std::make_shared<Holder>());
     EXPECT_EQ(Ids(store.ownedBy<Object>(apple)), Names{});
+}
+
+// A kept list of ids loses those gone from the store, of another kind or
+// not kept, and keeps the others in id order.
+TEST(ObjectStore, KeptDropsTheIdsGoneOfAnotherKindOrNotKept) {
+    ObjectStore store;
+    for (long long id : {1, 2, 3, 4, 5}) store.add(RemoteId(id), std::make_shared<Apple>());
+    store.add(RemoteId(6), std::make_shared<Pear>());
+    store.remove(RemoteId(2));
+    std::set<RemoteId> ids{RemoteId(5), RemoteId(1), RemoteId(2), RemoteId(6), RemoteId(4), RemoteId(3)};
+    Names asked;
+    const auto kept = store.kept<Apple>(ids, [&asked](const Apple& apple) {
+        asked.push_back(apple.id().toString());
+        return apple.id() != RemoteId(4);
+    });
+    EXPECT_EQ(Ids(kept), (Names{"1", "3", "5"}));
+    EXPECT_EQ(asked, (Names{"1", "3", "4", "5"}));
+    EXPECT_EQ(ids, (std::set<RemoteId>{RemoteId(1), RemoteId(3), RemoteId(5)}));
 }
 
 TEST(ObjectStore, UnknownIdsAndOtherKindsAreRefused) {

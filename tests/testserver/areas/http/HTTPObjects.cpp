@@ -31,23 +31,6 @@ struct HTTPActivity {
     static HTTPActivity& Of(ServerState& state) { return state.areas.get<HTTPActivity>(); }
 };
 
-// The T of each id, in id order; drops from `ids` those gone from the store
-// or for which `keep` says no.
-template <class T, class Keep>
-std::vector<std::shared_ptr<T>> Live(ServerState& state, std::set<RemoteId>& ids, Keep keep) {
-    std::vector<std::shared_ptr<T>> live;
-    for (auto id = ids.begin(); id != ids.end();) {
-        auto object = std::dynamic_pointer_cast<T>(state.objects.find(*id));
-        if (object && keep(*object)) {
-            live.push_back(std::move(object));
-            ++id;
-        } else {
-            id = ids.erase(id);
-        }
-    }
-    return live;
-}
-
 // Whether the port `port` holds the address `text` on one of its stacks.
 bool PortHoldsAddress(const ServerState& state, const Orvanta::RPC::RemoteId& port, const std::string& text) {
     if (const std::optional<std::uint32_t> address = ReadIPv4Number(text)) {
@@ -211,7 +194,7 @@ void HTTPPageRequest::settle(long long now) {
 void SettleHTTPSchedules(ServerState& state) {
     const long long now = ServerState::Now();
     // A schedule leaves the list once it has acted or stopped.
-    Live<HTTPPageRequest>(state, HTTPActivity::Of(state).pendingSchedules, [now](HTTPPageRequest& schedule) {
+    state.objects.kept<HTTPPageRequest>(HTTPActivity::Of(state).pendingSchedules, [now](HTTPPageRequest& schedule) {
         schedule.settle(now);
         return schedule.pending();
     });
@@ -220,13 +203,14 @@ void SettleHTTPSchedules(ServerState& state) {
 std::vector<std::shared_ptr<HTTPClient>> HTTPClientsServedBy(ServerState& state, const HTTPServer& server) {
     const long long now = ServerState::Now();
     HTTPActivity& activity = HTTPActivity::Of(state);
-    Live<HTTPClient>(state, activity.waitingClients, [now](HTTPClient& client) {
+    state.objects.kept<HTTPClient>(activity.waitingClients, [now](HTTPClient& client) {
         client.status(now);
         return client.waiting();
     });
     const std::string serverId = server.id().toString();
-    return Live<HTTPClient>(state, activity.served[server.id()],
-                            [&serverId](const HTTPClient& client) { return client.serverId() == serverId; });
+    return state.objects.kept<HTTPClient>(activity.served[server.id()], [&serverId](const HTTPClient& client) {
+        return client.serverId() == serverId;
+    });
 }
 
 }  // namespace testserver

@@ -26,18 +26,9 @@ struct StartedStreams {
 
 // The streams that have started and are still there, in id order.
 std::vector<std::shared_ptr<Stream>> StartedStreamsOf(const ServerState& state) {
-    std::vector<std::shared_ptr<Stream>> streams;
     const StartedStreams* started = state.areas.find<StartedStreams>();
-    if (!started) return streams;
-    for (auto id = started->ids.begin(); id != started->ids.end();) {
-        if (auto stream = std::dynamic_pointer_cast<Stream>(state.objects.find(*id))) {
-            streams.push_back(std::move(stream));
-            ++id;
-        } else {
-            id = started->ids.erase(id);
-        }
-    }
-    return streams;
+    if (!started) return {};
+    return state.objects.kept<Stream>(started->ids, [](const Stream&) { return true; });
 }
 
 }  // namespace
